@@ -1,0 +1,53 @@
+#include "app/Application.h"
+
+#include <cstdio>
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <IL/il.h>
+
+Application::Application(ScreenSize* screenSize) : screen(screenSize)
+{
+    // A failed initialisation shows up as a failed window creation.
+    glfwInit();
+}
+
+int Application::initWindow()
+{
+    glfwWindowHint(GLFW_SAMPLES, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+
+    window = nullptr;
+    // GLFW refuses sizes of 0 or less with an error of its own; we keep the game's one message.
+    if (screen->width() > 0 && screen->height() > 0)
+        window = glfwCreateWindow(screen->width(), screen->height(), "KELVOSHARD", nullptr, nullptr);
+    if (window == nullptr) {
+        std::fprintf(stderr, "Failed to open GLFW window. If you have an Intel GPU, they are not 3.3 compatible. Try the 2.1 version of the tutorials.\n");
+        glfwTerminate();
+        return -1;
+    }
+    glfwMakeContextCurrent(window);
+
+    glewExperimental = true;
+    if (glewInit() != GLEW_OK)
+        std::fprintf(stderr, "Failed to initialize GLEW\n");
+    // GLEW's loader can leave a harmless GL_INVALID_ENUM behind on core contexts.
+    glGetError();
+
+    ilInit();
+    return 0;
+}
+
+void Application::run()
+{
+    // Taps are detected as pressed-then-released reads, which only sticky keys make possible.
+    glfwSetInputMode(window, GLFW_STICKY_KEYS, GL_TRUE);
+    do {
+        glClear(GL_COLOR_BUFFER_BIT);
+        frame();
+        glfwSwapBuffers(window);
+        glfwPollEvents();
+    } while (glfwGetKey(window, GLFW_KEY_ESCAPE) != GLFW_PRESS && glfwWindowShouldClose(window) == 0);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/ScreenSize.h"
+
+struct GLFWwindow;
+class World;
+class Renderer;
+class BaseInterface;
+class Shaderprogram;
+
+// The outermost object: owns the window, the World and the Renderer, and runs the main loop.
+class Application {
+public:
+    GLFWwindow* window = nullptr;
+    World* world = nullptr;
+    Renderer* renderer = nullptr;
+    ScreenSize* screen = nullptr;
+    // The picture program built by the last loadInterfaceLayout; also handed to the World once it exists.
+    Shaderprogram* interfaceShader = nullptr;
+
+    explicit Application(ScreenSize* screen);
+
+    // Opens the window with a 3.3 core context; -1 when the window cannot be created.
+    int initWindow();
+    // Builds the whole scene; afterwards world and renderer are set.
+    void loadScene();
+    // Runs frames until Escape or the close box.
+    void run();
+    // One frame's game work between the clear and the swap: the World's update, then the Renderer's frame.
+    void frame();
+
+    // Reads the screen layout file; returns its pictures in file order.
+    std::vector<BaseInterface*> loadInterfaceLayout(std::string path);
+    // Reads the asset configuration file and hands its tables to the World.
+    void loadAssetConfig(std::string baseDirectory, std::string relativePath);
+};

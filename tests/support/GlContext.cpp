@@ -1,0 +1,97 @@
+#include "tests/support/GlContext.h"
+
+#include <cstdio>
+
+#include <GLFW/glfw3.h>
+#include <IL/il.h>
+
+GLFWwindow* GlContext::get(int width, int height)
+{
+    static GLFWwindow* window = nullptr;
+    static bool tried = false;
+    if (tried)
+        return window;
+    tried = true;
+    if (!glfwInit()) {
+        std::fprintf(stderr, "GlContext: glfwInit failed (no display?)\n");
+        return nullptr;
+    }
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    window = glfwCreateWindow(width, height, "kelvo-test", nullptr, nullptr);
+    if (window == nullptr) {
+        std::fprintf(stderr, "GlContext: no 3.3 core context available\n");
+        return nullptr;
+    }
+    glfwMakeContextCurrent(window);
+    glewExperimental = true;
+    glewInit();
+    glGetError();
+    ilInit();
+    return window;
+}
+
+OffscreenTarget::OffscreenTarget(int w, int h) : width(w), height(h)
+{
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glGenTextures(1, &colour);
+    glBindTexture(GL_TEXTURE_2D, colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glViewport(0, 0, w, h);
+}
+
+OffscreenTarget::~OffscreenTarget()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &colour);
+    glDeleteRenderbuffers(1, &depth);
+}
+
+void OffscreenTarget::bind() const
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+}
+
+std::vector<unsigned char> OffscreenTarget::pixel(int x, int y) const
+{
+    std::vector<unsigned char> rgba(4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+std::vector<unsigned char> OffscreenTarget::readAll() const
+{
+    std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+void GlTest::SetUp()
+{
+    window = GlContext::get();
+    if (window == nullptr)
+        GTEST_SKIP() << "no OpenGL 3.3 context (run under Xvfb)";
+    glfwMakeContextCurrent(window);
+}
+
+std::string sourcePath(const std::string& relative)
+{
+    return std::string(KELVO_SOURCE_DIR) + "/" + relative;
+}
