@@ -1,0 +1,27 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+struct GLFWwindow;
+class Camera;
+class InputSource;
+class ScreenSize;
+
+// Free-flight state; once per frame turns and moves the view and returns the frame's action code.
+class CameraController {
+public:
+    glm::vec3 position = glm::vec3(0.0f, 0.0f, 5.0f);
+    ScreenSize* screen = nullptr;
+    float horizontalAngle = 3.14f;
+    float verticalAngle = 0.0f;
+    float speed = 7.0f;
+    float mouseSpeed = 0.003f;
+    double lastResetTime = 0.0;
+
+    explicit CameraController(ScreenSize* screen);
+
+    // Action codes: 5000 none, 0 C held, 1 overview jump, 5 Y, 6 U, 11-15 keys 1-5, 21-25 keypad 1-5,
+    // 31 F1, 32 F2, 33 F/F3, 34 F4, 35 F5, 36 F6, 38 F8, 39 F9.
+    int handleInput(float dt, Camera* camera, GLFWwindow* window);
+    int handleInput(float dt, Camera* camera, InputSource& input);
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The ground the game logic walks on: a table of heights 0..1, row = z, column = x. Plain C++, no GL.
+class HeightGrid {
+public:
+    using Table = std::vector<std::vector<float>>;
+
+    // Reads a picture into a table: first byte of each pixel / 255, rows as DevIL delivers them (bottom row first).
+    // A picture that cannot be read gives an empty table.
+    static Table read(const std::string& path);
+
+    // World height at (x, z): cell floor(x * gridScale), floor(z * gridScale), clamped to the table, height * 30 - 10.
+    // An empty table gives -10.
+    static float groundHeight(const Table& grid, float gridScale, float x, float z);
+};
