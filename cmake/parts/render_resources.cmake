@@ -1,0 +1,14 @@
+list(APPEND KELVO_SOURCES
+  render/ShaderStage.cpp
+  render/BaseShaderprogram.cpp
+  render/Shaderprogram.cpp
+  render/ShadowMappingShader.cpp
+  render/BackfaceCelShader.cpp
+  render/HeightMapShaderprogram.cpp
+  render/HeightMapTesselationShader.cpp
+  render/Texture.cpp
+  render/VertexBuffer.cpp
+  render/Model.cpp
+  render/QuadMesh.cpp
+  render/ModelLoader.cpp
+)

@@ -1,0 +1,6 @@
+#include "render/ShadowMappingShader.h"
+
+void ShadowMappingShader::getUniformLocations()
+{
+    depthMVPLocation = glGetUniformLocation(program, "depthMVP");
+}
