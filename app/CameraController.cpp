@@ -1,0 +1,145 @@
+#include "app/CameraController.h"
+
+#include <cmath>
+#include <iostream>
+
+#include <GLFW/glfw3.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "app/Camera.h"
+#include "app/Frustum.h"
+#include "app/InputSource.h"
+#include "app/ScreenSize.h"
+
+namespace {
+
+// Deliberately not pi/2: the right vector has always been built with this value.
+constexpr float kQuarterTurn = 1.57f;
+
+// The overview jump: a fixed eye above the battlefield looking along +x and down.
+const glm::vec3 kOverviewPosition(21.0f, 38.0f, 44.0f);
+const glm::vec3 kOverviewDirection(1.0f, 0.0f, 0.0f);
+constexpr float kOverviewHorizontalAngle = 7.85f;
+constexpr float kOverviewVerticalAngle = -0.488f;
+// Seconds that must pass between two overview jumps.
+constexpr double kOverviewCooldown = 1.0;
+
+constexpr int kNoCommand = 5000;
+constexpr int kClearCommand = 0;
+constexpr int kOverviewCommand = 1;
+
+struct CommandKey {
+    int key;
+    int code;
+};
+
+// Tested in this order; a later tap in the same frame overwrites an earlier one.
+const CommandKey kCommandKeys[] = {
+    {GLFW_KEY_1, 11}, {GLFW_KEY_KP_1, 21},
+    {GLFW_KEY_2, 12}, {GLFW_KEY_KP_2, 22},
+    {GLFW_KEY_3, 13}, {GLFW_KEY_KP_3, 23},
+    {GLFW_KEY_4, 14}, {GLFW_KEY_KP_4, 24},
+    {GLFW_KEY_5, 15}, {GLFW_KEY_KP_5, 25},
+    {GLFW_KEY_Y, 5}, {GLFW_KEY_U, 6},
+    {GLFW_KEY_F1, 31}, {GLFW_KEY_F2, 32},
+    {GLFW_KEY_F, 33}, {GLFW_KEY_F3, 33},
+    {GLFW_KEY_F4, 34}, {GLFW_KEY_F5, 35}, {GLFW_KEY_F6, 36},
+    {GLFW_KEY_F8, 38}, {GLFW_KEY_F9, 39},
+};
+
+// With sticky keys a released key reads PRESS once more; read at once again it reads RELEASE.
+bool tapped(InputSource& input, int key)
+{
+    return input.key(key) == GLFW_PRESS && input.key(key) == GLFW_RELEASE;
+}
+
+bool held(InputSource& input, int key)
+{
+    return input.key(key) == GLFW_PRESS;
+}
+
+} // namespace
+
+CameraController::CameraController(ScreenSize* screen) : screen(screen) {}
+
+int CameraController::handleInput(float dt, Camera* camera, GLFWwindow* window)
+{
+    GlfwInput input(window);
+    return handleInput(dt, camera, input);
+}
+
+int CameraController::handleInput(float dt, Camera* camera, InputSource& input)
+{
+    double cursorX = 0.0;
+    double cursorY = 0.0;
+    input.cursor(cursorX, cursorY);
+
+    const int centreX = screen->width() / 2;
+    const int centreY = screen->height() / 2;
+    input.setCursor(centreX, centreY);
+
+    // Cursor right of centre turns right, above centre tilts up; neither angle is limited.
+    horizontalAngle += mouseSpeed * static_cast<float>(centreX - cursorX);
+    verticalAngle += mouseSpeed * static_cast<float>(centreY - cursorY);
+
+    const double h = horizontalAngle;
+    const double v = verticalAngle;
+    glm::vec3 direction(static_cast<float>(std::cos(v) * std::sin(h)),
+                        static_cast<float>(std::sin(v)),
+                        static_cast<float>(std::cos(v) * std::cos(h)));
+    const double sideAngle = horizontalAngle - kQuarterTurn;
+    const glm::vec3 right(static_cast<float>(std::sin(sideAngle)), 0.0f, static_cast<float>(std::cos(sideAngle)));
+    const glm::vec3 up = glm::cross(right, direction);
+
+    if (held(input, GLFW_KEY_W)) {
+        position += direction * dt * speed;
+    }
+    if (held(input, GLFW_KEY_S)) {
+        position -= direction * dt * speed;
+    }
+    if (held(input, GLFW_KEY_D)) {
+        position += right * dt * speed;
+    }
+    if (held(input, GLFW_KEY_A)) {
+        position -= right * dt * speed;
+    }
+    if (held(input, GLFW_KEY_SPACE)) {
+        position += up * dt * speed;
+    }
+    if (held(input, GLFW_KEY_LEFT_SHIFT)) {
+        position -= up * dt * speed;
+    }
+
+    // The camera still holds last frame's eye: that is the position reported.
+    if (tapped(input, GLFW_KEY_P)) {
+        std::cout << "Position: " << camera->position.x << " " << camera->position.y << " "
+                  << camera->position.z << std::endl;
+        std::cout << verticalAngle;
+    }
+
+    int action = held(input, GLFW_KEY_C) ? kClearCommand : kNoCommand;
+
+    // A second tap within the cooldown is used up without effect.
+    if (tapped(input, GLFW_KEY_X)) {
+        if (input.time() > lastResetTime + kOverviewCooldown) {
+            action = kOverviewCommand;
+            lastResetTime = input.time();
+            position = kOverviewPosition;
+            direction = kOverviewDirection;
+            horizontalAngle = kOverviewHorizontalAngle;
+            verticalAngle = kOverviewVerticalAngle;
+        }
+    }
+
+    for (const CommandKey& command : kCommandKeys) {
+        if (tapped(input, command.key)) {
+            action = command.code;
+        }
+    }
+
+    camera->position = position;
+    camera->view = glm::lookAt(position, position + direction, up);
+    camera->frustum->setView(position, position + direction, up);
+    camera->updateViewProjection();
+    return action;
+}
