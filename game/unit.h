@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "game/LogicObject.h"
+#include "terrain/HeightGrid.h"
+
+class BackfaceCelShader;
+class Model;
+class Shaderprogram;
+class Texture;
+class projectile;
+
+// One fighter on the field. Its kind name picks the behaviour: "melee", "ranged", "cleric"; any other kind never acts.
+// Ground-plane vectors (steering, velocity) hold world x in .x and world z in .y.
+class unit : public LogicObject {
+public:
+    std::string name;
+    // Owned; its position is the unit's position.
+    CelShadedGameObject* drawable = nullptr;
+    int team = 0;
+    float heading = 0.0f;
+    glm::vec2 steering = glm::vec2(0.0f);
+    glm::vec2 velocity = glm::vec2(0.0f);
+    // Never cleared once chosen; may point to a unit that has died and left the list.
+    unit* target = nullptr;
+    float targetDistance = 0.0f;
+    bool dead = false;
+    int hitPoints = 0;
+    int maxHitPoints = 0;
+    float acceleration = 0.0f;
+    int power = 0;
+    float range = 0.0f;
+    float cooldown = 0.0f;
+    float sinceAction = 1000.0f;
+    int projectileTag = 0;
+    int mass = 1;
+    float radius = 0.0f;
+
+    unit(int team, int hitPoints, float acceleration, int power, float range, float cooldown, int projectileTag, int mass,
+         float radius, std::vector<Model*>* parts, glm::vec3 position, Shaderprogram* shader, BackfaceCelShader* outlineShader,
+         Texture* diffuse, Texture* specular, const std::string& name);
+
+    CelShadedGameObject* getDrawable() override;
+    glm::vec3 position() const;
+
+    // Nearest enemy (a cleric: nearest friend); ties go to the earlier unit in the list.
+    void selectTarget(const std::vector<unit*>& units);
+    // Steers and, when in reach and rested, strikes, shoots or heals. Returns a new projectile or null.
+    projectile* attack(float dt);
+    // Drive, crowd pushing and drag in the ground plane; the height comes from the height grid.
+    void move(float dt, const std::vector<unit*>& units, const HeightGrid::Table& heightGrid, float gridScale);
+    // Turns the hand parts towards the target and animates them after an action.
+    void updatePose();
+};
