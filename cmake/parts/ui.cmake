@@ -1,0 +1,8 @@
+list(APPEND KELVO_SOURCES
+  ui/BaseInterface.cpp
+  ui/Text.cpp
+  ui/InterfaceLayout.cpp
+)
+list(APPEND KELVO_GTESTS
+  tests/test_ui_layout_parser.cpp
+)

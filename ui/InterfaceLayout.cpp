@@ -1,0 +1,260 @@
+#include "ui/InterfaceLayout.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include <GL/glew.h>
+#include <glm/glm.hpp>
+
+#include "app/Application.h"
+#include "app/DataPath.h"
+#include "render/QuadMesh.h"
+#include "render/ShaderStage.h"
+#include "render/Shaderprogram.h"
+#include "render/Texture.h"
+#include "ui/BaseInterface.h"
+
+const char* const InterfaceLayout::defaultFragmentShader = "\\Shader\\interface.fragmentshader";
+const char* const InterfaceLayout::defaultVertexShader = "\\Shader\\interface.vertexshader";
+
+namespace {
+
+// Lines as getline gives them: split at line feeds, a carriage return before the feed dropped,
+// and no empty line after a final line feed.
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string::size_type start = 0;
+    while (start < text.size()) {
+        std::string::size_type end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (end < text.size() && !line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string fileNameOf(const std::string& path)
+{
+    std::string::size_type slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Builds the picture program the way every screen picture expects it: vertex stage attached first.
+// The stages stay alive with their GL shader objects.
+Shaderprogram* buildPictureProgram(const std::string& directory, const std::string& fragmentPath,
+                                   const std::string& vertexPath)
+{
+    ShaderStage* fragment = new ShaderStage();
+    fragment->load(directory + fragmentPath, GL_FRAGMENT_SHADER);
+    ShaderStage* vertex = new ShaderStage();
+    vertex->load(directory + vertexPath, GL_VERTEX_SHADER);
+
+    Shaderprogram* program = new Shaderprogram();
+    program->create();
+    program->attachShader(vertex);
+    program->attachShader(fragment);
+    program->link();
+    program->getUniformLocations();
+    return program;
+}
+
+}  // namespace
+
+std::string InterfaceLayout::Problem::message() const
+{
+    return file + " line " + std::to_string(line) + ": expected " + expected + ", got " + text;
+}
+
+bool InterfaceLayout::readInteger(const std::string& text, int& value)
+{
+    std::string::size_type at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    if (at >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at])))
+        return false;
+
+    // The magnitude may reach one past INT_MAX for a negative number, since INT_MIN itself fits.
+    long long magnitude = 0;
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : static_cast<long long>(INT_MAX);
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
+        magnitude = magnitude * 10 + (text[at] - '0');
+        if (magnitude > limit)
+            return false;
+        ++at;
+    }
+    value = static_cast<int>(negative ? -magnitude : magnitude);
+    return true;
+}
+
+bool InterfaceLayout::readIntegerPair(const std::string& line, int& first, int& second)
+{
+    std::string::size_type space = line.find(' ');
+    if (space == std::string::npos) {
+        if (!readInteger(line, first))
+            return false;
+        second = first;
+        return true;
+    }
+    int a = 0;
+    int b = 0;
+    if (!readInteger(line.substr(0, space), a) || !readInteger(line.substr(space + 1), b))
+        return false;
+    first = a;
+    second = b;
+    return true;
+}
+
+InterfaceLayout InterfaceLayout::parse(const std::string& fileName, const std::string& text, int windowWidth,
+                                       int windowHeight)
+{
+    InterfaceLayout layout;
+    std::vector<std::string> lines = splitLines(text);
+    const int lineCount = static_cast<int>(lines.size());
+
+    // Line numbers count from 1; lines[number - 1] is that line.
+    auto report = [&](int number, const std::string& got, const std::string& expected) {
+        Problem problem;
+        problem.file = fileName;
+        problem.line = number;
+        problem.text = got;
+        problem.expected = expected;
+        layout.problems.push_back(problem);
+    };
+    auto quoted = [](const std::string& line) { return "\"" + line + "\""; };
+    const std::string endOfFile = "the end of the file";
+
+    // Without a shader line the pictures would have no program at all, so the default pair stands in.
+    if (lineCount < 1)
+        report(1, endOfFile, "a fragment shader path");
+    else if (lines[0].empty())
+        report(1, quoted(lines[0]), "a fragment shader path");
+    else
+        layout.fragmentShaderPath = lines[0];
+    if (lineCount < 2)
+        report(2, endOfFile, "a vertex shader path");
+    else if (lines[1].empty())
+        report(2, quoted(lines[1]), "a vertex shader path");
+    else
+        layout.vertexShaderPath = lines[1];
+
+    const std::string sizeExpected = "\"whole\" or two integers";
+    const std::string positionExpected = "\"top\", \"bottom\", \"center\" or two integers";
+    const long long screenW = windowWidth;
+    const long long screenH = windowHeight;
+
+    // A block starts wherever a title line exists; the closing line may be missing at the very end.
+    for (int title = 3; title <= lineCount; title += 5) {
+        Block block;
+        block.titleLine = title;
+        block.sizeLine = title + 1;
+        block.positionLine = title + 2;
+        block.pictureLine = title + 3;
+        if (block.sizeLine > lineCount) {
+            report(block.sizeLine, endOfFile, sizeExpected);
+            break;
+        }
+        if (block.positionLine > lineCount) {
+            report(block.positionLine, endOfFile, positionExpected);
+            break;
+        }
+        if (block.pictureLine > lineCount) {
+            report(block.pictureLine, endOfFile, "a picture path");
+            break;
+        }
+
+        const std::string& sizeText = lines[block.sizeLine - 1];
+        const std::string& positionText = lines[block.positionLine - 1];
+        bool readable = true;
+
+        if (sizeText == "whole") {
+            block.width = windowWidth;
+            block.height = windowHeight;
+        } else if (!readIntegerPair(sizeText, block.width, block.height)) {
+            report(block.sizeLine, quoted(sizeText), sizeExpected);
+            readable = false;
+        }
+
+        // Keyword places always centre horizontally; the divisions truncate toward zero.
+        long long x = 0;
+        long long y = 0;
+        const long long w = block.width;
+        const long long h = block.height;
+        if (positionText == "top") {
+            x = (screenW - w) / 2;
+            y = screenH - h;
+        } else if (positionText == "bottom") {
+            x = (screenW - w) / 2;
+            y = 0;
+        } else if (positionText == "center") {
+            x = (screenW - w) / 2;
+            y = (screenH - h) / 2;
+        } else {
+            int a = 0;
+            int b = 0;
+            if (readIntegerPair(positionText, a, b)) {
+                x = a;
+                y = b;
+            } else {
+                report(block.positionLine, quoted(positionText), positionExpected);
+                readable = false;
+            }
+        }
+
+        if (!readable)
+            continue;
+        block.x = static_cast<float>(x);
+        block.y = static_cast<float>(y);
+        block.picturePath = lines[block.pictureLine - 1];
+        layout.blocks.push_back(block);
+    }
+    return layout;
+}
+
+std::vector<BaseInterface*> Application::loadInterfaceLayout(std::string path)
+{
+    std::vector<BaseInterface*> elements;
+    const int width = screen->width();
+    const int height = screen->height();
+    const std::string directory = workingDirectory();
+
+    std::ifstream file(nativePath(path), std::ios::binary);
+    if (!file.is_open()) {
+        std::fputs("Couldn't load Interface file", stdout);
+        // Cards and the win picture draw with this program, so they still get one.
+        interfaceShader = buildPictureProgram(directory, InterfaceLayout::defaultFragmentShader,
+                                              InterfaceLayout::defaultVertexShader);
+        return elements;
+    }
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    file.close();
+
+    InterfaceLayout layout = InterfaceLayout::parse(fileNameOf(nativePath(path)), text, width, height);
+    for (const InterfaceLayout::Problem& problem : layout.problems)
+        std::printf("%s\n", problem.message().c_str());
+
+    Shaderprogram* program = buildPictureProgram(directory, layout.fragmentShaderPath, layout.vertexShaderPath);
+
+    // Every picture gets its own quad, even when two share a size.
+    for (const InterfaceLayout::Block& block : layout.blocks) {
+        QuadMesh* quad = QuadMesh::rectangle(static_cast<float>(block.width), static_cast<float>(block.height));
+        Texture* picture = new Texture();
+        picture->load(directory + block.picturePath);
+        elements.push_back(new BaseInterface(quad, block.x, block.y, program, picture, glm::mat4(1.0f), screen));
+    }
+
+    interfaceShader = program;
+    return elements;
+}

@@ -1,0 +1,167 @@
+#include "ui/Text.h"
+
+#include <cstdio>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "app/DataPath.h"
+#include "app/ScreenSize.h"
+#include "render/Shaderprogram.h"
+
+namespace {
+
+const char* const fontPath = "base\\fonts\\arial.ttf";
+const FT_UInt glyphPixelHeight = 48;
+// Codes 0 to 127 get a glyph texture each.
+const int glyphCount = 128;
+// One quad of six vertices, each (x, y, u, v).
+const int quadFloats = 6 * 4;
+const GLsizeiptr quadBytes = quadFloats * sizeof(float);
+
+const glm::vec3 overlayWhite(1.0f, 1.0f, 1.0f);
+const glm::vec3 manaBlue(0.0f, 0.0f, 1.0f);
+const float overlayScale = 0.5f;
+const float manaScale = 0.8f;
+const float overlayX = 500.0f;
+
+}  // namespace
+
+Text::Text(Shaderprogram* program, ScreenSize* screen) : shader(program)
+{
+    const float width = static_cast<float>(screen->width());
+    const float height = static_cast<float>(screen->height());
+    projection = glm::ortho(0.0f, width, 0.0f, height, -1.0f, 1.0f);
+
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    bool libraryReady = FT_Init_FreeType(&library) == 0;
+    if (!libraryReady)
+        std::printf("ERROR::FREETYPE: Could not init FreeType Library\n");
+
+    bool faceReady = false;
+    if (libraryReady) {
+        const std::string path = nativePath(fontPath);
+        faceReady = FT_New_Face(library, path.c_str(), 0, &face) == 0;
+    }
+    // Without a library no font can load either, so that case reports both messages.
+    if (!faceReady)
+        std::printf("ERROR::FREETYPE: Failed to load font\n");
+
+    // Glyph rows of any width upload unpadded; later uploads rely on this staying 1.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+
+    if (faceReady) {
+        FT_Set_Pixel_Sizes(face, 0, glyphPixelHeight);
+        // A probe: a font without a usable X is reported once before the table is built.
+        if (FT_Load_Char(face, 'X', FT_LOAD_RENDER) != 0)
+            std::printf("ERROR::FREETYTPE: Failed to load Glyph\n");
+
+        for (int code = 0; code < glyphCount; ++code) {
+            if (FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_RENDER) != 0) {
+                std::printf("ERROR::FREETYTPE: Failed to load Glyph\n");
+                continue;
+            }
+            const FT_GlyphSlot glyph = face->glyph;
+            GLuint texture = 0;
+            glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, static_cast<GLsizei>(glyph->bitmap.width),
+                         static_cast<GLsizei>(glyph->bitmap.rows), 0, GL_RED, GL_UNSIGNED_BYTE,
+                         glyph->bitmap.buffer);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+            Character character;
+            character.textureId = texture;
+            character.size = glm::ivec2(static_cast<int>(glyph->bitmap.width), static_cast<int>(glyph->bitmap.rows));
+            character.bearing = glm::ivec2(glyph->bitmap_left, glyph->bitmap_top);
+            character.advance = static_cast<unsigned int>(glyph->advance.x);
+            characters.insert(std::make_pair(static_cast<char>(code), character));
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+
+    // FreeType is not needed after start-up.
+    if (faceReady)
+        FT_Done_Face(face);
+    if (libraryReady)
+        FT_Done_FreeType(library);
+
+    glGenVertexArrays(1, &vertexArray);
+    glGenBuffers(1, &vertexBuffer);
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, quadBytes, nullptr, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+}
+
+void Text::renderText(std::string text, float x, float y, float scale, glm::vec3 colour)
+{
+    if (shader == nullptr)
+        return;
+
+    shader->use();
+    glUniformMatrix4fv(shader->locations[Shaderprogram::MvpMatrix], 1, GL_FALSE, glm::value_ptr(projection));
+    glUniform3f(glGetUniformLocation(shader->programId(), "textColor"), colour.x, colour.y, colour.z);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vertexArray);
+
+    float pen = x;
+    for (char code : text) {
+        // A code without a glyph gets an empty entry: it draws nothing and keeps the pen where it is.
+        const Character& ch = characters[code];
+
+        const float xpos = pen + static_cast<float>(ch.bearing.x) * scale;
+        const float ypos = y - static_cast<float>(ch.size.y - ch.bearing.y) * scale;
+        const float w = static_cast<float>(ch.size.x) * scale;
+        const float h = static_cast<float>(ch.size.y) * scale;
+
+        // v is 0 at the glyph's top, since the bitmap's first row is its top row.
+        const float vertices[quadFloats] = {
+            xpos,     ypos + h, 0.0f, 0.0f,
+            xpos,     ypos,     0.0f, 1.0f,
+            xpos + w, ypos,     1.0f, 1.0f,
+            xpos,     ypos + h, 0.0f, 0.0f,
+            xpos + w, ypos,     1.0f, 1.0f,
+            xpos + w, ypos + h, 1.0f, 0.0f,
+        };
+
+        glBindTexture(GL_TEXTURE_2D, ch.textureId);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, quadBytes, vertices);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+
+        // Whole pixels only: the fraction of the advance is dropped before scaling.
+        pen += static_cast<float>(ch.advance >> 6) * scale;
+    }
+
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Text::draw()
+{
+    renderText("To Display and Hide Press F1", overlayX, 175.0f, overlayScale, overlayWhite);
+    renderText("GODMODE:" + godModeText, overlayX, 155.0f, overlayScale, overlayWhite);
+    renderText("Frametime:" + frameTimeText, overlayX, 130.0f, overlayScale, overlayWhite);
+    renderText("Wireframe:" + wireframeText, overlayX, 105.0f, overlayScale, overlayWhite);
+    renderText("TextureSampling:" + textureSamplingText, overlayX, 80.0f, overlayScale, overlayWhite);
+    renderText("MipMap Quality:" + mipmapText, overlayX, 55.0f, overlayScale, overlayWhite);
+    renderText("Frustum Culling:" + frustumCullingText, overlayX, 30.0f, overlayScale, overlayWhite);
+    renderText("Transparency:" + transparencyText, overlayX, 5.0f, overlayScale, overlayWhite);
+    renderText(redManaText, 40.0f, 40.0f, manaScale, manaBlue);
+    renderText(blueManaText, 1240.0f, 40.0f, manaScale, manaBlue);
+}
+
+void Text::setPosition(float, float)
+{
+}
