@@ -1,0 +1,151 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "terrain/HeightGrid.h"
+
+struct GLFWwindow;
+class BaseGameObject;
+class BaseInterface;
+class BaseShaderprogram;
+class Camera;
+class CameraController;
+class GameObject;
+class InputSource;
+class InterfaceInterface;
+class Model;
+class QuadMesh;
+class ScreenSize;
+class Shaderprogram;
+class Text;
+class Texture;
+class UnitTemplate;
+class projectile;
+class unit;
+struct Card;
+
+// The whole game state: hands, mana, units, projectiles, asset tables, overlay and the switches it shows.
+class World {
+public:
+    // Fixed numbers of the card hands and the match.
+    static constexpr float redCardX = -90.0f;
+    // Blue's column starts this far left of the right window edge.
+    static constexpr int blueCardInset = 155;
+    static constexpr int cardRowsPerScreen = 6;
+    static constexpr int handSize = 4;
+    static constexpr int cardKinds = 4;
+    // Template index of the unit each team defends; templates below it are the card kinds.
+    static constexpr int ancientKind = 4;
+    static constexpr int maxMana = 100;
+    static constexpr float manaInterval = 2.0f;
+    static constexpr float cardWidth = 250.0f;
+    static constexpr float cardHeight = 150.0f;
+    static constexpr float winScreenScale = 5.5f;
+
+    // Chooses the constructor that loads nothing, for rules that must run without a window.
+    struct NoLoading {};
+
+    bool godMode = false;
+    float gridScale = 2.0f;
+    Camera* camera = nullptr;
+    GLFWwindow* window = nullptr;
+    std::vector<Card*> redHand;
+    std::vector<Card*> blueHand;
+    int cardSpacing = 0;
+    std::vector<Texture*> cardTextures;
+    std::vector<int> cardCosts;
+    Texture* blueWinsTexture = nullptr;
+    Texture* redWinsTexture = nullptr;
+    BaseInterface* winScreen = nullptr;
+    float manaTimer = 0.0f;
+    int redMana = 0;
+    int blueMana = 0;
+    std::vector<Texture*> textures;
+    std::vector<Texture*> speculars;
+    std::vector<Model*> models;
+    std::vector<BaseShaderprogram*> shaders;
+    int drawnCount = 0;
+    int culledCount = 0;
+    bool frustumCulling = false;
+    // Null in a world built with NoLoading; every use checks.
+    Text* overlay = nullptr;
+    bool showOverlay = true;
+    ScreenSize* screen = nullptr;
+    CameraController* cameraController = nullptr;
+    std::vector<UnitTemplate*>* unitTemplates = nullptr;
+    std::vector<unit*> units;
+    std::vector<projectile*> projectiles;
+    HeightGrid::Table heightGrid;
+    float lastFrameTime = 0.0f;
+    int textureFilterMode = 0;
+    int mipmapMode = 0;
+    Shaderprogram* interfaceShader = nullptr;
+    QuadMesh* cardQuad = nullptr;
+    GameObject* spinningObject = nullptr;
+    float spinPhase = 0.0f;
+    bool matchRunning = false;
+
+    // Units that left `units` but may still be some live unit's target; freed once no live unit points at them.
+    std::vector<unit*> graveyard;
+    // The reason a match cannot start is told once per run, not on every X.
+    bool matchRefusalReported = false;
+
+    // Loads the height grid, the win pictures and the text program and creates the overlay.
+    explicit World(ScreenSize* screen);
+    // Same fields and camera controller, but nothing is loaded: no GL, no files, overlay null.
+    World(ScreenSize* screen, NoLoading);
+
+    // One frame: clock, overlay lines, camera and keys, then the game itself.
+    void update();
+    // The same frame with keys, cursor and clock read from a scripted source.
+    void update(InputSource& input);
+    // The frame without the camera: the clock reads t and the key command is already known.
+    void scriptedFrame(float t, int code);
+
+    // Frame time since the last frame, written with the culling counts into the overlay.
+    float measureFrame(float t);
+    // The action of one key command code.
+    void carryOut(int code);
+    // Combat, win check, removals, movement, spin and mana for a frame of dt seconds.
+    void advance(float dt);
+
+    // Rendering switches; they act on the current GL context.
+    void toggleWireframe();
+    void switchTextureSampling();
+    void stepMipmaps();
+
+    // Per-frame lists for the renderer.
+    std::vector<BaseGameObject*> sceneObjects();
+    std::vector<BaseGameObject*> projectileObjects();
+    // Also writes both teams' mana into the overlay while no team has won.
+    std::vector<InterfaceInterface*> interfaceElements();
+
+    void startMatch();
+    void dealRedCard();
+    void dealBlueCard();
+    void playRedCard(int index);
+    void playBlueCard(int index);
+
+    void loadHeightGrid(const std::string& path);
+    void setAssetTables(std::vector<Texture*> textures, std::vector<Texture*> speculars, std::vector<Model*> models,
+                        std::vector<BaseShaderprogram*> shaders, std::vector<Texture*> cardTextures);
+    void loadUnitConfig(const std::string& directory);
+
+    // Number of unit kinds read so far (0 before the unit configuration).
+    int templateCount() const;
+
+private:
+    void initialiseRules();
+    Card* makeCard(int kind, float x, float y);
+    void dealCard(std::vector<Card*>& hand, float x);
+    void playCard(std::vector<Card*>& hand, int& mana, int team, int index);
+    void spawnKind(int kind, int team);
+    bool matchCanStart();
+    void clearHand(std::vector<Card*>& hand);
+    void clearBattlefield();
+    void declareWinner(int fallenTeam);
+    void removeFallen();
+    void reclaimGraveyard();
+    void completeFrame(float t, float dt, int code);
+};
