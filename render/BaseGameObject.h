@@ -6,6 +6,8 @@
 
 class Camera;
 class Model;
+class Shaderprogram;
+class Texture;
 
 // Everything drawn in the 3D scene but the terrain: a body (part 0) and up to two attached pieces.
 class BaseGameObject {
@@ -25,4 +27,16 @@ public:
     void setPosition(glm::vec3 p);
     // Turns the body about the x axis, in radians.
     void setRotation(float angle);
+
+    // At most the body and two pieces are drawn; further models in the list are ignored.
+    static constexpr int maxDrawnParts = 3;
+
+protected:
+    // T(offsetPosition) x transform: where a piece rests before any pose.
+    glm::mat4 restMatrix(glm::vec3 offsetPosition) const;
+    // Draws the parts in order; before each piece, mvpLocation receives viewProjection x its part matrix.
+    void drawParts(const glm::mat4& viewProjection, int mvpLocation, const glm::mat4 partMatrices[2]) const;
+    // The lit pass: matrices, light, diffuse on unit 0, specular on the other units, then the parts.
+    void drawLit(Camera* camera, const glm::mat4& mvp, Shaderprogram* shader, Texture* diffuse, Texture* specular,
+                 const glm::mat4 partMatrices[2]) const;
 };

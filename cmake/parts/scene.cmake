@@ -1,0 +1,7 @@
+list(APPEND KELVO_SOURCES
+  render/BaseGameObject.cpp
+  render/GameObject.cpp
+  render/CelShadedGameObject.cpp
+  terrain/HeightMapTerrain.cpp
+  terrain/TesselatedTerrain.cpp
+)

@@ -1,0 +1,58 @@
+#include "render/CelShadedGameObject.h"
+
+#include <GL/glew.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "app/Camera.h"
+#include "render/BackfaceCelShader.h"
+
+namespace {
+const glm::vec3 outlineColour(0.0f, 0.0f, 0.0f);
+// How far, in model units, the outline shell stands out of the surface.
+const float outlineWidth = 0.1f;
+}
+
+CelShadedGameObject::CelShadedGameObject(std::vector<Model*>* partList, glm::vec3 startPosition, Shaderprogram* program,
+                                         BackfaceCelShader* outlineProgram, Texture* diffuseMap, Texture* specularMap,
+                                         glm::mat4 baseTransform)
+    : shader(program), outlineShader(outlineProgram), diffuse(diffuseMap), specular(specularMap)
+{
+    parts = partList;
+    position = startPosition;
+    transform = baseTransform;
+    model = restMatrix(position);
+    const size_t partCount = parts != nullptr ? parts->size() : 0;
+    if (partCount >= 2)
+        partMatrices[0] = restMatrix(position + partOffsets[0]);
+    if (partCount >= 3)
+        partMatrices[1] = restMatrix(position + partOffsets[1]);
+}
+
+void CelShadedGameObject::draw(Camera* camera)
+{
+    const glm::mat4 mvp = camera->viewProjection * model;
+
+    // Only the enlarged back faces are drawn, so they show as a rim once the lit pass covers the rest.
+    glCullFace(GL_FRONT);
+    outlineShader->use();
+    glUniformMatrix4fv(outlineShader->mvpLocation, 1, GL_FALSE, glm::value_ptr(mvp));
+    glUniform3fv(outlineShader->backFaceColorLocation, 1, glm::value_ptr(outlineColour));
+    glUniform1f(outlineShader->offsetSizeBackfaceLocation, outlineWidth);
+    drawParts(camera->viewProjection, outlineShader->mvpLocation, partMatrices);
+    glCullFace(GL_BACK);
+
+    drawLit(camera, mvp, shader, diffuse, specular, partMatrices);
+}
+
+void CelShadedGameObject::setPart1Pose(glm::vec3 displacement, glm::mat4 pieceRotation, glm::mat4 heading)
+{
+    partMatrices[0] = glm::translate(glm::mat4(1.0f), position) * heading *
+                      glm::translate(glm::mat4(1.0f), partOffsets[0] + displacement) * pieceRotation * transform;
+}
+
+void CelShadedGameObject::setPart2Pose(glm::vec3 displacement, glm::mat4 pieceRotation, glm::mat4 heading)
+{
+    partMatrices[1] = glm::translate(glm::mat4(1.0f), position) * heading *
+                      glm::translate(glm::mat4(1.0f), partOffsets[1] + displacement) * pieceRotation * transform;
+}

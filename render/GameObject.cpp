@@ -1,0 +1,31 @@
+#include "render/GameObject.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "app/Camera.h"
+
+namespace {
+// Where the second piece of a plain object rests, relative to its position.
+const glm::vec3 part2Offset(-1.0f, 0.5f, 0.0f);
+}
+
+GameObject::GameObject(std::vector<Model*>* partList, glm::vec3 startPosition, Shaderprogram* program, Texture* diffuseMap,
+                       Texture* specularMap, glm::mat4 baseTransform)
+    : shader(program), diffuse(diffuseMap), specular(specularMap)
+{
+    parts = partList;
+    position = startPosition;
+    transform = baseTransform;
+    model = restMatrix(position);
+    const size_t partCount = parts != nullptr ? parts->size() : 0;
+    if (partCount >= 2)
+        partMatrices[0] = restMatrix(position + part1Offset);
+    if (partCount >= 3)
+        partMatrices[1] = restMatrix(position + part2Offset);
+}
+
+void GameObject::draw(Camera* camera)
+{
+    const glm::mat4 mvp = camera->viewProjection * model;
+    drawLit(camera, mvp, shader, diffuse, specular, partMatrices);
+}

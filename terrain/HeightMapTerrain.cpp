@@ -1,0 +1,198 @@
+#include "terrain/HeightMapTerrain.h"
+
+#include <cstdio>
+
+#include <IL/il.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "app/DataPath.h"
+#include "render/VertexBuffer.h"
+
+namespace {
+
+// A grid needs two rows and two columns to have a cell between them.
+const int smallestSide = 2;
+// The texture repeats once every two pixels.
+const float texcoordRepeatsPerPixel = 0.5f;
+
+const GLuint positionLocation = 0;
+const GLuint texcoordLocation = 1;
+const GLuint normalLocation = 2;
+
+void bindStream(GLuint location, const VertexBuffer* buffer, GLint components)
+{
+    glEnableVertexAttribArray(location);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer->id);
+    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
+// 8- and 24-bit pictures are read as they are; every other depth is turned into one grey byte per pixel.
+int bytesPerPixelOfBoundImage()
+{
+    const ILint bits = ilGetInteger(IL_IMAGE_BITS_PER_PIXEL);
+    const ILint type = ilGetInteger(IL_IMAGE_TYPE);
+    const bool byteChannels = type == IL_UNSIGNED_BYTE || type == IL_BYTE;
+    if (byteChannels && bits == 24)
+        return 3;
+    if (byteChannels && bits == 8)
+        return 1;
+    if (ilConvertImage(IL_LUMINANCE, IL_UNSIGNED_BYTE) != IL_TRUE)
+        return 0;
+    return 1;
+}
+
+} // namespace
+
+HeightMapTerrain::HeightMapTerrain(std::string path, HeightMapShaderprogram* program, std::vector<Texture*> textureList,
+                                   glm::vec3 position, glm::mat4 scaleMatrix)
+{
+    model = glm::mat4(1.0f);
+    scale = glm::mat4(1.0f);
+    shader = program;
+    textures = textureList;
+    scale = scaleMatrix;
+    build(path);
+    // The scale sizes the unit-cube vertices first, then the translation places them.
+    model = glm::translate(glm::mat4(1.0f), position) * glm::mat4(1.0f) * scale;
+}
+
+HeightMapTerrain::Heights HeightMapTerrain::readHeights(const std::string& path)
+{
+    Heights heights;
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    // Row 0 is the bottom row of the picture, as everywhere else in the game.
+    ilOriginFunc(IL_ORIGIN_LOWER_LEFT);
+    ilEnable(IL_ORIGIN_SET);
+    const std::string file = nativePath(path);
+    if (ilLoadImage(file.c_str()) == IL_TRUE) {
+        const int bytesPerPixel = bytesPerPixelOfBoundImage();
+        const ILint width = ilGetInteger(IL_IMAGE_WIDTH);
+        const ILint height = ilGetInteger(IL_IMAGE_HEIGHT);
+        const ILubyte* data = ilGetData();
+        const size_t needed = static_cast<size_t>(width > 0 ? width : 0) * static_cast<size_t>(height > 0 ? height : 0) *
+                              static_cast<size_t>(bytesPerPixel);
+        const size_t available = static_cast<size_t>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA));
+        if (bytesPerPixel > 0 && data != nullptr && width > 0 && height > 0 && needed <= available) {
+            heights.read = true;
+            heights.rows = height;
+            heights.columns = width;
+            heights.bytes.resize(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+            for (size_t pixel = 0; pixel < heights.bytes.size(); ++pixel)
+                heights.bytes[pixel] = data[pixel * static_cast<size_t>(bytesPerPixel)];
+        }
+    }
+    ilDeleteImages(1, &image);
+    return heights;
+}
+
+int HeightMapTerrain::indexCount(int gridRows, int gridColumns)
+{
+    if (gridRows < smallestSide || gridColumns < smallestSide)
+        return 0;
+    return (2 * gridColumns + 1) * (gridRows - 1) - 1;
+}
+
+HeightMapTerrain::Grid HeightMapTerrain::buildGrid(const std::vector<unsigned char>& heights, int gridRows, int gridColumns)
+{
+    Grid grid;
+    const size_t vertexCount = static_cast<size_t>(gridRows > 0 ? gridRows : 0) * static_cast<size_t>(gridColumns > 0 ? gridColumns : 0);
+    if (gridRows < smallestSide || gridColumns < smallestSide || heights.size() < vertexCount)
+        return grid;
+
+    auto at = [gridColumns](int row, int column) { return static_cast<size_t>(row) * gridColumns + column; };
+
+    grid.positions.resize(vertexCount);
+    grid.texcoords.resize(vertexCount);
+    for (int i = 0; i < gridRows; ++i) {
+        for (int j = 0; j < gridColumns; ++j) {
+            const float s = static_cast<float>(j) / static_cast<float>(gridColumns - 1);
+            const float t = static_cast<float>(i) / static_cast<float>(gridRows - 1);
+            const float h = static_cast<float>(heights[at(i, j)] / 255.0);
+            grid.positions[at(i, j)] = glm::vec3(s, h, t);
+            grid.texcoords[at(i, j)] = glm::vec2(s * (gridColumns * texcoordRepeatsPerPixel),
+                                                 1.0f - t * (gridRows * texcoordRepeatsPerPixel));
+        }
+    }
+
+    // Two triangles per cell: N0 over corners A, B, C and N1 over D, C, B.
+    const size_t cellCount = static_cast<size_t>(gridRows - 1) * static_cast<size_t>(gridColumns - 1);
+    std::vector<glm::vec3> first(cellCount, glm::vec3(0.0f));
+    std::vector<glm::vec3> second(cellCount, glm::vec3(0.0f));
+    auto cell = [gridColumns](int row, int column) { return static_cast<size_t>(row) * (gridColumns - 1) + column; };
+    for (int i = 0; i < gridRows - 1; ++i) {
+        for (int j = 0; j < gridColumns - 1; ++j) {
+            const glm::vec3 a = grid.positions[at(i, j)];
+            const glm::vec3 b = grid.positions[at(i + 1, j)];
+            const glm::vec3 c = grid.positions[at(i, j + 1)];
+            const glm::vec3 d = grid.positions[at(i + 1, j + 1)];
+            first[cell(i, j)] = glm::normalize(glm::cross(a - b, a - c));
+            second[cell(i, j)] = glm::normalize(glm::cross(d - c, d - b));
+        }
+    }
+
+    // Each vertex averages the up to six triangles that touch it.
+    grid.normals.resize(vertexCount);
+    for (int i = 0; i < gridRows; ++i) {
+        for (int j = 0; j < gridColumns; ++j) {
+            glm::vec3 sum(0.0f);
+            if (i > 0 && j > 0)
+                sum += second[cell(i - 1, j - 1)];
+            if (i > 0 && j < gridColumns - 1)
+                sum += first[cell(i - 1, j)] + second[cell(i - 1, j)];
+            if (i < gridRows - 1 && j < gridColumns - 1)
+                sum += first[cell(i, j)];
+            if (i < gridRows - 1 && j > 0)
+                sum += first[cell(i, j - 1)] + second[cell(i, j - 1)];
+            grid.normals[at(i, j)] = glm::normalize(sum);
+        }
+    }
+
+    grid.restartIndex = static_cast<GLuint>(vertexCount);
+    grid.indices.reserve(static_cast<size_t>(indexCount(gridRows, gridColumns)));
+    for (int r = 0; r < gridRows - 1; ++r) {
+        for (int c = 0; c < gridColumns; ++c) {
+            grid.indices.push_back(static_cast<GLuint>(at(r, c)));
+            grid.indices.push_back(static_cast<GLuint>(at(r + 1, c)));
+        }
+        if (r < gridRows - 2)
+            grid.indices.push_back(grid.restartIndex);
+    }
+    return grid;
+}
+
+void HeightMapTerrain::build(std::string path)
+{
+    const Heights heights = readHeights(path);
+    if (heights.read) {
+        rows = heights.rows;
+        columns = heights.columns;
+    }
+    std::printf("loading Heightmap\n");
+    if (!heights.read) {
+        std::printf("Heightmap %s could not be read\n", nativePath(path).c_str());
+        return;
+    }
+    if (rows < smallestSide || columns < smallestSide) {
+        std::printf("Heightmap %s is smaller than 2 by 2 pixels\n", nativePath(path).c_str());
+        return;
+    }
+
+    const Grid grid = buildGrid(heights.bytes, rows, columns);
+    positions = new VertexBuffer(GL_ARRAY_BUFFER, grid.positions, GL_STATIC_DRAW);
+    texcoords = new VertexBuffer(grid.texcoords, GL_STATIC_DRAW);
+    normals = new VertexBuffer(GL_ARRAY_BUFFER, grid.normals, GL_STATIC_DRAW);
+
+    // Bound before the vertex array exists, so the vertex array does not record it.
+    glGenBuffers(1, &indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.indices.size() * sizeof(GLuint)), grid.indices.data(),
+                 GL_STATIC_DRAW);
+
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    bindStream(positionLocation, positions, 3);
+    bindStream(texcoordLocation, texcoords, 2);
+    bindStream(normalLocation, normals, 3);
+}
