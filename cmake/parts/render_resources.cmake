@@ -12,3 +12,7 @@ list(APPEND KELVO_SOURCES
   render/QuadMesh.cpp
   render/ModelLoader.cpp
 )
+list(APPEND KELVO_GTESTS
+  tests/test_render_shaders.cpp
+  tests/test_render_textures.cpp
+)

@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <IL/il.h>
+
+#include "render/Texture.h"
+#include "tests/support/GlContext.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct Rgba {
+    unsigned char r;
+    unsigned char g;
+    unsigned char b;
+    unsigned char a;
+};
+
+bool operator==(const Rgba& x, const Rgba& y)
+{
+    return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+}
+
+std::ostream& operator<<(std::ostream& out, const Rgba& c)
+{
+    return out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
+
+// A picture given as rows from the top, the way it is seen.
+struct Picture {
+    int width;
+    std::vector<std::vector<Rgba>> rowsFromTop;
+    int height() const { return static_cast<int>(rowsFromTop.size()); }
+};
+
+// Three columns, so 24-bit rows need padding in the file and are tight in DevIL.
+const Picture sample = {3,
+                        {{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}},
+                         {{255, 255, 255, 255}, {0, 0, 0, 255}, {10, 20, 30, 255}}}};
+
+const Picture translucent = {2,
+                             {{{255, 0, 0, 255}, {0, 255, 0, 128}},
+                              {{0, 0, 255, 0}, {200, 100, 50, 64}}}};
+
+void put16(std::string& out, uint16_t v)
+{
+    out += static_cast<char>(v & 0xff);
+    out += static_cast<char>(v >> 8);
+}
+
+void put32(std::string& out, uint32_t v)
+{
+    put16(out, static_cast<uint16_t>(v & 0xffff));
+    put16(out, static_cast<uint16_t>(v >> 16));
+}
+
+// An uncompressed BMP of 24 or 32 bits, or of 8 bits with a palette of the picture's colours.
+std::string bmp(const Picture& picture, int bits, bool topDown = false)
+{
+    std::vector<Rgba> palette;
+    if (bits == 8) {
+        for (const auto& row : picture.rowsFromTop)
+            for (const Rgba& c : row)
+                palette.push_back(c);
+    }
+    int rowBytes = (picture.width * bits / 8 + 3) / 4 * 4;
+    uint32_t paletteBytes = bits == 8 ? 256 * 4 : 0;
+    uint32_t offset = 14 + 40 + paletteBytes;
+    std::string out = "BM";
+    put32(out, offset + static_cast<uint32_t>(rowBytes * picture.height()));
+    put32(out, 0);
+    put32(out, offset);
+    put32(out, 40);
+    put32(out, static_cast<uint32_t>(picture.width));
+    put32(out, static_cast<uint32_t>(topDown ? -picture.height() : picture.height()));
+    put16(out, 1);
+    put16(out, static_cast<uint16_t>(bits));
+    put32(out, 0);
+    put32(out, static_cast<uint32_t>(rowBytes * picture.height()));
+    put32(out, 2835);
+    put32(out, 2835);
+    put32(out, bits == 8 ? 256 : 0);
+    put32(out, 0);
+    for (uint32_t i = 0; i < paletteBytes / 4; ++i) {
+        Rgba c = i < palette.size() ? palette[i] : Rgba{0, 0, 0, 0};
+        out += {static_cast<char>(c.b), static_cast<char>(c.g), static_cast<char>(c.r), '\0'};
+    }
+    for (int n = 0; n < picture.height(); ++n) {
+        int fromTop = topDown ? n : picture.height() - 1 - n;
+        std::string row;
+        for (int x = 0; x < picture.width; ++x) {
+            const Rgba& c = picture.rowsFromTop[fromTop][x];
+            if (bits == 8) {
+                row += static_cast<char>(fromTop * picture.width + x);
+                continue;
+            }
+            row += {static_cast<char>(c.b), static_cast<char>(c.g), static_cast<char>(c.r)};
+            if (bits == 32)
+                row += static_cast<char>(c.a);
+        }
+        row.resize(static_cast<size_t>(rowBytes), '\0');
+        out += row;
+    }
+    return out;
+}
+
+// An uncompressed 32-bit TGA with its rows stored from the bottom; DevIL delivers it as BGRA.
+std::string tga(const Picture& picture)
+{
+    std::string out;
+    out += {'\0', '\0', '\2'};
+    put16(out, 0);
+    put16(out, 0);
+    out += '\0';
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, static_cast<uint16_t>(picture.width));
+    put16(out, static_cast<uint16_t>(picture.height()));
+    out += {'\x20', '\x08'};
+    for (int y = picture.height() - 1; y >= 0; --y)
+        for (const Rgba& c : picture.rowsFromTop[y])
+            out += {static_cast<char>(c.b), static_cast<char>(c.g), static_cast<char>(c.r), static_cast<char>(c.a)};
+    return out;
+}
+
+// Saves a PNG through DevIL with the picture's top row first in the file.
+std::string savePng(const std::string& path, const Picture& picture, ILenum format, ILenum type)
+{
+    int channels = format == IL_RGBA ? 4 : format == IL_RGB ? 3 : format == IL_LUMINANCE_ALPHA ? 2 : 1;
+    int bytes = type == IL_UNSIGNED_SHORT ? 2 : 1;
+    std::vector<unsigned char> data;
+    for (const auto& row : picture.rowsFromTop) {
+        for (const Rgba& c : row) {
+            std::vector<unsigned char> values;
+            if (channels >= 3)
+                values = {c.r, c.g, c.b};
+            else
+                values = {c.r};
+            if (channels == 4 || channels == 2)
+                values.push_back(c.a);
+            for (unsigned char v : values)
+                for (int b = 0; b < bytes; ++b)
+                    data.push_back(v);
+        }
+    }
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    ilTexImage(static_cast<ILuint>(picture.width), static_cast<ILuint>(picture.height()), 1,
+               static_cast<ILubyte>(channels), format, type, data.data());
+    ilRegisterOrigin(IL_ORIGIN_UPPER_LEFT);
+    ilEnable(IL_FILE_OVERWRITE);
+    ilSave(IL_PNG, path.c_str());
+    ilDeleteImages(1, &image);
+    return path;
+}
+
+Picture grey(const Picture& picture)
+{
+    Picture result = picture;
+    for (auto& row : result.rowsFromTop)
+        for (Rgba& c : row)
+            c = {c.r, c.r, c.r, c.a};
+    return result;
+}
+
+Picture opaque(const Picture& picture)
+{
+    Picture result = picture;
+    for (auto& row : result.rowsFromTop)
+        for (Rgba& c : row)
+            c.a = 255;
+    return result;
+}
+
+class TextureTest : public GlTest {
+protected:
+    static GLint level0(GLenum parameter)
+    {
+        GLint value = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, parameter, &value);
+        return value;
+    }
+
+    // Texels of the bound texture, rows from the bottom as GL stores them.
+    static std::vector<Rgba> texels()
+    {
+        int w = level0(GL_TEXTURE_WIDTH);
+        int h = level0(GL_TEXTURE_HEIGHT);
+        std::vector<Rgba> out(static_cast<size_t>(w) * h, Rgba{0, 0, 0, 0});
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+        return out;
+    }
+
+    // What GL should hold: the bottom row of the picture first.
+    static std::vector<Rgba> expectedTexels(const Picture& picture)
+    {
+        std::vector<Rgba> out;
+        for (int y = picture.height() - 1; y >= 0; --y)
+            for (const Rgba& c : picture.rowsFromTop[y])
+                out.push_back(c);
+        return out;
+    }
+
+    Texture* loadCaptured(const std::string& path, std::string& printed)
+    {
+        testing::internal::CaptureStdout();
+        Texture* texture = new Texture(path);
+        std::fflush(stdout);
+        printed = testing::internal::GetCapturedStdout();
+        textures.push_back(texture);
+        return texture;
+    }
+
+    void TearDown() override
+    {
+        for (Texture* texture : textures) {
+            glDeleteTextures(1, &texture->id);
+            delete texture;
+        }
+    }
+
+    TempDir dir;
+    std::vector<Texture*> textures;
+};
+
+enum class Alpha { Dropped, Kept, EitherWay };
+
+struct PictureCase {
+    const char* name;
+    // Writes the fixture into the directory and returns its path.
+    std::string (*make)(const TempDir& dir);
+    Picture shown;
+    Alpha alpha;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PictureFormats : public TextureTest, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(PictureFormats, ShowsTrueColoursWithTheFirstRowAtTheBottom)
+{
+    const PictureCase& c = GetParam();
+    std::string path = c.make(dir);
+    std::string printed;
+    Texture* texture = loadCaptured(path, printed);
+
+    ASSERT_NE(texture->id, 0u);
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), texture->id);
+
+    EXPECT_EQ(level0(GL_TEXTURE_WIDTH), c.shown.width);
+    EXPECT_EQ(level0(GL_TEXTURE_HEIGHT), c.shown.height());
+    EXPECT_EQ(level0(GL_TEXTURE_RED_SIZE), 8);
+    EXPECT_EQ(level0(GL_TEXTURE_GREEN_SIZE), 8);
+    EXPECT_EQ(level0(GL_TEXTURE_BLUE_SIZE), 8);
+    GLint internal = level0(GL_TEXTURE_INTERNAL_FORMAT);
+    if (c.alpha == Alpha::Kept) {
+        EXPECT_EQ(level0(GL_TEXTURE_ALPHA_SIZE), 8);
+        EXPECT_TRUE(internal == GL_RGBA || internal == GL_RGBA8) << std::hex << internal;
+    } else if (c.alpha == Alpha::Dropped) {
+        EXPECT_EQ(level0(GL_TEXTURE_ALPHA_SIZE), 0);
+        EXPECT_TRUE(internal == GL_RGB || internal == GL_RGB8) << std::hex << internal;
+    }
+
+    EXPECT_EQ(texels(), expectedTexels(c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PictureFormats,
+    ::testing::Values(
+        PictureCase{"Bmp24", [](const TempDir& d) { return d.write("p24.bmp", bmp(sample, 24)); }, sample, Alpha::Dropped},
+        PictureCase{"Bmp24TopDown",
+                    [](const TempDir& d) { return d.write("p24top.bmp", bmp(sample, 24, true)); }, sample, Alpha::Dropped},
+        // Whether the fourth byte of a 32-bit BMP counts as alpha is the decoder's choice; colours must hold.
+        PictureCase{"Bmp32", [](const TempDir& d) { return d.write("p32.bmp", bmp(opaque(translucent), 32)); },
+                    opaque(translucent), Alpha::EitherWay},
+        PictureCase{"Tga32Bgra", [](const TempDir& d) { return d.write("p32.tga", tga(translucent)); },
+                    translucent, Alpha::Kept},
+        PictureCase{"Bmp8Palette", [](const TempDir& d) { return d.write("p8.bmp", bmp(sample, 8)); }, sample,
+                    Alpha::Dropped},
+        PictureCase{"PngRgba",
+                    [](const TempDir& d) {
+                        return savePng(d.path() + "/rgba.png", translucent, IL_RGBA, IL_UNSIGNED_BYTE);
+                    },
+                    translucent, Alpha::Kept},
+        PictureCase{"PngRgb",
+                    [](const TempDir& d) { return savePng(d.path() + "/rgb.png", sample, IL_RGB, IL_UNSIGNED_BYTE); },
+                    sample, Alpha::Dropped},
+        PictureCase{"Png16Bit",
+                    [](const TempDir& d) {
+                        return savePng(d.path() + "/wide.png", translucent, IL_RGBA, IL_UNSIGNED_SHORT);
+                    },
+                    translucent, Alpha::Kept},
+        PictureCase{"PngGrey",
+                    [](const TempDir& d) {
+                        return savePng(d.path() + "/grey.png", sample, IL_LUMINANCE, IL_UNSIGNED_BYTE);
+                    },
+                    opaque(grey(sample)), Alpha::Dropped},
+        PictureCase{"PngGreyAlpha",
+                    [](const TempDir& d) {
+                        return savePng(d.path() + "/greyalpha.png", translucent, IL_LUMINANCE_ALPHA, IL_UNSIGNED_BYTE);
+                    },
+                    grey(translucent), Alpha::Kept}),
+    [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TextureTest, RepeatsAndSamplesNearestWithoutMipmaps)
+{
+    std::string printed;
+    Texture* texture = loadCaptured(dir.write("p.bmp", bmp(sample, 24)), printed);
+    ASSERT_NE(texture->id, 0u);
+    glBindTexture(GL_TEXTURE_2D, texture->id);
+
+    struct Parameter {
+        GLenum name;
+        GLint value;
+    };
+    for (const Parameter& p : {Parameter{GL_TEXTURE_WRAP_S, GL_REPEAT}, Parameter{GL_TEXTURE_WRAP_T, GL_REPEAT},
+                               Parameter{GL_TEXTURE_MAG_FILTER, GL_NEAREST},
+                               Parameter{GL_TEXTURE_MIN_FILTER, GL_NEAREST}}) {
+        GLint value = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, p.name, &value);
+        EXPECT_EQ(value, p.value) << std::hex << p.name;
+    }
+    // Only level 0 exists.
+    EXPECT_EQ(level0(GL_TEXTURE_WIDTH), 3);
+    GLint level1Width = -1;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1Width);
+    EXPECT_EQ(level1Width, 0);
+}
+
+TEST_F(TextureTest, LeavesTheUnpackAlignmentAsItFoundIt)
+{
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    std::string printed;
+    loadCaptured(dir.write("p.bmp", bmp(sample, 24)), printed);
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 4);
+}
+
+TEST_F(TextureTest, BackslashPathsAreOpened)
+{
+    dir.write("Texture/p.bmp", bmp(sample, 24));
+    std::string printed;
+    Texture* texture = loadCaptured(dir.path() + "\\Texture\\p.bmp", printed);
+    EXPECT_NE(texture->id, 0u);
+}
+
+TEST_F(TextureTest, UnreadableFilesLeaveIdZeroAndPrintNothing)
+{
+    GLint before = 0;
+    glGenTextures(1, reinterpret_cast<GLuint*>(&before));
+    glDeleteTextures(1, reinterpret_cast<GLuint*>(&before));
+
+    for (const std::string& path : {dir.path() + "/missing.png", dir.write("garbage.png", "not a picture at all"),
+                                    dir.write("truncated.bmp", bmp(sample, 24).substr(0, 20))}) {
+        SCOPED_TRACE(path);
+        std::string printed;
+        Texture* texture = loadCaptured(path, printed);
+        EXPECT_EQ(texture->id, 0u);
+        EXPECT_EQ(printed, "");
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(TextureTest, LoadLaterFillsADefaultTexture)
+{
+    Texture* texture = new Texture();
+    textures.push_back(texture);
+    EXPECT_EQ(texture->id, 0u);
+    texture->load(dir.write("p.bmp", bmp(sample, 24)));
+    ASSERT_NE(texture->id, 0u);
+    EXPECT_EQ(glIsTexture(texture->id), GL_TRUE);
+}
+
+} // namespace
