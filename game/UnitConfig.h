@@ -27,6 +27,8 @@ public:
         float radius = 0.0f;
         // The given model indices in file order; "nil" lines add nothing.
         std::vector<int> modelIndices;
+        // The file line of each entry of modelIndices.
+        std::vector<int> modelLines;
         // redTexture, blueTexture, redSpecular, blueSpecular.
         int textureIndices[4] = {0, 0, 0, 0};
         // shader (a Shaderprogram), outlineShader (a BackfaceCelShader).

@@ -33,6 +33,10 @@ public:
     // A direction of length 0 launches straight up.
     projectile(glm::vec3 direction, int power, int projectileTag, int team, float speed, std::vector<Model*>* models,
                glm::vec3 position, Shaderprogram* shader, BackfaceCelShader* outlineShader, Texture* diffuse, Texture* specular);
+    // Frees the drawable; the model list belongs to whoever made it.
+    ~projectile() override;
+    projectile(const projectile&) = delete;
+    projectile& operator=(const projectile&) = delete;
 
     // A new projectile from the shooter towards its current target, carrying the fourth model of the shooter's kind.
     static projectile* launch(const unit& shooter);

@@ -43,6 +43,10 @@ public:
     unit(int team, int hitPoints, float acceleration, int power, float range, float cooldown, int projectileTag, int mass,
          float radius, std::vector<Model*>* parts, glm::vec3 position, Shaderprogram* shader, BackfaceCelShader* outlineShader,
          Texture* diffuse, Texture* specular, const std::string& name);
+    // Frees the drawable; the world keeps removed units alive while another unit may still target them.
+    ~unit() override;
+    unit(const unit&) = delete;
+    unit& operator=(const unit&) = delete;
 
     CelShadedGameObject* getDrawable() override;
     glm::vec3 position() const;
