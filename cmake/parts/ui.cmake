@@ -5,4 +5,5 @@ list(APPEND KELVO_SOURCES
 )
 list(APPEND KELVO_GTESTS
   tests/test_ui_layout_parser.cpp
+  tests/test_ui_interface.cpp
 )
