@@ -1,0 +1,626 @@
+#include "app/World.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "app/CameraController.h"
+#include "app/DataPath.h"
+#include "app/InputSource.h"
+#include "app/ScreenSize.h"
+#include "game/Card.h"
+#include "game/UnitConfig.h"
+#include "game/UnitTemplate.h"
+#include "game/projectile.h"
+#include "game/unit.h"
+#include "render/BaseShaderprogram.h"
+#include "render/CelShadedGameObject.h"
+#include "render/GameObject.h"
+#include "render/QuadMesh.h"
+#include "render/ShaderStage.h"
+#include "render/Shaderprogram.h"
+#include "render/Texture.h"
+#include "ui/BaseInterface.h"
+#include "ui/Text.h"
+
+namespace {
+
+const int kRedTeam = 1;
+const int kBlueTeam = 2;
+
+// Action codes of CameraController::handleInput.
+const int kClearCode = 0;
+const int kStartCode = 1;
+const int kRedExtraCode = 5;
+const int kBlueExtraCode = 6;
+const int kFirstRedCardCode = 11;
+const int kLastRedCardCode = 14;
+const int kFirstBlueCardCode = 21;
+const int kLastBlueCardCode = 25;
+const int kOverlayCode = 31;
+const int kWireframeCode = 33;
+const int kSamplingCode = 34;
+const int kMipmapCode = 35;
+const int kGodModeCode = 36;
+const int kCullingCode = 38;
+
+// The Y and U commands play the second card of a hand.
+const int kExtraPlayIndex = 1;
+
+const glm::vec3 kRedAncientPlace(70.0f, 0.0f, 40.0f);
+const glm::vec3 kBlueAncientPlace(20.0f, 0.0f, 90.0f);
+const char* const kAncientName = "ancient";
+
+const glm::vec3 kSpinningObjectPlace(20.0f, 10.0f, 20.0f);
+// Half-turns per second; one full turn takes 20 seconds.
+const double kSpinRate = 0.1;
+const float kSpinWrap = 2.0f;
+const double kHalfTurn = 3.141592;
+
+std::string decimal(int value)
+{
+    char buffer[32] = {};
+    std::snprintf(buffer, sizeof(buffer), "%d", value);
+    return std::string(buffer);
+}
+
+// A unit's destructor ends its drawable; the drawable's model list belongs to the unit kind.
+void reclaimUnit(unit* fallen)
+{
+    delete fallen;
+}
+
+// A projectile's destructor ends its drawable; the one-entry model list made at launch is left to us.
+void reclaimProjectile(projectile* spent)
+{
+    std::vector<Model*>* launchModels = spent->drawable != nullptr ? spent->drawable->parts : nullptr;
+    delete spent;
+    delete launchModels;
+}
+
+}  // namespace
+
+World::World(ScreenSize* screenSize) : screen(screenSize)
+{
+    initialiseRules();
+
+    const std::string directory = workingDirectory();
+    loadHeightGrid(directory + "\\base\\Heightmap.bmp");
+    gridScale = 2.0f;
+
+    redWinsTexture = new Texture();
+    redWinsTexture->load(directory + "\\Texture\\Red Wins.png");
+    blueWinsTexture = new Texture();
+    blueWinsTexture->load(directory + "\\Texture\\Blue Wins.png");
+
+    ShaderStage* fragmentStage = new ShaderStage();
+    fragmentStage->load(directory + "\\Shader\\text.fs", GL_FRAGMENT_SHADER);
+    ShaderStage* vertexStage = new ShaderStage();
+    vertexStage->load(directory + "\\Shader\\text.vs", GL_VERTEX_SHADER);
+    Shaderprogram* textProgram = new Shaderprogram();
+    textProgram->create();
+    textProgram->attachShader(vertexStage);
+    textProgram->attachShader(fragmentStage);
+    textProgram->link();
+    textProgram->getUniformLocations();
+    glDeleteShader(fragmentStage->id);
+    delete fragmentStage;
+    glDeleteShader(vertexStage->id);
+    delete vertexStage;
+
+    overlay = new Text(textProgram, screen);
+    cardCosts = {2, 3, 4, 4};
+}
+
+World::World(ScreenSize* screenSize, NoLoading) : screen(screenSize)
+{
+    initialiseRules();
+    cardCosts = {2, 3, 4, 4};
+}
+
+void World::initialiseRules()
+{
+    cameraController = new CameraController(screen);
+}
+
+void World::update()
+{
+    const float t = static_cast<float>(glfwGetTime());
+    const float dt = measureFrame(t);
+    const int code = cameraController->handleInput(dt, camera, window);
+    completeFrame(t, dt, code);
+}
+
+void World::update(InputSource& input)
+{
+    const float t = static_cast<float>(input.time());
+    const float dt = measureFrame(t);
+    const int code = cameraController->handleInput(dt, camera, input);
+    completeFrame(t, dt, code);
+}
+
+void World::scriptedFrame(float t, int code)
+{
+    const float dt = measureFrame(t);
+    completeFrame(t, dt, code);
+}
+
+void World::completeFrame(float t, float dt, int code)
+{
+    carryOut(code);
+    advance(dt);
+    lastFrameTime = t;
+}
+
+float World::measureFrame(float t)
+{
+    const float dt = t - lastFrameTime;
+    if (overlay != nullptr) {
+        char buffer[64] = {};
+        const float milliseconds = dt * 1000.0f;
+        std::snprintf(buffer, sizeof(buffer), "%f", milliseconds);
+        overlay->frameTimeText = buffer;
+        // The counts are those of the previous frame's scene pass.
+        if (frustumCulling)
+            overlay->frustumCullingText = "drawn: " + decimal(drawnCount) + " culled: " + decimal(culledCount);
+    }
+    return dt;
+}
+
+void World::carryOut(int code)
+{
+    if (code == kClearCode) {
+        clearHand(redHand);
+        clearHand(blueHand);
+        clearBattlefield();
+        matchRunning = false;
+    } else if (code == kStartCode) {
+        startMatch();
+    } else if (code == kRedExtraCode) {
+        playRedCard(kExtraPlayIndex);
+        dealRedCard();
+    } else if (code == kBlueExtraCode) {
+        playBlueCard(kExtraPlayIndex);
+        dealBlueCard();
+    } else if (code >= kFirstRedCardCode && code <= kLastRedCardCode) {
+        const int index = code - kFirstRedCardCode;
+        if (godMode)
+            spawnKind(index, kRedTeam);
+        else
+            playRedCard(index);
+    } else if (code >= kFirstBlueCardCode && code <= kLastBlueCardCode) {
+        const int index = code - kFirstBlueCardCode;
+        if (godMode)
+            spawnKind(index, kBlueTeam);
+        else
+            playBlueCard(index);
+    } else if (code == kOverlayCode) {
+        showOverlay = !showOverlay;
+    } else if (code == kWireframeCode) {
+        toggleWireframe();
+    } else if (code == kSamplingCode) {
+        switchTextureSampling();
+    } else if (code == kMipmapCode) {
+        stepMipmaps();
+    } else if (code == kGodModeCode) {
+        godMode = !godMode;
+        if (overlay != nullptr)
+            overlay->godModeText = godMode ? "on" : "off";
+    } else if (code == kCullingCode) {
+        if (frustumCulling) {
+            frustumCulling = false;
+            if (overlay != nullptr)
+                overlay->frustumCullingText = "off";
+        } else {
+            // The counts line takes over from the next frame's measurement on.
+            frustumCulling = true;
+        }
+    }
+}
+
+void World::advance(float dt)
+{
+    for (unit* fighter : units) {
+        fighter->selectTarget(units);
+        projectile* shot = fighter->attack(dt);
+        if (shot != nullptr)
+            projectiles.push_back(shot);
+    }
+
+    // Shots fired this frame are in the list and fly at once.
+    for (projectile* shot : projectiles) {
+        shot->fly(dt);
+        shot->hitTest(units);
+    }
+
+    for (unit* fighter : units) {
+        if (fighter->dead && fighter->name == kAncientName)
+            declareWinner(fighter->team);
+    }
+
+    removeFallen();
+
+    for (unit* fighter : units) {
+        fighter->move(dt, units, heightGrid, gridScale);
+        fighter->updatePose();
+    }
+
+    reclaimGraveyard();
+
+    if (spinPhase > kSpinWrap)
+        spinPhase -= kSpinWrap;
+    spinPhase = static_cast<float>(spinPhase + dt * kSpinRate);
+    if (spinningObject != nullptr)
+        spinningObject->setRotation(static_cast<float>(spinPhase * kHalfTurn));
+
+    // Time keeps adding up between matches, so a new match grants its first point at once.
+    manaTimer += dt;
+    if (matchRunning && manaTimer > manaInterval) {
+        if (redMana < maxMana)
+            redMana += 1;
+        if (blueMana < maxMana)
+            blueMana += 1;
+        manaTimer = 0.0f;
+    }
+}
+
+void World::declareWinner(int fallenTeam)
+{
+    Texture* picture = nullptr;
+    if (fallenTeam == kRedTeam) {
+        std::fputs("blue won", stdout);
+        picture = blueWinsTexture;
+    } else if (fallenTeam == kBlueTeam) {
+        std::fputs("red won", stdout);
+        picture = redWinsTexture;
+    } else {
+        return;
+    }
+    std::fflush(stdout);
+
+    clearHand(blueHand);
+    clearHand(redHand);
+    const glm::mat4 fullScreen = glm::scale(glm::mat4(1.0f), glm::vec3(winScreenScale));
+    // Only the latest win is shown; nothing else holds the earlier picture.
+    delete winScreen;
+    winScreen = new BaseInterface(cardQuad, 0.0f, 0.0f, interfaceShader, picture, fullScreen, screen);
+}
+
+void World::removeFallen()
+{
+    std::vector<unit*> standing;
+    standing.reserve(units.size());
+    for (unit* fighter : units) {
+        // A fallen unit may still be another's target, which must go on seeing its dead flag.
+        if (fighter->dead)
+            graveyard.push_back(fighter);
+        else
+            standing.push_back(fighter);
+    }
+    units.swap(standing);
+
+    std::vector<projectile*> flying;
+    flying.reserve(projectiles.size());
+    for (projectile* shot : projectiles) {
+        // Nothing but this list refers to a projectile.
+        if (shot->finished)
+            reclaimProjectile(shot);
+        else
+            flying.push_back(shot);
+    }
+    projectiles.swap(flying);
+}
+
+void World::reclaimGraveyard()
+{
+    // Only live units are ever stepped, so only their targets are read again; a buried unit's own target never is.
+    std::vector<unit*> stillTargeted;
+    for (unit* fallen : graveyard) {
+        bool targeted = false;
+        for (unit* fighter : units) {
+            if (fighter->target == fallen) {
+                targeted = true;
+                break;
+            }
+        }
+        if (targeted)
+            stillTargeted.push_back(fallen);
+        else
+            reclaimUnit(fallen);
+    }
+    graveyard.swap(stillTargeted);
+}
+
+void World::clearBattlefield()
+{
+    for (unit* fighter : units)
+        graveyard.push_back(fighter);
+    units.clear();
+}
+
+void World::clearHand(std::vector<Card*>& hand)
+{
+    // A card belongs to one hand only, so leaving it ends the card and its picture.
+    for (Card* card : hand) {
+        delete card->picture;
+        delete card;
+    }
+    hand.clear();
+}
+
+void World::toggleWireframe()
+{
+    GLint mode[2] = {GL_FILL, GL_FILL};
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    const bool wireframe = mode[0] == GL_LINE;
+    glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_FILL : GL_LINE);
+    if (overlay != nullptr)
+        overlay->wireframeText = wireframe ? "off" : "on";
+}
+
+void World::switchTextureSampling()
+{
+    const bool toBilinear = textureFilterMode == 0;
+    const GLint filter = toBilinear ? GL_LINEAR : GL_NEAREST;
+    for (Texture* texture : textures) {
+        // A picture that failed to load has no texture object to set.
+        if (texture == nullptr || texture->id == 0)
+            continue;
+        glBindTexture(GL_TEXTURE_2D, texture->id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    }
+    textureFilterMode = toBilinear ? 1 : 0;
+    if (overlay != nullptr)
+        overlay->textureSamplingText = toBilinear ? "Bilinear" : "NN";
+}
+
+void World::stepMipmaps()
+{
+    GLint minFilter = GL_NEAREST;
+    bool generate = false;
+    int nextMode = 0;
+    const char* label = "off";
+    if (mipmapMode == 0) {
+        minFilter = GL_LINEAR_MIPMAP_NEAREST;
+        generate = true;
+        nextMode = 1;
+        label = "NN";
+    } else if (mipmapMode == 1) {
+        minFilter = GL_LINEAR_MIPMAP_LINEAR;
+        generate = true;
+        nextMode = 2;
+        label = "Bilinear";
+    }
+    for (Texture* texture : textures) {
+        if (texture == nullptr || texture->id == 0)
+            continue;
+        glBindTexture(GL_TEXTURE_2D, texture->id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+        if (generate)
+            glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    mipmapMode = nextMode;
+    if (overlay != nullptr)
+        overlay->mipmapText = label;
+}
+
+std::vector<BaseGameObject*> World::sceneObjects()
+{
+    std::vector<BaseGameObject*> drawables;
+    drawables.reserve(units.size() + 1);
+    for (unit* fighter : units)
+        drawables.push_back(fighter->getDrawable());
+    if (spinningObject != nullptr)
+        drawables.push_back(spinningObject);
+    return drawables;
+}
+
+std::vector<BaseGameObject*> World::projectileObjects()
+{
+    std::vector<BaseGameObject*> drawables;
+    drawables.reserve(projectiles.size());
+    for (projectile* shot : projectiles)
+        drawables.push_back(shot->getDrawable());
+    return drawables;
+}
+
+std::vector<InterfaceInterface*> World::interfaceElements()
+{
+    // Once a team has won its picture covers cards and overlay, and the mana figures freeze.
+    if (winScreen != nullptr)
+        return {winScreen};
+
+    std::vector<InterfaceInterface*> elements;
+    elements.reserve(redHand.size() + blueHand.size() + 1);
+    for (Card* card : redHand)
+        elements.push_back(card->picture);
+    for (Card* card : blueHand)
+        elements.push_back(card->picture);
+    if (overlay != nullptr) {
+        if (showOverlay)
+            elements.push_back(overlay);
+        overlay->redManaText = decimal(redMana);
+        overlay->blueManaText = decimal(blueMana);
+    }
+    return elements;
+}
+
+int World::templateCount() const
+{
+    return unitTemplates != nullptr ? static_cast<int>(unitTemplates->size()) : 0;
+}
+
+bool World::matchCanStart()
+{
+    std::string reason;
+    if (templateCount() <= ancientKind)
+        reason = "unitconfig.txt gave " + decimal(templateCount()) + " unit kinds, " + decimal(ancientKind + 1) +
+                 " are needed";
+    else if (static_cast<int>(cardTextures.size()) < cardKinds)
+        reason = "assetconfig.txt gave " + decimal(static_cast<int>(cardTextures.size())) + " card pictures, " +
+                 decimal(cardKinds) + " are needed";
+    if (reason.empty())
+        return true;
+    if (!matchRefusalReported) {
+        std::printf("Cannot start a match: %s\n", reason.c_str());
+        std::fflush(stdout);
+        matchRefusalReported = true;
+    }
+    return false;
+}
+
+void World::startMatch()
+{
+    if (!matchCanStart())
+        return;
+
+    cardSpacing = screen->height() / cardRowsPerScreen;
+    const float blueX = static_cast<float>(screen->width() - blueCardInset);
+    // Top card first: slots handSize down to 1, each one spacing above the next.
+    for (int slot = handSize; slot >= 1; --slot) {
+        const int kind = std::rand() % cardKinds;
+        redHand.push_back(makeCard(kind, redCardX, static_cast<float>(slot) * static_cast<float>(cardSpacing)));
+    }
+    for (int slot = handSize; slot >= 1; --slot) {
+        const int kind = std::rand() % cardKinds;
+        blueHand.push_back(makeCard(kind, blueX, static_cast<float>(slot) * static_cast<float>(cardSpacing)));
+    }
+
+    // The ancients' random spawn places are drawn and then overwritten by their fixed places.
+    unit* redAncient = (*unitTemplates)[ancientKind]->spawn(kRedTeam);
+    redAncient->getDrawable()->setPosition(kRedAncientPlace);
+    units.push_back(redAncient);
+    unit* blueAncient = (*unitTemplates)[ancientKind]->spawn(kBlueTeam);
+    blueAncient->getDrawable()->setPosition(kBlueAncientPlace);
+    units.push_back(blueAncient);
+
+    matchRunning = true;
+}
+
+Card* World::makeCard(int kind, float x, float y)
+{
+    Card* card = new Card();
+    card->x = x;
+    card->y = y;
+    card->kind = kind;
+    card->cost = cardCosts[kind];
+    card->picture = new BaseInterface(cardQuad, x, y, interfaceShader, cardTextures[kind], glm::mat4(1.0f), screen);
+    return card;
+}
+
+void World::dealCard(std::vector<Card*>& hand, float x)
+{
+    // Without a picture for every kind no card can be shown.
+    if (static_cast<int>(cardTextures.size()) < cardKinds || static_cast<int>(cardCosts.size()) < cardKinds)
+        return;
+    const int kind = std::rand() % cardKinds;
+    hand.push_back(makeCard(kind, x, static_cast<float>(cardSpacing)));
+}
+
+void World::dealRedCard()
+{
+    dealCard(redHand, redCardX);
+}
+
+void World::dealBlueCard()
+{
+    dealCard(blueHand, static_cast<float>(screen->width() - blueCardInset));
+}
+
+void World::playCard(std::vector<Card*>& hand, int& mana, int team, int index)
+{
+    if (index < 0 || index >= static_cast<int>(hand.size()))
+        return;
+    Card* card = hand[index];
+    if (card->kind < 0 || card->kind >= templateCount() || (*unitTemplates)[card->kind] == nullptr)
+        return;
+    if (mana < card->cost)
+        return;
+
+    mana -= card->cost;
+    units.push_back((*unitTemplates)[card->kind]->spawn(team));
+    hand.erase(hand.begin() + index);
+    // The cards below move up into the freed slot.
+    for (size_t below = static_cast<size_t>(index); below < hand.size(); ++below) {
+        Card* moved = hand[below];
+        moved->y += static_cast<float>(cardSpacing);
+        moved->picture->setPosition(moved->x, moved->y);
+    }
+    delete card->picture;
+    delete card;
+}
+
+void World::playRedCard(int index)
+{
+    const size_t before = redHand.size();
+    playCard(redHand, redMana, kRedTeam, index);
+    if (redHand.size() < before)
+        dealRedCard();
+}
+
+void World::playBlueCard(int index)
+{
+    const size_t before = blueHand.size();
+    playCard(blueHand, blueMana, kBlueTeam, index);
+    if (blueHand.size() < before)
+        dealBlueCard();
+}
+
+void World::spawnKind(int kind, int team)
+{
+    if (kind < 0 || kind >= templateCount() || (*unitTemplates)[kind] == nullptr)
+        return;
+    units.push_back((*unitTemplates)[kind]->spawn(team));
+}
+
+void World::loadHeightGrid(const std::string& path)
+{
+    heightGrid = HeightGrid::read(path);
+}
+
+void World::setAssetTables(std::vector<Texture*> textureTable, std::vector<Texture*> specularTable,
+                           std::vector<Model*> modelTable, std::vector<BaseShaderprogram*> shaderTable,
+                           std::vector<Texture*> cardTable)
+{
+    textures = textureTable;
+    speculars = specularTable;
+    models = modelTable;
+    shaders = shaderTable;
+    cardTextures = cardTable;
+
+    cardQuad = QuadMesh::rectangle(cardWidth, cardHeight);
+
+    // The spinning object is made of the first entries; without them the game runs without it.
+    std::string missing;
+    auto note = [&missing](const std::string& what) {
+        missing += missing.empty() ? what : ", " + what;
+    };
+    if (models.empty() || models[0] == nullptr)
+        note("model 0");
+    Shaderprogram* litProgram = shaders.empty() ? nullptr : dynamic_cast<Shaderprogram*>(shaders[0]);
+    if (litProgram == nullptr)
+        note("shader 0 as a \"dl\" program");
+    if (textures.size() < 2 || textures[1] == nullptr)
+        note("texture 1");
+    if (speculars.size() < 2 || speculars[1] == nullptr)
+        note("specular 1");
+    if (!missing.empty()) {
+        std::printf("assetconfig.txt lacks %s: the spinning object is left out\n", missing.c_str());
+        spinningObject = nullptr;
+        return;
+    }
+    spinningObject = new GameObject(new std::vector<Model*>{models[0]}, kSpinningObjectPlace, litProgram, textures[1],
+                                    speculars[1], glm::mat4(1.0f));
+}
+
+void World::loadUnitConfig(const std::string& directory)
+{
+    unitTemplates = UnitConfig::load(directory + "\\base\\unitconfig.txt", models, textures, shaders);
+    if (unitTemplates == nullptr)
+        unitTemplates = new std::vector<UnitTemplate*>();
+}

@@ -1,0 +1,252 @@
+#include "assets/AssetConfig.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include <GL/glew.h>
+
+#include "app/Application.h"
+#include "app/DataPath.h"
+#include "app/World.h"
+#include "render/BackfaceCelShader.h"
+#include "render/ModelLoader.h"
+#include "render/ShaderStage.h"
+#include "render/Shaderprogram.h"
+#include "render/ShadowMappingShader.h"
+#include "render/Texture.h"
+
+namespace {
+
+const char* const kEndLine = "end";
+
+enum class Section { None, Textures, Speculars, Models, Shader, Cards };
+
+struct Header {
+    const char* line;
+    Section section;
+};
+
+const Header kHeaders[] = {
+    {"Textures:", Section::Textures}, {"Speculars:", Section::Speculars}, {"Models:", Section::Models},
+    {"Shader:", Section::Shader},     {"Cards:", Section::Cards},
+};
+
+Section sectionOf(const std::string& line)
+{
+    for (const Header& header : kHeaders) {
+        if (line == header.line)
+            return header.section;
+    }
+    return Section::None;
+}
+
+const char* headerOf(Section section)
+{
+    for (const Header& header : kHeaders) {
+        if (header.section == section)
+            return header.line;
+    }
+    return "";
+}
+
+// Lines end at a line feed; a carriage return just before it belongs to the line end, not the line.
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t feed = text.find('\n', start);
+        if (feed == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        std::string line = text.substr(start, feed - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+        start = feed + 1;
+    }
+    return lines;
+}
+
+std::string at(const std::string& fileName, int line)
+{
+    return fileName + " line " + std::to_string(line) + ": ";
+}
+
+Texture* loadTexture(const std::string& path)
+{
+    Texture* texture = new Texture();
+    texture->load(path);
+    return texture;
+}
+
+std::string fileNameOf(const std::string& path)
+{
+    const size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+}  // namespace
+
+AssetConfig::ShaderKind AssetConfig::kindOfTag(const std::string& tag)
+{
+    if (tag == "dl")
+        return ShaderKind::Lit;
+    if (tag == "sch")
+        return ShaderKind::ShadowMapping;
+    if (tag == "bf")
+        return ShaderKind::BackfaceCel;
+    return ShaderKind::Unknown;
+}
+
+AssetConfig AssetConfig::parse(const std::string& fileName, const std::string& text)
+{
+    AssetConfig config;
+    const std::vector<std::string> lines = splitLines(text);
+    const size_t count = lines.size();
+    size_t next = 0;
+
+    while (next < count) {
+        const int headerLine = static_cast<int>(next) + 1;
+        const Section section = sectionOf(lines[next]);
+        ++next;
+        // Anything that is not exactly a header is passed over silently.
+        if (section == Section::None)
+            continue;
+
+        if (section == Section::Shader) {
+            while (true) {
+                if (next >= count) {
+                    config.problems.push_back(at(fileName, headerLine) + "expected \"end\" to close the \"Shader:\" section "
+                                              "before the end of the file; its entries so far are kept");
+                    break;
+                }
+                const int entryLine = static_cast<int>(next) + 1;
+                // Only an entry's first line can close the section; its other two lines are a path and a tag whatever they read.
+                if (lines[next] == kEndLine) {
+                    ++next;
+                    break;
+                }
+                if (next + 2 >= count) {
+                    config.problems.push_back(at(fileName, entryLine) +
+                                              "expected a shader entry of three lines (vertex shader, fragment shader, "
+                                              "tag), the file ends first; the entry is dropped");
+                    next = count;
+                    break;
+                }
+                ShaderEntry entry;
+                entry.line = entryLine;
+                entry.vertexPath = lines[next];
+                entry.fragmentPath = lines[next + 1];
+                entry.tag = lines[next + 2];
+                next += 3;
+                if (kindOfTag(entry.tag) == ShaderKind::Unknown) {
+                    config.problems.push_back(at(fileName, entryLine + 2) +
+                                              "expected a shader tag \"dl\", \"sch\" or \"bf\", got \"" + entry.tag +
+                                              "\"; shader " + std::to_string(config.shaders.size()) +
+                                              " is left empty so later shaders keep their numbers");
+                }
+                config.shaders.push_back(entry);
+            }
+            continue;
+        }
+
+        std::vector<Entry>* list = &config.textures;
+        if (section == Section::Speculars)
+            list = &config.speculars;
+        else if (section == Section::Models)
+            list = &config.models;
+        else if (section == Section::Cards)
+            list = &config.cards;
+
+        size_t read = 0;
+        while (true) {
+            if (next >= count) {
+                config.problems.push_back(at(fileName, headerLine) + "expected \"end\" to close the \"" +
+                                          headerOf(section) + "\" section before the end of the file; its " +
+                                          std::to_string(read) + " entries are kept");
+                break;
+            }
+            const int entryLine = static_cast<int>(next) + 1;
+            const std::string& line = lines[next];
+            ++next;
+            if (line == kEndLine)
+                break;
+            // An empty line is an entry too: it fails to load but keeps the indices of later entries.
+            list->push_back(Entry{entryLine, line});
+            ++read;
+        }
+    }
+    return config;
+}
+
+BaseShaderprogram* AssetConfig::buildShader(const ShaderEntry& entry, const std::string& baseDirectory)
+{
+    const ShaderKind kind = kindOfTag(entry.tag);
+    if (kind == ShaderKind::Unknown)
+        return nullptr;
+
+    ShaderStage* vertexStage = new ShaderStage();
+    vertexStage->load(baseDirectory + entry.vertexPath, GL_VERTEX_SHADER);
+    ShaderStage* fragmentStage = new ShaderStage();
+    fragmentStage->load(baseDirectory + entry.fragmentPath, GL_FRAGMENT_SHADER);
+
+    BaseShaderprogram* program = nullptr;
+    if (kind == ShaderKind::Lit)
+        program = new Shaderprogram();
+    else if (kind == ShaderKind::ShadowMapping)
+        program = new ShadowMappingShader();
+    else
+        program = new BackfaceCelShader();
+
+    // A stage that failed to load or a failed link still leaves a program in the slot.
+    program->create();
+    program->attachShader(vertexStage);
+    program->attachShader(fragmentStage);
+    program->link();
+    program->getUniformLocations();
+
+    glDeleteShader(vertexStage->id);
+    delete vertexStage;
+    glDeleteShader(fragmentStage->id);
+    delete fragmentStage;
+    return program;
+}
+
+AssetConfig::Tables AssetConfig::load(const std::string& baseDirectory) const
+{
+    Tables tables;
+    for (const Entry& entry : textures)
+        tables.textures.push_back(loadTexture(baseDirectory + entry.path));
+    for (const Entry& entry : speculars)
+        tables.speculars.push_back(loadTexture(baseDirectory + entry.path));
+    for (const Entry& entry : models)
+        tables.models.push_back(loadModel(baseDirectory + entry.path));
+    for (const ShaderEntry& entry : shaders)
+        tables.shaders.push_back(buildShader(entry, baseDirectory));
+    for (const Entry& entry : cards)
+        tables.cards.push_back(loadTexture(baseDirectory + entry.path));
+    return tables;
+}
+
+void Application::loadAssetConfig(std::string baseDirectory, std::string relativePath)
+{
+    AssetConfig config;
+    // Binary, so that line ends are handled the same on every system.
+    std::ifstream file(nativePath(baseDirectory + relativePath), std::ios::binary);
+    // A missing file is silent: the tables stay empty.
+    if (file.is_open()) {
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        config = AssetConfig::parse(fileNameOf(relativePath), text);
+    }
+    for (const std::string& problem : config.problems)
+        std::printf("%s\n", problem.c_str());
+    std::fflush(stdout);
+
+    if (world == nullptr)
+        return;
+    AssetConfig::Tables tables = config.load(baseDirectory);
+    world->setAssetTables(tables.textures, tables.speculars, tables.models, tables.shaders, tables.cards);
+}

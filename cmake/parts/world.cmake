@@ -1,0 +1,6 @@
+list(APPEND KELVO_SOURCES
+  app/World.cpp
+  assets/AssetConfig.cpp
+)
+list(APPEND KELVO_GTESTS
+)
