@@ -15,4 +15,6 @@ list(APPEND KELVO_SOURCES
 list(APPEND KELVO_GTESTS
   tests/test_render_shaders.cpp
   tests/test_render_textures.cpp
+  tests/test_render_models.cpp
+  tests/test_render_meshes.cpp
 )

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <glm/glm.hpp>
+
+#include "render/Model.h"
+#include "render/ModelLoader.h"
+#include "render/VertexBuffer.h"
+#include "tests/support/GlContext.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// A cube of side 2 around the origin, quads with texture coordinates and one normal per side.
+const char* const cubeObj =
+    "o cube\n"
+    "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\n"
+    "v -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+    "vn 0 0 -1\nvn 0 0 1\nvn -1 0 0\nvn 1 0 0\nvn 0 -1 0\nvn 0 1 0\n"
+    "f 4/4/1 3/3/1 2/2/1 1/1/1\n"
+    "f 5/1/2 6/2/2 7/3/2 8/4/2\n"
+    "f 1/1/3 5/2/3 8/3/3 4/4/3\n"
+    "f 2/1/4 3/2/4 7/3/4 6/4/4\n"
+    "f 1/1/5 2/2/5 6/3/5 5/4/5\n"
+    "f 4/1/6 8/2/6 7/3/6 3/4/6\n";
+
+template <typename T>
+std::vector<T> readBack(const VertexBuffer* buffer)
+{
+    std::vector<T> out(static_cast<size_t>(buffer->count));
+    glBindBuffer(GL_ARRAY_BUFFER, buffer->id);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(out.size() * sizeof(T)), out.data());
+    return out;
+}
+
+GLint bufferSize(const VertexBuffer* buffer)
+{
+    GLint size = -1;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer->id);
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+    return size;
+}
+
+float triangleArea(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c)
+{
+    return 0.5f * glm::length(glm::cross(b - a, c - a));
+}
+
+// OBJ text with one object per entry, each a fan-free row of separate, non-degenerate triangles.
+std::string objectsOfTriangles(const std::vector<int>& triangleCounts)
+{
+    std::string text;
+    int vertex = 0;
+    for (size_t o = 0; o < triangleCounts.size(); ++o) {
+        text += "o part" + std::to_string(o) + "\n";
+        std::string faces;
+        for (int t = 0; t < triangleCounts[o]; ++t) {
+            float x = static_cast<float>(t) * 2.0f;
+            float z = static_cast<float>(o) * 2.0f;
+            text += "v " + std::to_string(x) + " 0 " + std::to_string(z) + "\n";
+            text += "v " + std::to_string(x + 1.0f) + " 0 " + std::to_string(z) + "\n";
+            text += "v " + std::to_string(x) + " 1 " + std::to_string(z) + "\n";
+            text += "vt 0.25 0.5\nvn 0 0 1\n";
+            faces += "f " + std::to_string(vertex + 1) + "/" + std::to_string(t + 1) + "/" + std::to_string(t + 1) +
+                     " " + std::to_string(vertex + 2) + "/" + std::to_string(t + 1) + "/" + std::to_string(t + 1) +
+                     " " + std::to_string(vertex + 3) + "/" + std::to_string(t + 1) + "/" + std::to_string(t + 1) + "\n";
+            vertex += 3;
+        }
+        text += faces;
+    }
+    return text;
+}
+
+class ModelLoaderTest : public GlTest {
+protected:
+    // Loads a model, keeping what it printed.
+    Model* load(const std::string& path)
+    {
+        testing::internal::CaptureStdout();
+        Model* model = loadModel(path);
+        std::fflush(stdout);
+        printed = testing::internal::GetCapturedStdout();
+        return model;
+    }
+
+    static void expectStreamsOf(const Model* model, int vertices)
+    {
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(model->positions, nullptr);
+        ASSERT_NE(model->texcoords, nullptr);
+        ASSERT_NE(model->normals, nullptr);
+        EXPECT_EQ(model->vertexCount(), vertices);
+        EXPECT_EQ(model->positions->count, vertices);
+        EXPECT_EQ(model->texcoords->count, vertices);
+        EXPECT_EQ(model->normals->count, vertices);
+        EXPECT_EQ(bufferSize(model->positions), vertices * 12);
+        EXPECT_EQ(bufferSize(model->texcoords), vertices * 8);
+        EXPECT_EQ(bufferSize(model->normals), vertices * 12);
+        EXPECT_NE(model->vertexArray, 0u);
+    }
+
+    TempDir dir;
+    std::string printed;
+};
+
+TEST_F(ModelLoaderTest, CubeBecomesThirtySixVerticesOnItsSides)
+{
+    Model* model = load(dir.write("cube.obj", cubeObj));
+    EXPECT_EQ(printed, "");
+    expectStreamsOf(model, 36);
+
+    std::vector<glm::vec3> positions = readBack<glm::vec3>(model->positions);
+    std::vector<glm::vec2> texcoords = readBack<glm::vec2>(model->texcoords);
+    std::vector<glm::vec3> normals = readBack<glm::vec3>(model->normals);
+    float area = 0.0f;
+    for (size_t t = 0; t + 2 < positions.size(); t += 3) {
+        SCOPED_TRACE("triangle " + std::to_string(t / 3));
+        area += triangleArea(positions[t], positions[t + 1], positions[t + 2]);
+        // All three corners lie on the side their normal points out of.
+        for (size_t k = t; k < t + 3; ++k) {
+            EXPECT_FLOAT_EQ(glm::length(normals[k]), 1.0f);
+            EXPECT_FLOAT_EQ(glm::dot(positions[k], normals[k]), 1.0f);
+            EXPECT_EQ(normals[k], normals[t]);
+            for (int axis = 0; axis < 2; ++axis)
+                EXPECT_TRUE(texcoords[k][axis] == 0.0f || texcoords[k][axis] == 1.0f);
+        }
+    }
+    EXPECT_NEAR(area, 24.0f, 1e-4f);
+}
+
+struct MeshCase {
+    std::vector<int> triangles;
+    int vertices;
+};
+
+class MeshSizes : public ModelLoaderTest, public ::testing::WithParamInterface<MeshCase> {};
+
+TEST_P(MeshSizes, MeshesOfThreeFacesOrFewerAreSkipped)
+{
+    const MeshCase& c = GetParam();
+    Model* model = load(dir.write("parts.obj", objectsOfTriangles(c.triangles)));
+    EXPECT_EQ(printed, "");
+    expectStreamsOf(model, c.vertices);
+
+    // What is kept comes from the big meshes only: the skipped ones lie at other z values.
+    std::vector<glm::vec3> positions = readBack<glm::vec3>(model->positions);
+    std::vector<glm::vec2> texcoords = readBack<glm::vec2>(model->texcoords);
+    for (size_t i = 0; i < positions.size(); ++i) {
+        int part = static_cast<int>(std::lround(positions[i].z / 2.0f));
+        ASSERT_LT(static_cast<size_t>(part), c.triangles.size());
+        EXPECT_GT(c.triangles[static_cast<size_t>(part)], 3);
+        EXPECT_EQ(texcoords[i], glm::vec2(0.25f, 0.5f));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MeshSizes,
+                         ::testing::Values(MeshCase{{10, 2}, 30}, MeshCase{{4}, 12}, MeshCase{{3}, 0},
+                                           MeshCase{{2, 5, 1}, 15}, MeshCase{{4, 4}, 24}));
+
+TEST_F(ModelLoaderTest, QuadFacesAreSplitIntoTriangles)
+{
+    Model* model = load(dir.write("quads.obj",
+                                  "o floor\n"
+                                  "v 0 0 0\nv 2 0 0\nv 2 0 2\nv 0 0 2\nv 4 0 0\nv 4 0 2\n"
+                                  "vt 0 0\nvn 0 1 0\n"
+                                  "f 1/1/1 4/1/1 3/1/1 2/1/1\n"
+                                  "f 2/1/1 3/1/1 6/1/1 5/1/1\n"));
+    EXPECT_EQ(printed, "");
+    expectStreamsOf(model, 12);
+    std::vector<glm::vec3> positions = readBack<glm::vec3>(model->positions);
+    float area = 0.0f;
+    for (size_t t = 0; t + 2 < positions.size(); t += 3)
+        area += triangleArea(positions[t], positions[t + 1], positions[t + 2]);
+    EXPECT_NEAR(area, 8.0f, 1e-5f);
+}
+
+TEST_F(ModelLoaderTest, MissingNormalsAndTextureCoordinatesGetDefaults)
+{
+    Model* model = load(dir.write("bare.obj", "o bare\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
+                                              "f 1 2 3\nf 2 4 3\nf 1 3 2\nf 2 3 4\n"));
+    EXPECT_EQ(printed, "");
+    expectStreamsOf(model, 12);
+    for (const glm::vec3& normal : readBack<glm::vec3>(model->normals))
+        EXPECT_EQ(normal, glm::vec3(1.0f, 1.0f, 1.0f));
+    for (const glm::vec2& uv : readBack<glm::vec2>(model->texcoords))
+        EXPECT_EQ(uv, glm::vec2(0.0f, 0.0f));
+}
+
+TEST_F(ModelLoaderTest, PointsAndLinesAreLeftOut)
+{
+    Model* model = load(dir.write("mixed.obj", objectsOfTriangles({4}) +
+                                                   "l 1 2\nl 2 3\nl 3 4\nl 4 5\nl 5 6\n"
+                                                   "p 1\np 2\np 3\np 4\np 5\n"));
+    EXPECT_EQ(printed, "");
+    expectStreamsOf(model, 12);
+}
+
+TEST_F(ModelLoaderTest, BackslashPathsAreOpened)
+{
+    dir.write("Models/cube.obj", cubeObj);
+    Model* model = load(dir.path() + "\\Models\\cube.obj");
+    EXPECT_EQ(printed, "");
+    expectStreamsOf(model, 36);
+}
+
+TEST_F(ModelLoaderTest, UnreadableFileGivesAnEmptyModelThatDrawsNothing)
+{
+    for (const std::string& path : {dir.path() + "/missing.obj", dir.write("noise.xyz", "\x01\x02 not a model")}) {
+        SCOPED_TRACE(path);
+        Model* model = load(path);
+        EXPECT_EQ(printed, "Couldn't load model ");
+        expectStreamsOf(model, 0);
+
+        OffscreenTarget target(8, 8);
+        target.bind();
+        glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        model->draw();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_EQ(target.pixel(4, 4), (std::vector<unsigned char>{51, 102, 153, 255}));
+    }
+}
+
+} // namespace
