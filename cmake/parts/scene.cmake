@@ -5,3 +5,6 @@ list(APPEND KELVO_SOURCES
   terrain/HeightMapTerrain.cpp
   terrain/TesselatedTerrain.cpp
 )
+list(APPEND KELVO_GTESTS
+  tests/test_shaders_render.cpp
+)

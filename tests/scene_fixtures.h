@@ -1,0 +1,185 @@
+#pragma once
+
+// Small pictures, meshes, programs and cameras for the drawable and terrain tests.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <GL/glew.h>
+#include <IL/il.h>
+#include <glm/glm.hpp>
+#include <gtest/gtest.h>
+
+#include "render/ShaderStage.h"
+#include "render/Texture.h"
+#include "render/VertexBuffer.h"
+#include "render/Model.h"
+
+namespace scene_fixtures {
+
+inline void putLittleEndian(std::string& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// An uncompressed BMP of 8 bits (grey palette) or 24 bits; rowsTopFirst[r] holds the bytes of picture row r,
+// counted from the top, channelsPerPixel bytes per pixel. The file stores rows bottom-up, as BMP does.
+inline std::string bmpFile(int width, const std::vector<std::vector<unsigned char>>& rowsTopFirst, int bitsPerPixel)
+{
+    const int height = static_cast<int>(rowsTopFirst.size());
+    const int bytesPerPixel = bitsPerPixel / 8;
+    const int rowBytes = (width * bytesPerPixel + 3) / 4 * 4;
+    const int paletteBytes = bitsPerPixel == 8 ? 256 * 4 : 0;
+    const int dataOffset = 14 + 40 + paletteBytes;
+    std::string out = "BM";
+    putLittleEndian(out, static_cast<uint32_t>(dataOffset + rowBytes * height), 4);
+    putLittleEndian(out, 0, 4);
+    putLittleEndian(out, static_cast<uint32_t>(dataOffset), 4);
+    putLittleEndian(out, 40, 4);
+    putLittleEndian(out, static_cast<uint32_t>(width), 4);
+    putLittleEndian(out, static_cast<uint32_t>(height), 4);
+    putLittleEndian(out, 1, 2);
+    putLittleEndian(out, static_cast<uint32_t>(bitsPerPixel), 2);
+    putLittleEndian(out, 0, 4);
+    putLittleEndian(out, static_cast<uint32_t>(rowBytes * height), 4);
+    putLittleEndian(out, 2835, 4);
+    putLittleEndian(out, 2835, 4);
+    putLittleEndian(out, bitsPerPixel == 8 ? 256 : 0, 4);
+    putLittleEndian(out, 0, 4);
+    for (int i = 0; i < paletteBytes / 4; ++i) {
+        for (int k = 0; k < 3; ++k)
+            out.push_back(static_cast<char>(i));
+        out.push_back(0);
+    }
+    for (int r = height - 1; r >= 0; --r) {
+        std::string row(rowsTopFirst[r].begin(), rowsTopFirst[r].end());
+        row.resize(static_cast<size_t>(rowBytes), '\0');
+        out += row;
+    }
+    return out;
+}
+
+// Saves a picture through DevIL (type from the extension); rows given bottom-first, as the game reads them.
+inline bool savePicture(const std::string& path, int width, int height, ILenum format, ILenum type, const void* data)
+{
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    const ILubyte channels = static_cast<ILubyte>(format == IL_LUMINANCE ? 1 : format == IL_RGB ? 3 : 4);
+    ilTexImage(static_cast<ILuint>(width), static_cast<ILuint>(height), 1, channels, format, type, const_cast<void*>(data));
+    ilEnable(IL_FILE_OVERWRITE);
+    const bool saved = ilSaveImage(path.c_str()) == IL_TRUE;
+    ilDeleteImages(1, &image);
+    return saved;
+}
+
+// A texture of one colour, made without any file.
+inline Texture* solidTexture(unsigned char r, unsigned char g, unsigned char b, int size = 4)
+{
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < size * size; ++i) {
+        pixels.push_back(r);
+        pixels.push_back(g);
+        pixels.push_back(b);
+        pixels.push_back(255);
+    }
+    Texture* texture = new Texture();
+    glGenTextures(1, &texture->id);
+    glBindTexture(GL_TEXTURE_2D, texture->id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return texture;
+}
+
+// A depth texture in comparison mode that never shadows anything (every stored depth is the farthest).
+inline Texture* openSkyShadowMap()
+{
+    const float farthest[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    Texture* texture = new Texture();
+    glGenTextures(1, &texture->id);
+    glBindTexture(GL_TEXTURE_2D, texture->id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, 2, 2, 0, GL_DEPTH_COMPONENT, GL_FLOAT, farthest);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LESS);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+// A Model of the given triangles, each corner with texture coordinate (0, 0) and the given normals.
+inline Model* triangleModel(const std::vector<glm::vec3>& corners, const std::vector<glm::vec3>& normals)
+{
+    std::vector<glm::vec2> texcoords(corners.size(), glm::vec2(0.0f));
+    return new Model(new VertexBuffer(GL_ARRAY_BUFFER, corners, GL_STATIC_DRAW), new VertexBuffer(texcoords, GL_STATIC_DRAW),
+                     new VertexBuffer(GL_ARRAY_BUFFER, normals, GL_STATIC_DRAW));
+}
+
+// A smooth sphere of radius 1 about the origin, counter-clockwise seen from outside.
+inline Model* sphereModel(int slices = 24, int stacks = 16)
+{
+    const float pi = 3.14159265f;
+    auto point = [&](int stack, int slice) {
+        const float theta = pi * static_cast<float>(stack) / static_cast<float>(stacks);
+        const float phi = 2.0f * pi * static_cast<float>(slice) / static_cast<float>(slices);
+        return glm::vec3(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+    };
+    std::vector<glm::vec3> corners;
+    for (int st = 0; st < stacks; ++st) {
+        for (int sl = 0; sl < slices; ++sl) {
+            const glm::vec3 a = point(st, sl), b = point(st + 1, sl), c = point(st + 1, sl + 1), d = point(st, sl + 1);
+            for (const glm::vec3& p : {a, d, c, a, c, b})
+                corners.push_back(p);
+        }
+    }
+    return triangleModel(corners, corners);
+}
+
+// Builds a program the way scene setup does: load each stage, create, attach in pipeline order, link, look up.
+template <class Program>
+Program* buildProgram(const std::vector<std::pair<std::string, GLenum>>& stages)
+{
+    std::vector<ShaderStage*> loaded;
+    for (const auto& stage : stages) {
+        ShaderStage* s = new ShaderStage();
+        s->load(stage.first, stage.second);
+        loaded.push_back(s);
+    }
+    Program* program = new Program();
+    program->create();
+    for (ShaderStage* s : loaded)
+        program->attachShader(s);
+    program->link();
+    program->getUniformLocations();
+    for (ShaderStage* s : loaded) {
+        glDeleteShader(s->id);
+        delete s;
+    }
+    return program;
+}
+
+inline std::string shaderFile(const std::string& name)
+{
+    return std::string(KELVO_SOURCE_DIR) + "/data/Shader/" + name;
+}
+
+// Reads what the draw left in a target: the mean of (g - (r + b) / 2) over all pixels, from -255 to 255.
+inline double meanGreenness(const std::vector<unsigned char>& rgba)
+{
+    double sum = 0.0;
+    const size_t pixels = rgba.size() / 4;
+    for (size_t i = 0; i < pixels; ++i)
+        sum += rgba[i * 4 + 1] - (rgba[i * 4] + rgba[i * 4 + 2]) / 2.0;
+    return pixels > 0 ? sum / static_cast<double>(pixels) : 0.0;
+}
+
+} // namespace scene_fixtures
