@@ -6,4 +6,5 @@ list(APPEND KELVO_SOURCES
 list(APPEND KELVO_GTESTS
   tests/test_ui_layout_parser.cpp
   tests/test_ui_interface.cpp
+  tests/test_ui_text.cpp
 )
