@@ -8,3 +8,6 @@ list(APPEND KELVO_GTESTS
   tests/test_ui_interface.cpp
   tests/test_ui_text.cpp
 )
+list(APPEND KELVO_TOOLS
+  tools/ui_shot.cpp
+)

@@ -1,0 +1,134 @@
+// Renders the screen interface (layout pictures, then the debug overlay) over a plain stand-in
+// battlefield into a 1280 by 720 PNG, for looking at the interface without playing.
+// Run from the data folder: ui_shot [output.png]
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <IL/il.h>
+
+#include "app/Application.h"
+#include "app/DataPath.h"
+#include "app/ScreenSize.h"
+#include "render/ShaderStage.h"
+#include "render/Shaderprogram.h"
+#include "ui/BaseInterface.h"
+#include "ui/Text.h"
+
+namespace {
+
+const int shotWidth = 1280;
+const int shotHeight = 720;
+
+Shaderprogram* textProgram()
+{
+    ShaderStage* fragment = new ShaderStage();
+    fragment->load(dataPath("\\Shader\\text.fs"), GL_FRAGMENT_SHADER);
+    ShaderStage* vertex = new ShaderStage();
+    vertex->load(dataPath("\\Shader\\text.vs"), GL_VERTEX_SHADER);
+    Shaderprogram* program = new Shaderprogram();
+    program->create();
+    program->attachShader(vertex);
+    program->attachShader(fragment);
+    program->link();
+    program->getUniformLocations();
+    return program;
+}
+
+// Sky above a green field with darker furrows, so that transparent parts of the pictures show.
+void drawBackdrop()
+{
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, shotWidth, shotHeight);
+    glClearColor(0.45f, 0.62f, 0.80f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(0, 0, shotWidth, shotHeight / 2);
+    glClearColor(0.30f, 0.48f, 0.22f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.24f, 0.38f, 0.17f, 1.0f);
+    for (int row = 20; row < shotHeight / 2; row += 60) {
+        glScissor(0, row, shotWidth, 14);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string output = argc > 1 ? argv[1] : "ui_shot.png";
+
+    if (!glfwInit()) {
+        std::fprintf(stderr, "ui_shot: no display\n");
+        return 1;
+    }
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    GLFWwindow* window = glfwCreateWindow(64, 64, "ui_shot", nullptr, nullptr);
+    if (window == nullptr) {
+        std::fprintf(stderr, "ui_shot: no 3.3 core context\n");
+        return 1;
+    }
+    glfwMakeContextCurrent(window);
+    glewExperimental = true;
+    glewInit();
+    glGetError();
+    ilInit();
+
+    // Draws into a window-sized framebuffer of its own, whatever the hidden window's size.
+    GLuint framebuffer = 0;
+    GLuint colour = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glGenTextures(1, &colour);
+    glBindTexture(GL_TEXTURE_2D, colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, shotWidth, shotHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    glViewport(0, 0, shotWidth, shotHeight);
+
+    ScreenSize screen(shotWidth, shotHeight);
+    Application app(&screen);
+    Text overlay(textProgram(), &screen);
+    std::vector<BaseInterface*> layout = app.loadInterfaceLayout(dataPath("\\base\\Interface\\firsttry.txt"));
+    overlay.frameTimeText = "16.666667";
+    overlay.redManaText = "37";
+    overlay.blueManaText = "52";
+
+    drawBackdrop();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (BaseInterface* element : layout)
+        element->draw();
+    overlay.draw();
+    glDisable(GL_BLEND);
+
+    std::vector<unsigned char> pixels(static_cast<size_t>(shotWidth) * shotHeight * 4, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, shotWidth, shotHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+
+    // The framebuffer's rows run bottom first, as DevIL's lower-left origin expects.
+    ilOriginFunc(IL_ORIGIN_LOWER_LEFT);
+    ilEnable(IL_ORIGIN_SET);
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    ilTexImage(shotWidth, shotHeight, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, pixels.data());
+    ilEnable(IL_FILE_OVERWRITE);
+    const bool saved = ilSave(IL_PNG, output.c_str()) == IL_TRUE;
+    ilDeleteImages(1, &image);
+    if (!saved) {
+        std::fprintf(stderr, "ui_shot: could not write %s\n", output.c_str());
+        return 1;
+    }
+    std::printf("\nwrote %s\n", output.c_str());
+    glfwTerminate();
+    return 0;
+}
