@@ -3,4 +3,5 @@ list(APPEND KELVO_SOURCES
   assets/AssetConfig.cpp
 )
 list(APPEND KELVO_GTESTS
+  tests/test_world_rules.cpp
 )
