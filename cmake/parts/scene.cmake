@@ -7,4 +7,6 @@ list(APPEND KELVO_SOURCES
 )
 list(APPEND KELVO_GTESTS
   tests/test_shaders_render.cpp
+  tests/test_drawables.cpp
+  tests/test_terrain_heightmap.cpp
 )

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "render/VertexBuffer.h"
+#include "terrain/HeightMapTerrain.h"
+#include "tests/scene_fixtures.h"
+#include "tests/support/GlContext.h"
+#include "tests/support/TempDir.h"
+
+using namespace scene_fixtures;
+
+namespace {
+
+using Grid = HeightMapTerrain::Grid;
+
+void expectNear(glm::vec3 actual, glm::vec3 expected, const std::string& what)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-5f) << what;
+}
+
+struct StripCase {
+    int rows;
+    int columns;
+    std::vector<GLuint> indices;
+};
+
+class StripIndices : public ::testing::TestWithParam<StripCase> {};
+
+TEST_P(StripIndices, WalkRowPairsWithARestartBetweenStrips)
+{
+    const StripCase& c = GetParam();
+    const Grid grid = HeightMapTerrain::buildGrid(std::vector<unsigned char>(static_cast<size_t>(c.rows * c.columns), 9), c.rows, c.columns);
+    EXPECT_EQ(grid.indices, c.indices);
+    EXPECT_EQ(grid.restartIndex, static_cast<GLuint>(c.rows * c.columns));
+    EXPECT_EQ(HeightMapTerrain::indexCount(c.rows, c.columns), static_cast<int>(c.indices.size()));
+    EXPECT_EQ(grid.positions.size(), static_cast<size_t>(c.rows * c.columns));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StripIndices, ::testing::Values(
+    StripCase{2, 2, {0, 2, 1, 3}},
+    StripCase{3, 3, {0, 3, 1, 4, 2, 5, 9, 3, 6, 4, 7, 5, 8}},
+    StripCase{3, 2, {0, 2, 1, 3, 6, 2, 4, 3, 5}},
+    StripCase{2, 3, {0, 3, 1, 4, 2, 5}}));
+
+TEST(HeightMapGrid, PlacesPixelsInTheUnitCubeRowByRow)
+{
+    // Three rows of four columns: vertex number = row * 4 + column, x from the column, z from the row.
+    const std::vector<unsigned char> heights = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 255};
+    const Grid grid = HeightMapTerrain::buildGrid(heights, 3, 4);
+    ASSERT_EQ(grid.positions.size(), 12u);
+    expectNear(grid.positions[0], glm::vec3(0.0f, 0.0f, 0.0f), "first");
+    expectNear(grid.positions[1], glm::vec3(1.0f / 3.0f, 10.0f / 255.0f, 0.0f), "next column");
+    expectNear(grid.positions[4], glm::vec3(0.0f, 40.0f / 255.0f, 0.5f), "next row");
+    expectNear(grid.positions[11], glm::vec3(1.0f, 1.0f, 1.0f), "last");
+}
+
+TEST(HeightMapGrid, TexturesRepeatEveryTwoPixels)
+{
+    const Grid grid = HeightMapTerrain::buildGrid(std::vector<unsigned char>(256 * 256, 0), 256, 256);
+    EXPECT_EQ(grid.texcoords.front(), glm::vec2(0.0f, 1.0f));
+    EXPECT_NEAR(grid.texcoords.back().x, 128.0f, 1e-4f);
+    EXPECT_NEAR(grid.texcoords.back().y, -127.0f, 1e-4f);
+    EXPECT_NEAR(grid.texcoords[2].x, 2.0f / 255.0f * 128.0f, 1e-5f);
+}
+
+class FlatHeightMap : public ::testing::TestWithParam<int> {};
+
+TEST_P(FlatHeightMap, PointsEveryNormalUp)
+{
+    const unsigned char value = static_cast<unsigned char>(GetParam());
+    const Grid grid = HeightMapTerrain::buildGrid(std::vector<unsigned char>(5 * 4, value), 5, 4);
+    for (size_t v = 0; v < grid.normals.size(); ++v) {
+        expectNear(grid.normals[v], glm::vec3(0.0f, 1.0f, 0.0f), "normal " + std::to_string(v));
+        EXPECT_FLOAT_EQ(grid.positions[v].y, static_cast<float>(value / 255.0));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, FlatHeightMap, ::testing::Values(0, 77, 255));
+
+TEST(HeightMapGrid, VertexNormalsSumTheTrianglesTouchingThem)
+{
+    const Grid grid = HeightMapTerrain::buildGrid({0, 255, 128, 64}, 2, 2);
+    const glm::vec3 a = grid.positions[0], b = grid.positions[2], c = grid.positions[1], d = grid.positions[3];
+    const glm::vec3 n0 = glm::normalize(glm::cross(a - b, a - c));
+    const glm::vec3 n1 = glm::normalize(glm::cross(d - c, d - b));
+    expectNear(grid.normals[0], n0, "corner with the first triangle only");
+    expectNear(grid.normals[1], glm::normalize(n0 + n1), "corner of both triangles");
+    expectNear(grid.normals[2], glm::normalize(n0 + n1), "corner of both triangles");
+    expectNear(grid.normals[3], n1, "corner with the second triangle only");
+    EXPECT_GT(n0.y, 0.0f);
+    EXPECT_GT(n1.y, 0.0f);
+}
+
+TEST(HeightMapGrid, RefusesTablesWithoutACell)
+{
+    for (const glm::ivec2 size : {glm::ivec2(1, 1), glm::ivec2(1, 5), glm::ivec2(5, 1), glm::ivec2(0, 0)}) {
+        const Grid grid = HeightMapTerrain::buildGrid(std::vector<unsigned char>(25, 0), size.x, size.y);
+        EXPECT_TRUE(grid.positions.empty());
+        EXPECT_TRUE(grid.indices.empty());
+        EXPECT_EQ(HeightMapTerrain::indexCount(size.x, size.y), 0);
+    }
+    EXPECT_TRUE(HeightMapTerrain::buildGrid(std::vector<unsigned char>(3, 0), 2, 2).positions.empty());
+}
+
+// Reading pictures needs DevIL only, no GL.
+class HeightPictures : public ::testing::Test {
+protected:
+    void SetUp() override { ilInit(); }
+    TempDir dir;
+};
+
+TEST_F(HeightPictures, TwentyFourBitPixelsGiveTheirFirstByteBottomRowFirst)
+{
+    // Rows from the top; each pixel's bytes in file order differ, the first is the height.
+    const std::string path = dir.write("rgb.bmp", bmpFile(2, {{10, 1, 2, 20, 3, 4}, {30, 5, 6, 40, 7, 8}}, 24));
+    const HeightMapTerrain::Heights heights = HeightMapTerrain::readHeights(path);
+    ASSERT_TRUE(heights.read);
+    EXPECT_EQ(heights.rows, 2);
+    EXPECT_EQ(heights.columns, 2);
+    EXPECT_EQ(heights.bytes, (std::vector<unsigned char>{30, 40, 10, 20}));
+}
+
+TEST_F(HeightPictures, EightBitPixelsAreReadByteForByte)
+{
+    const std::string path = dir.write("grey.bmp", bmpFile(3, {{1, 2, 3}, {4, 5, 6}}, 8));
+    const HeightMapTerrain::Heights heights = HeightMapTerrain::readHeights(path);
+    ASSERT_TRUE(heights.read);
+    EXPECT_EQ(heights.rows, 2);
+    EXPECT_EQ(heights.columns, 3);
+    EXPECT_EQ(heights.bytes, (std::vector<unsigned char>{4, 5, 6, 1, 2, 3}));
+}
+
+TEST_F(HeightPictures, OtherDepthsAreReadAsGrey)
+{
+    const uint16_t wide[4] = {0x0000, 0x8080, 0xFFFF, 0x4040};
+    const std::string widePath = dir.path() + "/wide.png";
+    ASSERT_TRUE(savePicture(widePath, 2, 2, IL_LUMINANCE, IL_UNSIGNED_SHORT, wide));
+    const HeightMapTerrain::Heights wideHeights = HeightMapTerrain::readHeights(widePath);
+    ASSERT_TRUE(wideHeights.read);
+    EXPECT_EQ(wideHeights.bytes, (std::vector<unsigned char>{0x00, 0x80, 0xFF, 0x40}));
+
+    const unsigned char rgba[16] = {200, 200, 200, 255, 0, 0, 0, 255, 50, 50, 50, 0, 255, 255, 255, 255};
+    const std::string rgbaPath = dir.path() + "/rgba.png";
+    ASSERT_TRUE(savePicture(rgbaPath, 2, 2, IL_RGBA, IL_UNSIGNED_BYTE, rgba));
+    const HeightMapTerrain::Heights rgbaHeights = HeightMapTerrain::readHeights(rgbaPath);
+    ASSERT_TRUE(rgbaHeights.read);
+    ASSERT_EQ(rgbaHeights.bytes.size(), 4u);
+    const std::vector<int> expected = {200, 0, 50, 255};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(rgbaHeights.bytes[i], expected[i], 1) << "pixel " << i;
+}
+
+TEST_F(HeightPictures, UnreadablePicturesBuildNoMeshAndSaySo)
+{
+    struct Case {
+        std::string file;
+        std::string content;
+        std::string message;
+        int rows;
+        int columns;
+    };
+    const std::vector<Case> cases = {
+        {"missing.bmp", "", "could not be read", 0, 0},
+        {"broken.bmp", "BM this is not a picture", "could not be read", 0, 0},
+        {"dot.bmp", bmpFile(1, {{200}}, 8), "is smaller than 2 by 2 pixels", 1, 1},
+        {"line.bmp", bmpFile(5, {{1, 2, 3, 4, 5}}, 8), "is smaller than 2 by 2 pixels", 1, 5},
+    };
+    for (const Case& c : cases) {
+        const std::string path = c.content.empty() ? dir.path() + "/" + c.file : dir.write(c.file, c.content);
+        testing::internal::CaptureStdout();
+        // A picture that gives no mesh makes no GL call, so this runs before any context exists.
+        HeightMapTerrain terrain(path, nullptr, {}, glm::vec3(0.0f), glm::mat4(1.0f));
+        fflush(stdout);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, "loading Heightmap\nHeightmap " + path + " " + c.message + "\n") << c.file;
+        EXPECT_EQ(terrain.rows, c.rows) << c.file;
+        EXPECT_EQ(terrain.columns, c.columns) << c.file;
+        EXPECT_EQ(terrain.positions, nullptr) << c.file;
+        EXPECT_EQ(terrain.vao, 0u) << c.file;
+        EXPECT_EQ(terrain.indexBuffer, 0u) << c.file;
+    }
+}
+
+class HeightMapUpload : public GlTest {
+protected:
+    TempDir dir;
+};
+
+TEST_F(HeightMapUpload, UploadsTheGridAndPlacesItInTheWorld)
+{
+    const std::string path = dir.write("map.bmp", bmpFile(3, {{0, 0, 0}, {255, 255, 255}, {51, 51, 51}}, 8));
+    const glm::mat4 scale = glm::scale(glm::mat4(1.0f), glm::vec3(128.0f, 30.0f, 128.0f));
+    testing::internal::CaptureStdout();
+    HeightMapTerrain terrain(path, nullptr, {}, glm::vec3(0.0f, -10.0f, 0.0f), scale);
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "loading Heightmap\n");
+
+    EXPECT_EQ(terrain.rows, 3);
+    EXPECT_EQ(terrain.columns, 3);
+    ASSERT_NE(terrain.positions, nullptr);
+    EXPECT_EQ(terrain.positions->count, 9);
+    EXPECT_EQ(terrain.texcoords->count, 9);
+    EXPECT_EQ(terrain.normals->count, 9);
+
+    // The bottom row of the picture is row 0, at z = 0, at the ground's lowest height -10.
+    glm::vec3 firstPosition(0.0f);
+    glBindBuffer(GL_ARRAY_BUFFER, terrain.positions->id);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(firstPosition), &firstPosition);
+    EXPECT_NEAR(firstPosition.y, 0.2f, 1e-6f);
+    const glm::vec4 world = terrain.model * glm::vec4(firstPosition, 1.0f);
+    EXPECT_NEAR(world.y, -4.0f, 1e-4f);
+    const glm::vec4 farCorner = terrain.model * glm::vec4(1.0f, 1.0f, 1.0f, 1.0f);
+    EXPECT_EQ(glm::vec3(farCorner), glm::vec3(128.0f, 20.0f, 128.0f));
+
+    std::vector<GLuint> indices(13, 0);
+    // Read through the copy target, so no vertex array records the binding.
+    glBindBuffer(GL_COPY_READ_BUFFER, terrain.indexBuffer);
+    GLint bytes = 0;
+    glGetBufferParameteriv(GL_COPY_READ_BUFFER, GL_BUFFER_SIZE, &bytes);
+    EXPECT_EQ(bytes, 13 * 4);
+    glGetBufferSubData(GL_COPY_READ_BUFFER, 0, 13 * 4, indices.data());
+    EXPECT_EQ(indices, (std::vector<GLuint>{0, 3, 1, 4, 2, 5, 9, 3, 6, 4, 7, 5, 8}));
+
+    // The vertex array binds the three streams at 0, 1, 2 and does not record the index buffer.
+    glBindVertexArray(terrain.vao);
+    const GLuint expectedBuffers[3] = {terrain.positions->id, terrain.texcoords->id, terrain.normals->id};
+    const GLint expectedSizes[3] = {3, 2, 3};
+    for (GLuint location = 0; location < 3; ++location) {
+        GLint enabled = 0, buffer = 0, components = 0;
+        glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
+        glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_SIZE, &components);
+        EXPECT_EQ(enabled, GL_TRUE);
+        EXPECT_EQ(static_cast<GLuint>(buffer), expectedBuffers[location]);
+        EXPECT_EQ(components, expectedSizes[location]);
+    }
+    GLint elementBuffer = -1;
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
+    EXPECT_EQ(elementBuffer, 0);
+    glBindVertexArray(0);
+}
+
+} // namespace
