@@ -1,0 +1,14 @@
+# The data generator: several files, so it is declared here rather than through KELVO_TOOLS.
+add_executable(gen_data
+  tools/datagen/main.cpp
+  tools/datagen/Image.cpp
+  tools/datagen/Noise.cpp
+  tools/datagen/Terrain.cpp
+  tools/datagen/Preview.cpp
+  tools/datagen/Showcase.cpp
+  tools/datagen/GroundTextures.cpp
+)
+target_include_directories(gen_data PRIVATE ${CMAKE_SOURCE_DIR} ${IL_INCLUDE_DIR})
+target_link_libraries(gen_data PRIVATE ${IL_LIBRARIES} Freetype::Freetype glm::glm)
+target_compile_options(gen_data PRIVATE -Wall -Wextra)
+target_compile_definitions(gen_data PRIVATE KELVO_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
