@@ -5,4 +5,5 @@ list(APPEND KELVO_SOURCES
 list(APPEND KELVO_GTESTS
   tests/test_world_rules.cpp
   tests/test_asset_config.cpp
+  tests/test_world_gl.cpp
 )

@@ -1,0 +1,258 @@
+// The World built for real in a GL context: its start state, the overlay lines it writes and the rendering switches.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include <GL/glew.h>
+#include <glm/glm.hpp>
+
+#include "app/CameraController.h"
+#include "app/ScreenSize.h"
+#include "app/World.h"
+#include "game/Card.h"
+#include "game/UnitTemplate.h"
+#include "game/unit.h"
+#include "render/Shaderprogram.h"
+#include "render/Texture.h"
+#include "tests/support/GlContext.h"
+#include "ui/BaseInterface.h"
+#include "ui/Text.h"
+
+namespace {
+
+// Runs the game from the data tree, as the game itself does, and goes back afterwards.
+class DataDirectory {
+public:
+    DataDirectory()
+    {
+        char buffer[4096] = {};
+        if (getcwd(buffer, sizeof(buffer)) != nullptr)
+            previous = buffer;
+        (void)chdir(sourcePath("data").c_str());
+    }
+    ~DataDirectory()
+    {
+        if (!previous.empty())
+            (void)chdir(previous.c_str());
+    }
+
+private:
+    std::string previous;
+};
+
+GLint textureParameter(GLuint id, GLenum name)
+{
+    GLint value = 0;
+    glBindTexture(GL_TEXTURE_2D, id);
+    glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+    return value;
+}
+
+GLint levelWidth(GLuint id, int level)
+{
+    GLint width = 0;
+    glBindTexture(GL_TEXTURE_2D, id);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+    return width;
+}
+
+Texture* smallTexture()
+{
+    const std::vector<unsigned char> pixels(4 * 4 * 4, 200);
+    Texture* texture = new Texture();
+    glGenTextures(1, &texture->id);
+    glBindTexture(GL_TEXTURE_2D, texture->id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    return texture;
+}
+
+class RealWorld : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        if (IsSkipped())
+            return;
+        DataDirectory data;
+        world = new World(&screen);
+    }
+
+    ScreenSize screen{1280, 720};
+    // Like the game's own World, it lives until the process ends.
+    World* world = nullptr;
+};
+
+TEST_F(RealWorld, StartsIdleWithOverlayAndWinPictures)
+{
+    EXPECT_TRUE(world->redHand.empty());
+    EXPECT_TRUE(world->blueHand.empty());
+    EXPECT_EQ(world->redMana, 0);
+    EXPECT_EQ(world->blueMana, 0);
+    EXPECT_TRUE(world->units.empty());
+    EXPECT_TRUE(world->projectiles.empty());
+    EXPECT_EQ(world->winScreen, nullptr);
+    EXPECT_TRUE(world->showOverlay);
+    EXPECT_FALSE(world->frustumCulling);
+    EXPECT_FALSE(world->godMode);
+    EXPECT_EQ(world->cardCosts, (std::vector<int>{2, 3, 4, 4}));
+    EXPECT_FLOAT_EQ(world->gridScale, 2.0f);
+    EXPECT_EQ(world->unitTemplates, nullptr);
+    EXPECT_FLOAT_EQ(world->lastFrameTime, 0.0f);
+    ASSERT_NE(world->cameraController, nullptr);
+    EXPECT_EQ(world->cameraController->screen, &screen);
+    EXPECT_NE(world->redWinsTexture, nullptr);
+    EXPECT_NE(world->blueWinsTexture, nullptr);
+    EXPECT_NE(world->redWinsTexture, world->blueWinsTexture);
+
+    ASSERT_NE(world->overlay, nullptr);
+    ASSERT_NE(world->overlay->shader, nullptr);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(world->overlay->shader->program, GL_LINK_STATUS, &linked);
+    EXPECT_EQ(linked, GL_TRUE);
+    // Both stages were let go once linked: still attached, but marked for deletion.
+    GLuint stages[4] = {0, 0, 0, 0};
+    GLsizei attached = 0;
+    glGetAttachedShaders(world->overlay->shader->program, 4, &attached, stages);
+    ASSERT_EQ(attached, 2);
+    for (GLsizei i = 0; i < attached; ++i) {
+        GLint deleting = GL_FALSE;
+        glGetShaderiv(stages[i], GL_DELETE_STATUS, &deleting);
+        EXPECT_EQ(deleting, GL_TRUE);
+    }
+    EXPECT_EQ(world->overlay->godModeText, "off");
+    EXPECT_EQ(world->overlay->frustumCullingText, "off");
+    // The first frame of a run lists only the overlay.
+    EXPECT_EQ(world->interfaceElements(), std::vector<InterfaceInterface*>{world->overlay});
+}
+
+TEST_F(RealWorld, FrameTimeAndCullingCountsGoIntoTheOverlay)
+{
+    world->lastFrameTime = 1.0f;
+    world->measureFrame(1.5f);
+    EXPECT_EQ(world->overlay->frameTimeText, "500.000000");
+    EXPECT_EQ(world->overlay->frustumCullingText, "off");
+
+    world->drawnCount = 12;
+    world->culledCount = 3;
+    world->carryOut(38);
+    EXPECT_EQ(world->overlay->frustumCullingText, "off");
+    world->measureFrame(1.6f);
+    EXPECT_EQ(world->overlay->frustumCullingText, "drawn: 12 culled: 3");
+    world->carryOut(38);
+    EXPECT_EQ(world->overlay->frustumCullingText, "off");
+    world->measureFrame(1.7f);
+    EXPECT_EQ(world->overlay->frustumCullingText, "off");
+
+    world->carryOut(36);
+    EXPECT_EQ(world->overlay->godModeText, "on");
+    world->carryOut(36);
+    EXPECT_EQ(world->overlay->godModeText, "off");
+}
+
+TEST_F(RealWorld, ManaFiguresFollowTheTeamsUntilSomeoneWins)
+{
+    world->redMana = 7;
+    world->blueMana = 12;
+    world->carryOut(31);
+    // Hidden, the overlay is not listed, but its figures still follow the mana.
+    EXPECT_TRUE(world->interfaceElements().empty());
+    EXPECT_EQ(world->overlay->redManaText, "7");
+    EXPECT_EQ(world->overlay->blueManaText, "12");
+    world->carryOut(31);
+    EXPECT_EQ(world->interfaceElements(), std::vector<InterfaceInterface*>{world->overlay});
+
+    std::vector<Model*> parts;
+    UnitTemplate ancient;
+    ancient.name = "ancient";
+    ancient.hitPoints = 5;
+    ancient.mass = 1;
+    ancient.parts = &parts;
+    unit* fallen = ancient.spawn(2);
+    fallen->dead = true;
+    world->units.push_back(fallen);
+    testing::internal::CaptureStdout();
+    world->advance(0.016f);
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "red won");
+    ASSERT_NE(world->winScreen, nullptr);
+    EXPECT_EQ(world->winScreen->texture, world->redWinsTexture);
+
+    world->redMana = 30;
+    EXPECT_EQ(world->interfaceElements(), std::vector<InterfaceInterface*>{world->winScreen});
+    EXPECT_EQ(world->overlay->redManaText, "7");
+}
+
+TEST_F(RealWorld, WireframeKeyTogglesThePolygonMode)
+{
+    GLint mode[2] = {0, 0};
+    world->carryOut(33);
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_LINE);
+    EXPECT_EQ(world->overlay->wireframeText, "on");
+
+    world->carryOut(33);
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_FILL);
+    EXPECT_EQ(world->overlay->wireframeText, "off");
+}
+
+TEST_F(RealWorld, SamplingKeyRefiltersEveryTableTexture)
+{
+    Texture* first = smallTexture();
+    Texture* second = smallTexture();
+    Texture* outside = smallTexture();
+    Texture failed;
+    world->textures = {first, &failed, second};
+
+    world->carryOut(34);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    for (Texture* texture : {first, second}) {
+        EXPECT_EQ(textureParameter(texture->id, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+        EXPECT_EQ(textureParameter(texture->id, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+    }
+    EXPECT_EQ(textureParameter(outside->id, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+    EXPECT_EQ(world->overlay->textureSamplingText, "Bilinear");
+    EXPECT_EQ(world->textureFilterMode, 1);
+
+    world->carryOut(34);
+    for (Texture* texture : {first, second}) {
+        EXPECT_EQ(textureParameter(texture->id, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
+        EXPECT_EQ(textureParameter(texture->id, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+    }
+    EXPECT_EQ(world->overlay->textureSamplingText, "NN");
+    EXPECT_EQ(world->textureFilterMode, 0);
+}
+
+TEST_F(RealWorld, MipmapKeyStepsThroughThreeQualities)
+{
+    Texture* texture = smallTexture();
+    world->textures = {texture};
+    EXPECT_EQ(levelWidth(texture->id, 1), 0);
+
+    struct Step {
+        GLint minFilter;
+        const char* label;
+        int mode;
+    };
+    const Step steps[] = {
+        {GL_LINEAR_MIPMAP_NEAREST, "NN", 1},
+        {GL_LINEAR_MIPMAP_LINEAR, "Bilinear", 2},
+        {GL_NEAREST, "off", 0},
+    };
+    for (const Step& step : steps) {
+        world->carryOut(35);
+        EXPECT_EQ(textureParameter(texture->id, GL_TEXTURE_MIN_FILTER), step.minFilter) << step.label;
+        EXPECT_EQ(textureParameter(texture->id, GL_TEXTURE_MAG_FILTER), GL_NEAREST) << step.label;
+        EXPECT_EQ(world->overlay->mipmapText, step.label);
+        EXPECT_EQ(world->mipmapMode, step.mode);
+        // The smaller levels exist once mipmaps were generated.
+        EXPECT_EQ(levelWidth(texture->id, 1), 2) << step.label;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
