@@ -89,7 +89,7 @@ const char* const pictureFragment =
     "out vec4 color;\n"
     "void main() { color = texture(material.diffuse, fragUv); }\n";
 
-class MeshTest : public GlTest {
+class RenderMeshTest : public GlTest {
 protected:
     Shaderprogram* buildProgram(const char* vertexSource, const char* fragmentSource)
     {
@@ -111,7 +111,7 @@ protected:
     TempDir dir;
 };
 
-TEST_F(MeshTest, VertexBuffersHoldTheirVectorsTightlyPacked)
+TEST_F(RenderMeshTest, VertexBuffersHoldTheirVectorsTightlyPacked)
 {
     std::vector<glm::vec3> points = {{1, 2, 3}, {4, 5, 6}, {-7.5f, 8.25f, 0}};
     VertexBuffer wide(GL_ARRAY_BUFFER, points, GL_STATIC_DRAW);
@@ -143,7 +143,7 @@ TEST_F(MeshTest, VertexBuffersHoldTheirVectorsTightlyPacked)
     glDeleteBuffers(2, ids);
 }
 
-TEST_F(MeshTest, ModelFeedsPositionsTexcoordsAndNormalsToLocationsZeroOneTwo)
+TEST_F(RenderMeshTest, ModelFeedsPositionsTexcoordsAndNormalsToLocationsZeroOneTwo)
 {
     VertexBuffer* positions = new VertexBuffer(GL_ARRAY_BUFFER, {{-1, -1, 0}, {3, -1, 0}, {-1, 3, 0}}, GL_STATIC_DRAW);
     VertexBuffer* texcoords = new VertexBuffer({{1, 0}, {1, 0}, {1, 0}}, GL_STATIC_DRAW);
@@ -173,7 +173,7 @@ TEST_F(MeshTest, ModelFeedsPositionsTexcoordsAndNormalsToLocationsZeroOneTwo)
     glUseProgram(0);
 }
 
-TEST_F(MeshTest, RectangleIsSixCornersWithTextureOriginAtTheLowerLeft)
+TEST_F(RenderMeshTest, RectangleIsSixCornersWithTextureOriginAtTheLowerLeft)
 {
     QuadMesh* quad = QuadMesh::rectangle(30.0f, 20.0f);
     ASSERT_NE(quad, nullptr);
@@ -206,7 +206,7 @@ std::string quadrantPicture(const TempDir& dir)
     return path;
 }
 
-TEST_F(MeshTest, PictureOnARectangleIsTheRightWayUpAndRepeats)
+TEST_F(RenderMeshTest, PictureOnARectangleIsTheRightWayUpAndRepeats)
 {
     const int size = 40;
     Texture picture(quadrantPicture(dir));

@@ -77,7 +77,7 @@ std::string objectsOfTriangles(const std::vector<int>& triangleCounts)
     return text;
 }
 
-class ModelLoaderTest : public GlTest {
+class RenderModelLoaderTest : public GlTest {
 protected:
     // Loads a model, keeping what it printed.
     Model* load(const std::string& path)
@@ -109,7 +109,7 @@ protected:
     std::string printed;
 };
 
-TEST_F(ModelLoaderTest, CubeBecomesThirtySixVerticesOnItsSides)
+TEST_F(RenderModelLoaderTest, CubeBecomesThirtySixVerticesOnItsSides)
 {
     Model* model = load(dir.write("cube.obj", cubeObj));
     EXPECT_EQ(printed, "");
@@ -139,9 +139,14 @@ struct MeshCase {
     int vertices;
 };
 
-class MeshSizes : public ModelLoaderTest, public ::testing::WithParamInterface<MeshCase> {};
+void PrintTo(const MeshCase& c, std::ostream* out)
+{
+    *out << c.vertices << " vertices";
+}
 
-TEST_P(MeshSizes, MeshesOfThreeFacesOrFewerAreSkipped)
+class RenderMeshSizes : public RenderModelLoaderTest, public ::testing::WithParamInterface<MeshCase> {};
+
+TEST_P(RenderMeshSizes, MeshesOfThreeFacesOrFewerAreSkipped)
 {
     const MeshCase& c = GetParam();
     Model* model = load(dir.write("parts.obj", objectsOfTriangles(c.triangles)));
@@ -159,11 +164,17 @@ TEST_P(MeshSizes, MeshesOfThreeFacesOrFewerAreSkipped)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MeshSizes,
+INSTANTIATE_TEST_SUITE_P(Table, RenderMeshSizes,
                          ::testing::Values(MeshCase{{10, 2}, 30}, MeshCase{{4}, 12}, MeshCase{{3}, 0},
-                                           MeshCase{{2, 5, 1}, 15}, MeshCase{{4, 4}, 24}));
+                                           MeshCase{{2, 5, 1}, 15}, MeshCase{{4, 4}, 24}),
+                         [](const ::testing::TestParamInfo<MeshCase>& info) {
+                             std::string name = "Triangles";
+                             for (int count : info.param.triangles)
+                                 name += "_" + std::to_string(count);
+                             return name;
+                         });
 
-TEST_F(ModelLoaderTest, QuadFacesAreSplitIntoTriangles)
+TEST_F(RenderModelLoaderTest, QuadFacesAreSplitIntoTriangles)
 {
     Model* model = load(dir.write("quads.obj",
                                   "o floor\n"
@@ -180,7 +191,7 @@ TEST_F(ModelLoaderTest, QuadFacesAreSplitIntoTriangles)
     EXPECT_NEAR(area, 8.0f, 1e-5f);
 }
 
-TEST_F(ModelLoaderTest, MissingNormalsAndTextureCoordinatesGetDefaults)
+TEST_F(RenderModelLoaderTest, MissingNormalsAndTextureCoordinatesGetDefaults)
 {
     Model* model = load(dir.write("bare.obj", "o bare\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
                                               "f 1 2 3\nf 2 4 3\nf 1 3 2\nf 2 3 4\n"));
@@ -192,7 +203,7 @@ TEST_F(ModelLoaderTest, MissingNormalsAndTextureCoordinatesGetDefaults)
         EXPECT_EQ(uv, glm::vec2(0.0f, 0.0f));
 }
 
-TEST_F(ModelLoaderTest, PointsAndLinesAreLeftOut)
+TEST_F(RenderModelLoaderTest, PointsAndLinesAreLeftOut)
 {
     Model* model = load(dir.write("mixed.obj", objectsOfTriangles({4}) +
                                                    "l 1 2\nl 2 3\nl 3 4\nl 4 5\nl 5 6\n"
@@ -201,7 +212,7 @@ TEST_F(ModelLoaderTest, PointsAndLinesAreLeftOut)
     expectStreamsOf(model, 12);
 }
 
-TEST_F(ModelLoaderTest, BackslashPathsAreOpened)
+TEST_F(RenderModelLoaderTest, BackslashPathsAreOpened)
 {
     dir.write("Models/cube.obj", cubeObj);
     Model* model = load(dir.path() + "\\Models\\cube.obj");
@@ -209,7 +220,7 @@ TEST_F(ModelLoaderTest, BackslashPathsAreOpened)
     expectStreamsOf(model, 36);
 }
 
-TEST_F(ModelLoaderTest, UnreadableFileGivesAnEmptyModelThatDrawsNothing)
+TEST_F(RenderModelLoaderTest, UnreadableFileGivesAnEmptyModelThatDrawsNothing)
 {
     for (const std::string& path : {dir.path() + "/missing.obj", dir.write("noise.xyz", "\x01\x02 not a model")}) {
         SCOPED_TRACE(path);

@@ -208,7 +208,7 @@ struct StageSource {
     const char* text;
 };
 
-class ShaderTest : public GlTest {
+class RenderShaderTest : public GlTest {
 protected:
     // Writes each source to a file, loads and links them in order into the given program.
     void build(BaseShaderprogram& program, const std::vector<StageSource>& sources)
@@ -263,7 +263,7 @@ protected:
     TempDir dir;
 };
 
-TEST_F(ShaderTest, LastLineWithoutLineEndIsCompiled)
+TEST_F(RenderShaderTest, LastLineWithoutLineEndIsCompiled)
 {
     std::string path = dir.write("last.frag",
                                  "#version 330 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0);\n}");
@@ -281,7 +281,7 @@ TEST_F(ShaderTest, LastLineWithoutLineEndIsCompiled)
     glDeleteShader(stage.id);
 }
 
-TEST_F(ShaderTest, EmptyFilePrintsTheCompilerLogAndStillCountsAsLoaded)
+TEST_F(RenderShaderTest, EmptyFilePrintsTheCompilerLogAndStillCountsAsLoaded)
 {
     std::string path = dir.write("empty.vert", "");
     ShaderStage stage;
@@ -301,7 +301,7 @@ TEST_F(ShaderTest, EmptyFilePrintsTheCompilerLogAndStillCountsAsLoaded)
     glDeleteShader(stage.id);
 }
 
-TEST_F(ShaderTest, MissingFilePrintsOneUnterminatedMessageAndKeepsTheShaderObject)
+TEST_F(RenderShaderTest, MissingFilePrintsOneUnterminatedMessageAndKeepsTheShaderObject)
 {
     ShaderStage stage;
     testing::internal::CaptureStdout();
@@ -317,7 +317,7 @@ TEST_F(ShaderTest, MissingFilePrintsOneUnterminatedMessageAndKeepsTheShaderObjec
     glDeleteShader(stage.id);
 }
 
-TEST_F(ShaderTest, BackslashPathsAreOpened)
+TEST_F(RenderShaderTest, BackslashPathsAreOpened)
 {
     dir.write("Shader/plain.vert", passThroughVertex);
     ShaderStage stage;
@@ -331,7 +331,7 @@ TEST_F(ShaderTest, BackslashPathsAreOpened)
     glDeleteShader(stage.id);
 }
 
-TEST_F(ShaderTest, CompileErrorPrintsTheLogWithALineEnd)
+TEST_F(RenderShaderTest, CompileErrorPrintsTheLogWithALineEnd)
 {
     std::string path = dir.write("broken.frag", "#version 330 core\nvoid main() { undeclaredThing = 1; }\n");
     ShaderStage stage;
@@ -347,7 +347,7 @@ TEST_F(ShaderTest, CompileErrorPrintsTheLogWithALineEnd)
     glDeleteShader(stage.id);
 }
 
-TEST_F(ShaderTest, LinkFailurePrintsTheLinkerLogAndKeepsTheProgram)
+TEST_F(RenderShaderTest, LinkFailurePrintsTheLinkerLogAndKeepsTheProgram)
 {
     // The fragment file is missing, so the program links with an empty, uncompiled stage.
     ShaderStage vertex;
@@ -376,7 +376,7 @@ TEST_F(ShaderTest, LinkFailurePrintsTheLinkerLogAndKeepsTheProgram)
     glDeleteShader(fragment.id);
 }
 
-TEST_F(ShaderTest, UseMakesTheProgramCurrent)
+TEST_F(RenderShaderTest, UseMakesTheProgramCurrent)
 {
     Shaderprogram program;
     build(program, {{GL_VERTEX_SHADER, passThroughVertex}, {GL_FRAGMENT_SHADER, outlineFragment}});
@@ -401,7 +401,7 @@ void expectLocations(GLuint program, const NamedLocations& expected)
     }
 }
 
-TEST_F(ShaderTest, LitProgramCachesEveryRoleAndLeavesTheUnusedEntries)
+TEST_F(RenderShaderTest, LitProgramCachesEveryRoleAndLeavesTheUnusedEntries)
 {
     Shaderprogram program;
     build(program, {{GL_VERTEX_SHADER, litVertex}, {GL_FRAGMENT_SHADER, litFragment}});
@@ -424,7 +424,7 @@ TEST_F(ShaderTest, LitProgramCachesEveryRoleAndLeavesTheUnusedEntries)
         EXPECT_EQ(l[unused], -1) << "entry " << unused;
 }
 
-TEST_F(ShaderTest, SetLightAndMaterialUploadsTheSunAndShininess)
+TEST_F(RenderShaderTest, SetLightAndMaterialUploadsTheSunAndShininess)
 {
     Shaderprogram program;
     build(program, {{GL_VERTEX_SHADER, litVertex}, {GL_FRAGMENT_SHADER, litFragment}});
@@ -454,7 +454,7 @@ TEST_F(ShaderTest, SetLightAndMaterialUploadsTheSunAndShininess)
     glUseProgram(0);
 }
 
-TEST_F(ShaderTest, PictureProgramReadsMinusOneForNamesItLacks)
+TEST_F(RenderShaderTest, PictureProgramReadsMinusOneForNamesItLacks)
 {
     Shaderprogram program;
     build(program, {{GL_VERTEX_SHADER, pictureVertex}, {GL_FRAGMENT_SHADER, pictureFragment}});
@@ -473,7 +473,7 @@ TEST_F(ShaderTest, PictureProgramReadsMinusOneForNamesItLacks)
     glUseProgram(0);
 }
 
-TEST_F(ShaderTest, ShadowAndOutlineProgramsCacheTheirNames)
+TEST_F(RenderShaderTest, ShadowAndOutlineProgramsCacheTheirNames)
 {
     ShadowMappingShader shadow;
     build(shadow, {{GL_VERTEX_SHADER, shadowVertex}, {GL_FRAGMENT_SHADER, depthFragment}});
@@ -488,7 +488,7 @@ TEST_F(ShaderTest, ShadowAndOutlineProgramsCacheTheirNames)
                                       {"offsetSizeBackface", outline.offsetSizeBackfaceLocation}});
 }
 
-TEST_F(ShaderTest, TessellationProgramHoldsThreeSamplersInIndexOrder)
+TEST_F(RenderShaderTest, TessellationProgramHoldsThreeSamplersInIndexOrder)
 {
     HeightMapTesselationShader program;
     testing::internal::CaptureStdout();
@@ -517,7 +517,7 @@ TEST_F(ShaderTest, TessellationProgramHoldsThreeSamplersInIndexOrder)
                                       {"camPosition", program.camPositionLocation}});
 }
 
-TEST_F(ShaderTest, HeightMapProgramHoldsThreeSamplersInIndexOrder)
+TEST_F(RenderShaderTest, HeightMapProgramHoldsThreeSamplersInIndexOrder)
 {
     HeightMapShaderprogram program;
     build(program, {{GL_VERTEX_SHADER, meshVertex}, {GL_FRAGMENT_SHADER, meshFragment}});
@@ -538,7 +538,7 @@ TEST_F(ShaderTest, HeightMapProgramHoldsThreeSamplersInIndexOrder)
                                       {"invTModel", program.invTModelLocation}});
 }
 
-TEST_F(ShaderTest, ProgramWithoutTheNamesReadsMinusOneEverywhere)
+TEST_F(RenderShaderTest, ProgramWithoutTheNamesReadsMinusOneEverywhere)
 {
     HeightMapTesselationShader program;
     build(program, {{GL_VERTEX_SHADER, passThroughVertex}, {GL_FRAGMENT_SHADER, depthFragment}});

@@ -178,7 +178,7 @@ Picture opaque(const Picture& picture)
     return result;
 }
 
-class TextureTest : public GlTest {
+class RenderTextureTest : public GlTest {
 protected:
     static GLint level0(GLenum parameter)
     {
@@ -245,9 +245,9 @@ void PrintTo(const PictureCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class PictureFormats : public TextureTest, public ::testing::WithParamInterface<PictureCase> {};
+class RenderPictureFormats : public RenderTextureTest, public ::testing::WithParamInterface<PictureCase> {};
 
-TEST_P(PictureFormats, ShowsTrueColoursWithTheFirstRowAtTheBottom)
+TEST_P(RenderPictureFormats, ShowsTrueColoursWithTheFirstRowAtTheBottom)
 {
     const PictureCase& c = GetParam();
     std::string path = c.make(dir);
@@ -279,7 +279,7 @@ TEST_P(PictureFormats, ShowsTrueColoursWithTheFirstRowAtTheBottom)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, PictureFormats,
+    Files, RenderPictureFormats,
     ::testing::Values(
         PictureCase{"Bmp24", [](const TempDir& d) { return d.write("p24.bmp", bmp(sample, 24)); }, sample, Alpha::Dropped},
         PictureCase{"Bmp24TopDown",
@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
                     grey(translucent), Alpha::Kept}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
-TEST_F(TextureTest, RepeatsAndSamplesNearestWithoutMipmaps)
+TEST_F(RenderTextureTest, RepeatsAndSamplesNearestWithoutMipmaps)
 {
     std::string printed;
     Texture* texture = loadCaptured(dir.write("p.bmp", bmp(sample, 24)), printed);
@@ -341,7 +341,7 @@ TEST_F(TextureTest, RepeatsAndSamplesNearestWithoutMipmaps)
     EXPECT_EQ(level1Width, 0);
 }
 
-TEST_F(TextureTest, LeavesTheUnpackAlignmentAsItFoundIt)
+TEST_F(RenderTextureTest, LeavesTheUnpackAlignmentAsItFoundIt)
 {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     std::string printed;
@@ -351,7 +351,7 @@ TEST_F(TextureTest, LeavesTheUnpackAlignmentAsItFoundIt)
     EXPECT_EQ(alignment, 4);
 }
 
-TEST_F(TextureTest, BackslashPathsAreOpened)
+TEST_F(RenderTextureTest, BackslashPathsAreOpened)
 {
     dir.write("Texture/p.bmp", bmp(sample, 24));
     std::string printed;
@@ -359,7 +359,7 @@ TEST_F(TextureTest, BackslashPathsAreOpened)
     EXPECT_NE(texture->id, 0u);
 }
 
-TEST_F(TextureTest, UnreadableFilesLeaveIdZeroAndPrintNothing)
+TEST_F(RenderTextureTest, UnreadableFilesLeaveIdZeroAndPrintNothing)
 {
     GLint before = 0;
     glGenTextures(1, reinterpret_cast<GLuint*>(&before));
@@ -376,7 +376,7 @@ TEST_F(TextureTest, UnreadableFilesLeaveIdZeroAndPrintNothing)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(TextureTest, LoadLaterFillsADefaultTexture)
+TEST_F(RenderTextureTest, LoadLaterFillsADefaultTexture)
 {
     Texture* texture = new Texture();
     textures.push_back(texture);
