@@ -9,4 +9,5 @@ list(APPEND KELVO_GTESTS
   tests/test_shaders_render.cpp
   tests/test_drawables.cpp
   tests/test_terrain_heightmap.cpp
+  tests/test_terrain_tesselated.cpp
 )
