@@ -1,6 +1,7 @@
 // The World built for real in a GL context: its start state, the overlay lines it writes and the rendering switches.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 #include "game/Card.h"
 #include "game/UnitTemplate.h"
 #include "game/unit.h"
+#include "render/QuadMesh.h"
+#include "render/ShaderStage.h"
 #include "render/Shaderprogram.h"
 #include "render/Texture.h"
 #include "tests/support/GlContext.h"
@@ -253,6 +256,133 @@ TEST_F(RealWorld, MipmapKeyStepsThroughThreeQualities)
         EXPECT_EQ(levelWidth(texture->id, 1), 2) << step.label;
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Four plainly different card faces, one per kind.
+const unsigned char kCardColours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+const unsigned char kWinColour[3] = {255, 0, 255};
+
+Texture* solidTexture(const unsigned char rgb[3])
+{
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 8 * 8; ++i)
+        pixels.insert(pixels.end(), {rgb[0], rgb[1], rgb[2], 255});
+    Texture* texture = new Texture();
+    glGenTextures(1, &texture->id);
+    glBindTexture(GL_TEXTURE_2D, texture->id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    return texture;
+}
+
+Shaderprogram* pictureProgram()
+{
+    const std::string directory = sourcePath("data");
+    ShaderStage fragment;
+    fragment.load(directory + "\\Shader\\interface.fragmentshader", GL_FRAGMENT_SHADER);
+    ShaderStage vertex;
+    vertex.load(directory + "\\Shader\\interface.vertexshader", GL_VERTEX_SHADER);
+    Shaderprogram* program = new Shaderprogram();
+    program->create();
+    program->attachShader(&vertex);
+    program->attachShader(&fragment);
+    program->link();
+    program->getUniformLocations();
+    return program;
+}
+
+class HandsOnScreen : public RealWorld {
+protected:
+    void SetUp() override
+    {
+        RealWorld::SetUp();
+        if (IsSkipped())
+            return;
+        for (const auto& colour : kCardColours)
+            world->cardTextures.push_back(solidTexture(colour));
+        world->redWinsTexture = solidTexture(kWinColour);
+        world->cardQuad = QuadMesh::rectangle(World::cardWidth, World::cardHeight);
+        world->interfaceShader = pictureProgram();
+        for (int i = 0; i < 5; ++i) {
+            UnitTemplate* kind = new UnitTemplate();
+            kind->name = i == 4 ? "ancient" : "brute";
+            kind->hitPoints = 10;
+            kind->mass = 1;
+            kind->parts = &parts;
+            kinds.push_back(kind);
+        }
+        world->unitTemplates = &kinds;
+    }
+
+    // Draws what the interface pass draws for the World, blended, into a window-sized target.
+    std::vector<unsigned char> drawInterface(const OffscreenTarget& target)
+    {
+        target.bind();
+        glViewport(0, 0, target.width, target.height);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        for (InterfaceInterface* element : world->interfaceElements())
+            element->draw();
+        glDisable(GL_BLEND);
+        return target.readAll();
+    }
+
+    static std::vector<unsigned char> colourAt(const std::vector<unsigned char>& image, int width, int x, int y)
+    {
+        const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+        return {image[at], image[at + 1], image[at + 2]};
+    }
+
+    static std::vector<unsigned char> colourOfKind(int kind)
+    {
+        return {kCardColours[kind][0], kCardColours[kind][1], kCardColours[kind][2]};
+    }
+
+    std::vector<Model*> parts;
+    std::vector<UnitTemplate*> kinds;
+};
+
+TEST_F(HandsOnScreen, CardsStandInTwoColumnsAndTheWinPictureCoversThem)
+{
+    OffscreenTarget target(1280, 720);
+    std::srand(5);
+    world->startMatch();
+    world->showOverlay = false;
+
+    std::vector<unsigned char> image = drawInterface(target);
+    // Cards overlap: each shows its top 120 pixels, the bottom card all of it.
+    const int visibleY[4] = {600, 480, 360, 200};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(colourAt(image, 1280, 60, visibleY[i]), colourOfKind(world->redHand[i]->kind)) << "red " << i;
+        EXPECT_EQ(colourAt(image, 1280, 1200, visibleY[i]), colourOfKind(world->blueHand[i]->kind)) << "blue " << i;
+    }
+    EXPECT_EQ(colourAt(image, 1280, 640, 360), (std::vector<unsigned char>{0, 0, 0}));
+    EXPECT_EQ(colourAt(image, 1280, 60, 100), (std::vector<unsigned char>{0, 0, 0}));
+    EXPECT_EQ(colourAt(image, 1280, 60, 640), (std::vector<unsigned char>{0, 0, 0}));
+
+    // Playing the top red card lifts the other three by one slot.
+    const int second = world->redHand[1]->kind;
+    world->redMana = 10;
+    world->carryOut(11);
+    image = drawInterface(target);
+    EXPECT_EQ(colourAt(image, 1280, 60, 600), colourOfKind(second));
+    EXPECT_EQ(colourAt(image, 1280, 60, 200), colourOfKind(world->redHand[3]->kind));
+
+    world->units[1]->dead = true;
+    testing::internal::CaptureStdout();
+    world->advance(0.016f);
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "red won");
+    image = drawInterface(target);
+    const std::vector<unsigned char> win = {kWinColour[0], kWinColour[1], kWinColour[2]};
+    for (int x : {0, 640, 1279})
+        for (int y : {0, 360, 719})
+            EXPECT_EQ(colourAt(image, 1280, x, y), win) << x << "," << y;
 }
 
 }  // namespace
