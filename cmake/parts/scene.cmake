@@ -11,3 +11,6 @@ list(APPEND KELVO_GTESTS
   tests/test_terrain_heightmap.cpp
   tests/test_terrain_tesselated.cpp
 )
+list(APPEND KELVO_TOOLS
+  tools/scene_shot.cpp
+)

@@ -25,18 +25,18 @@ const float tileSize = 4.0;
 // Only models cast shadows, so a small bias keeps their contact shadows without acne.
 const float shadowBias = 0.0005;
 
+// Four filtered taps around the point: soft edges from a 2048 map spread over 200 units.
 float sunVisibility(vec3 coord)
 {
     if (any(lessThan(coord, vec3(0.0))) || any(greaterThan(coord, vec3(1.0))))
         return 1.0;
     vec2 texel = 1.0 / vec2(textureSize(shadowMap, 0));
     float reference = coord.z - shadowBias;
-    float sum = texture(shadowMap, vec3(coord.xy, reference));
-    sum += texture(shadowMap, vec3(coord.xy + vec2(-1.5, -0.5) * texel, reference));
-    sum += texture(shadowMap, vec3(coord.xy + vec2(1.5, 0.5) * texel, reference));
-    sum += texture(shadowMap, vec3(coord.xy + vec2(-0.5, 1.5) * texel, reference));
-    sum += texture(shadowMap, vec3(coord.xy + vec2(0.5, -1.5) * texel, reference));
-    return sum / 5.0;
+    float sum = texture(shadowMap, vec3(coord.xy + vec2(-0.75, -0.75) * texel, reference));
+    sum += texture(shadowMap, vec3(coord.xy + vec2(0.75, -0.75) * texel, reference));
+    sum += texture(shadowMap, vec3(coord.xy + vec2(-0.75, 0.75) * texel, reference));
+    sum += texture(shadowMap, vec3(coord.xy + vec2(0.75, 0.75) * texel, reference));
+    return sum * 0.25;
 }
 
 void main()
@@ -56,6 +56,7 @@ void main()
 
     // The sun is far away: its light comes from its position towards the origin.
     float sun = max(dot(normal, normalize(sunLight.position)), 0.0);
-    float visible = sunVisibility(shadowCoord.xyz / shadowCoord.w);
+    // Ground turned away from the sun is unlit anyway; it needs no shadow lookups.
+    float visible = sun > 0.0 ? sunVisibility(shadowCoord.xyz / shadowCoord.w) : 1.0;
     color = vec4(surface * sunLight.vColor * (sunLight.fAmbientIntensity + sun * visible), 1.0);
 }
