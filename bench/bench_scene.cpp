@@ -1,0 +1,155 @@
+// Cost of drawing the battlefield on the GPU in use (llvmpipe on the test machines):
+// the tessellated ground from the overview camera and one outlined model, at 640 by 480.
+// Run from the data folder, under a display: bench_scene
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <IL/il.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "app/Camera.h"
+#include "app/DataPath.h"
+#include "app/ScreenSize.h"
+#include "render/BackfaceCelShader.h"
+#include "render/CelShadedGameObject.h"
+#include "render/HeightMapTesselationShader.h"
+#include "render/Model.h"
+#include "render/ModelLoader.h"
+#include "render/ShaderStage.h"
+#include "render/Shaderprogram.h"
+#include "render/Texture.h"
+#include "render/VertexBuffer.h"
+#include "terrain/TesselatedTerrain.h"
+
+namespace {
+
+const int width = 640;
+const int height = 480;
+
+struct Stage {
+    std::string path;
+    GLenum type;
+};
+
+template <class Program>
+Program* buildProgram(const std::vector<Stage>& stages)
+{
+    std::vector<ShaderStage*> loaded;
+    for (const Stage& stage : stages) {
+        ShaderStage* s = new ShaderStage();
+        s->load(dataPath(stage.path), stage.type);
+        loaded.push_back(s);
+    }
+    Program* program = new Program();
+    program->create();
+    for (ShaderStage* s : loaded)
+        program->attachShader(s);
+    program->link();
+    program->getUniformLocations();
+    for (ShaderStage* s : loaded) {
+        glDeleteShader(s->id);
+        delete s;
+    }
+    return program;
+}
+
+// One hidden window for the whole run; null without a display.
+GLFWwindow* context()
+{
+    static GLFWwindow* window = nullptr;
+    static bool tried = false;
+    if (tried)
+        return window;
+    tried = true;
+    if (!glfwInit())
+        return nullptr;
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    window = glfwCreateWindow(width, height, "bench_scene", nullptr, nullptr);
+    if (window == nullptr)
+        return nullptr;
+    glfwMakeContextCurrent(window);
+    glewExperimental = true;
+    glewInit();
+    glGetError();
+    ilInit();
+    return window;
+}
+
+// The game's overview: eye (21, 38, 44), looking along +x and 0.488 rad down.
+Camera overviewCamera()
+{
+    const glm::vec3 eye(21.0f, 38.0f, 44.0f);
+    const glm::vec3 direction(std::cos(-0.488f), std::sin(-0.488f), 0.0f);
+    return Camera(eye, eye + direction, glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 4.0f / 3.0f, 0.1f, 100.0f);
+}
+
+void TessellatedGroundFromOverview(benchmark::State& state)
+{
+    if (context() == nullptr) {
+        state.SkipWithError("no OpenGL context (run under a display)");
+        return;
+    }
+    static ScreenSize screen(width, height);
+    HeightMapTesselationShader* program = buildProgram<HeightMapTesselationShader>(
+        {{"\\Shader\\tesselation\\terrainTesselation.vs", GL_VERTEX_SHADER},
+         {"\\Shader\\tesselation\\terrainTesselation.tcs", GL_TESS_CONTROL_SHADER},
+         {"\\Shader\\tesselation\\terrainTesselation.tes", GL_TESS_EVALUATION_SHADER},
+         {"\\Shader\\tesselation\\terrainTesselation.fs", GL_FRAGMENT_SHADER}});
+    std::vector<Texture*> surfaces = {new Texture(dataPath("\\Texture\\Stein.bmp")), new Texture(dataPath("\\Texture\\Gras.bmp")),
+                                      new Texture(dataPath("\\Texture\\Gras.bmp"))};
+    TesselatedTerrain terrain(dataPath("\\base\\test.png"), program, surfaces, glm::vec3(0.0f, -11.5f, 0.0f),
+                              glm::scale(glm::mat4(1.0f), glm::vec3(128.0f, 30.0f, 128.0f)), &screen);
+    Texture noShadow;
+    Camera camera = overviewCamera();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        terrain.draw(&camera, glm::mat4(1.0f), &noShadow);
+        glFinish();
+    }
+}
+BENCHMARK(TessellatedGroundFromOverview)->Unit(benchmark::kMillisecond);
+
+void OutlinedModel(benchmark::State& state)
+{
+    if (context() == nullptr) {
+        state.SkipWithError("no OpenGL context (run under a display)");
+        return;
+    }
+    Shaderprogram* lit = buildProgram<Shaderprogram>(
+        {{"\\Shader\\dirlight.fragmentshader", GL_FRAGMENT_SHADER}, {"\\Shader\\dirlight.vertexshader", GL_VERTEX_SHADER}});
+    BackfaceCelShader* outline = buildProgram<BackfaceCelShader>(
+        {{"\\Shader\\cellShading.fragmentshader", GL_FRAGMENT_SHADER}, {"\\Shader\\cellShading.vertexshader", GL_VERTEX_SHADER}});
+    auto* parts = new std::vector<Model*>{loadModel(dataPath("\\Models\\suzanne.obj"))};
+    Texture* texture = new Texture(dataPath("\\Texture\\footie red.bmp"));
+    CelShadedGameObject object(parts, glm::vec3(0.0f, 0.0f, 0.0f), lit, outline, texture, texture, glm::mat4(1.0f));
+    Camera camera(glm::vec3(0.0f, 1.0f, 4.0f), glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 4.0f / 3.0f, 0.1f, 100.0f);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        object.draw(&camera);
+        glFinish();
+    }
+    state.counters["vertices"] = parts->front()->vertexCount();
+}
+BENCHMARK(OutlinedModel)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
