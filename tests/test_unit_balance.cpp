@@ -45,11 +45,33 @@ protected:
         ASSERT_EQ(kinds.size(), 5u);
     }
 
-    unit* place(int kind, int team, glm::vec3 at)
+    void TearDown() override
+    {
+        for (unit* u : spawned) {
+            delete u;
+        }
+        for (projectile* p : fired) {
+            delete p;
+        }
+        for (UnitTemplate* kind : kinds) {
+            delete kind->parts;
+            delete kind;
+        }
+    }
+
+    // Units and shots leave their lists but stay alive until the test ends, as another unit may still target them.
+    unit* spawn(int kind, int team)
     {
         unit* u = kinds[static_cast<std::size_t>(kind)]->spawn(team);
-        u->drawable->setPosition(at);
+        spawned.push_back(u);
         units.push_back(u);
+        return u;
+    }
+
+    unit* place(int kind, int team, glm::vec3 at)
+    {
+        unit* u = spawn(kind, team);
+        u->drawable->setPosition(at);
         return u;
     }
 
@@ -59,6 +81,7 @@ protected:
         for (std::size_t i = 0; i < units.size(); ++i) {
             units[i]->selectTarget(units);
             if (projectile* p = units[i]->attack(dt)) {
+                fired.push_back(p);
                 shots.push_back(p);
             }
         }
@@ -111,7 +134,7 @@ protected:
                 int kind = hands[side].front();
                 if (mana[side] >= cardCosts[kind]) {
                     mana[side] -= cardCosts[kind];
-                    units.push_back(kinds[static_cast<std::size_t>(kind)]->spawn(side + 1));
+                    spawn(kind, side + 1);
                     hands[side].erase(hands[side].begin());
                     hands[side].push_back(std::rand() % 4);
                 }
@@ -130,6 +153,8 @@ protected:
     std::vector<UnitTemplate*> kinds;
     std::vector<unit*> units;
     std::vector<projectile*> shots;
+    std::vector<unit*> spawned;
+    std::vector<projectile*> fired;
     HeightGrid::Table ground;
     int winner = 0;
 };

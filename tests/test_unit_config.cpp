@@ -310,6 +310,11 @@ TEST_F(UnitConfigTables, LoadPrintsEachProblemAndKeepsTheGoodKinds)
     ASSERT_EQ(kinds->size(), 2u);
     EXPECT_EQ((*kinds)[0]->name, "first");
     EXPECT_EQ((*kinds)[1]->name, "last");
+    for (UnitTemplate* kind : *kinds) {
+        delete kind->parts;
+        delete kind;
+    }
+    delete kinds;
     EXPECT_EQ(printed, "unitconfig.txt line 25: expected an integer (power), got \"strong\"\n"
                        "unitconfig.txt line 55: texture index 40 is outside the 12 textures\n");
 }
@@ -322,6 +327,7 @@ TEST_F(UnitConfigTables, AMissingFileGivesNoKindsSilently)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_NE(kinds, nullptr);
     EXPECT_TRUE(kinds->empty());
+    delete kinds;
 }
 
 TEST_F(UnitConfigTables, ShippedFileHoldsTheFourCardKindsAndTheAncient)
