@@ -1,12 +1,157 @@
 #include "app/Application.h"
 
-// Scene setup and the per-frame hand-over to the World and the Renderer.
-// Until those exist the main loop only clears and swaps.
+#include <vector>
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "app/Camera.h"
+#include "app/DataPath.h"
+#include "app/World.h"
+#include "render/BackfaceCelShader.h"
+#include "render/CelShadedGameObject.h"
+#include "render/GameObject.h"
+#include "render/HeightMapShaderprogram.h"
+#include "render/HeightMapTesselationShader.h"
+#include "render/Model.h"
+#include "render/ModelLoader.h"
+#include "render/Renderer.h"
+#include "render/ShaderStage.h"
+#include "render/Shaderprogram.h"
+#include "render/Texture.h"
+#include "terrain/HeightMapTerrain.h"
+#include "terrain/TesselatedTerrain.h"
+#include "ui/BaseInterface.h"
+
+namespace {
+
+struct StageSource {
+    const char* path;
+    GLenum type;
+};
+
+// Loads the stages in the order given (which only orders the messages), attaches them in pipeline order,
+// links, caches the uniform locations and deletes the stages.
+void buildProgram(BaseShaderprogram* program, const std::string& directory, const std::vector<StageSource>& sources,
+                  const std::vector<int>& attachOrder)
+{
+    std::vector<ShaderStage*> stages;
+    for (const StageSource& source : sources) {
+        ShaderStage* stage = new ShaderStage();
+        stage->load(directory + nativePath(source.path), source.type);
+        stages.push_back(stage);
+    }
+    program->create();
+    for (int index : attachOrder)
+        program->attachShader(stages[index]);
+    program->link();
+    program->getUniformLocations();
+    for (ShaderStage* stage : stages) {
+        glDeleteShader(stage->id);
+        delete stage;
+    }
+}
+
+// The terrain's world size: 128 by 128 units, heights spanning 30 units.
+glm::mat4 terrainScale()
+{
+    glm::mat4 scale(1.0f);
+    scale[0] *= 128.0f;
+    scale[1] *= 30.0f;
+    scale[2] *= 128.0f;
+    return scale;
+}
+
+} // namespace
 
 void Application::loadScene()
 {
+    world = new World(screen);
+    const std::string directory = workingDirectory();
+
+    Shaderprogram* dirlight = new Shaderprogram();
+    buildProgram(dirlight, directory,
+                 {{"\\Shader\\dirlight.fragmentshader", GL_FRAGMENT_SHADER}, {"\\Shader\\dirlight.vertexshader", GL_VERTEX_SHADER}},
+                 {1, 0});
+    BackfaceCelShader* outline = new BackfaceCelShader();
+    buildProgram(outline, directory,
+                 {{"\\Shader\\cellShading.fragmentshader", GL_FRAGMENT_SHADER}, {"\\Shader\\cellShading.vertexshader", GL_VERTEX_SHADER}},
+                 {1, 0});
+    HeightMapShaderprogram* heightmapProgram = new HeightMapShaderprogram();
+    buildProgram(heightmapProgram, directory,
+                 {{"\\Shader\\Heightmap.fragmentshader", GL_FRAGMENT_SHADER}, {"\\Shader\\Heightmap.vertexshader", GL_VERTEX_SHADER}},
+                 {1, 0});
+    HeightMapTesselationShader* tessellation = new HeightMapTesselationShader();
+    buildProgram(tessellation, directory,
+                 {{"\\Shader\\tesselation\\terrainTesselation.vs", GL_VERTEX_SHADER},
+                  {"\\Shader\\tesselation\\terrainTesselation.tcs", GL_TESS_CONTROL_SHADER},
+                  {"\\Shader\\tesselation\\terrainTesselation.tes", GL_TESS_EVALUATION_SHADER},
+                  {"\\Shader\\tesselation\\terrainTesselation.fs", GL_FRAGMENT_SHADER}},
+                 {0, 1, 2, 3});
+
+    // Grass is loaded twice on purpose: the terrain's second and third samplers are separate textures.
+    std::vector<Texture*> terrainTextures;
+    terrainTextures.push_back(new Texture(directory + nativePath("\\Texture\\Stein.bmp")));
+    terrainTextures.push_back(new Texture(directory + nativePath("\\Texture\\Gras.bmp")));
+    terrainTextures.push_back(new Texture(directory + nativePath("\\Texture\\Gras.bmp")));
+
+    TesselatedTerrain* tesselatedTerrain = new TesselatedTerrain(directory + nativePath("\\base\\test.png"), tessellation,
+                                                                 terrainTextures, glm::vec3(0.0f, -11.5f, 0.0f), terrainScale(), screen);
+    HeightMapTerrain* heightMapTerrain = new HeightMapTerrain(directory + nativePath("\\base\\Heightmap.bmp"), heightmapProgram,
+                                                              terrainTextures, glm::vec3(0.0f, -10.0f, 0.0f), terrainScale());
+
+    Texture* treeTexture = new Texture(directory + nativePath("\\Texture\\baum.bmp"));
+    Texture* treeSpecular = new Texture(directory + nativePath("\\Texture\\baum spec.bmp"));
+    Model* treeModel = loadModel(directory + nativePath("\\Models\\tree.obj"));
+    Model* suzanneModel = loadModel(directory + nativePath("\\Models\\suzanne.obj"));
+    Texture* footieTexture = new Texture(directory + nativePath("\\Texture\\footie red.bmp"));
+    Texture* footieSpecular = new Texture(directory + nativePath("\\Texture\\footie red spec.bmp"));
+    Model* bodyModel = loadModel(directory + nativePath("\\Models\\basic unit.obj"));
+    Model* swordModel = loadModel(directory + nativePath("\\Models\\sword.obj"));
+    Model* shieldModel = loadModel(directory + nativePath("\\Models\\shield.obj"));
+    std::vector<Model*>* footieParts = new std::vector<Model*>{bodyModel, swordModel, shieldModel};
+    std::vector<Model*>* suzanneParts = new std::vector<Model*>{suzanneModel};
+    std::vector<Model*>* treeParts = new std::vector<Model*>{treeModel};
+
+    const glm::mat4 identity = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f));
+    // Scales by 4 with w = 2: after the perspective divide, twice the size about the object's position.
+    const glm::mat4 doubled = glm::scale(glm::mat4(2.0f), glm::vec3(2.0f));
+
+    BaseGameObject* footie = new CelShadedGameObject(footieParts, glm::vec3(0.0f, 0.0f, 0.0f), dirlight, outline,
+                                                     footieTexture, footieSpecular, identity);
+    BaseGameObject* suzanne = new CelShadedGameObject(suzanneParts, glm::vec3(3.0f, 3.0f, 3.0f), dirlight, outline,
+                                                      footieTexture, footieSpecular, identity);
+    BaseGameObject* tree = new GameObject(treeParts, glm::vec3(-3.0f, 0.0f, 0.0f), dirlight, treeTexture, treeSpecular, identity);
+    BaseGameObject* bigFootie = new GameObject(footieParts, glm::vec3(-3.0f, 0.0f, -3.0f), dirlight, footieTexture,
+                                               footieSpecular, doubled);
+    BaseGameObject* bigTree = new CelShadedGameObject(treeParts, glm::vec3(3.0f, 0.0f, -3.0f), dirlight, outline, treeTexture,
+                                                      treeSpecular, doubled);
+    std::vector<BaseGameObject*> scenery = {suzanne, footie, tree, bigFootie, bigTree};
+
+    Camera* camera = new Camera(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f, 0.0f, 4.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f,
+                                4.0f / 3.0f, 0.1f, 100.0f);
+
+    std::vector<BaseInterface*> layout = loadInterfaceLayout(directory + nativePath("\\base\\Interface\\firsttry.txt"));
+    world->interfaceShader = interfaceShader;
+
+    renderer = new Renderer(scenery, std::vector<InterfaceInterface*>(layout.begin(), layout.end()), screen);
+    renderer->camera = camera;
+    renderer->heightmapMesh = heightMapTerrain;
+    renderer->terrain = tesselatedTerrain;
+
+    world->camera = camera;
+    world->window = window;
+    glfwSetCursorPos(window, static_cast<double>(screen->width() / 2), static_cast<double>(screen->height() / 2));
+
+    loadAssetConfig(directory, "\\base\\assetconfig.txt");
+    world->loadUnitConfig(directory);
 }
 
 void Application::frame()
 {
+    if (world == nullptr || renderer == nullptr)
+        return;
+    world->update();
+    renderer->drawFrame(world);
 }

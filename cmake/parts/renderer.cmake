@@ -1,0 +1,3 @@
+list(APPEND KELVO_SOURCES
+  render/Renderer.cpp
+)

@@ -1,0 +1,188 @@
+#include "render/Renderer.h"
+
+#include <cstdio>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "app/Camera.h"
+#include "app/DataPath.h"
+#include "app/Frustum.h"
+#include "app/World.h"
+#include "render/BaseGameObject.h"
+#include "render/Model.h"
+#include "render/ShaderStage.h"
+#include "render/ShadowMappingShader.h"
+#include "render/Texture.h"
+#include "app/ScreenSize.h"
+#include "terrain/TesselatedTerrain.h"
+#include "ui/InterfaceInterface.h"
+
+namespace {
+
+const int ShadowMapSize = 2048;
+const glm::vec3 LightEye(30.0f, 40.0f, 30.0f);
+const glm::vec3 LightTarget(0.0f, 0.0f, 0.0f);
+const glm::vec3 LightUp(0.0f, 1.0f, 0.0f);
+const float LightBoxHalfSize = 100.0f;
+const float CullingRadius = 3.0f;
+const float CullingCentreDrop = 0.5f;
+
+} // namespace
+
+glm::mat4 Renderer::biasMatrix()
+{
+    return glm::mat4(0.5f, 0.0f, 0.0f, 0.0f,
+                     0.0f, 0.5f, 0.0f, 0.0f,
+                     0.0f, 0.0f, 0.5f, 0.0f,
+                     0.5f, 0.5f, 0.5f, 1.0f);
+}
+
+glm::mat4 Renderer::lightMatrix()
+{
+    glm::mat4 view = glm::lookAt(LightEye, LightTarget, LightUp);
+    glm::mat4 projection = glm::ortho(-LightBoxHalfSize, LightBoxHalfSize, -LightBoxHalfSize, LightBoxHalfSize,
+                                      -LightBoxHalfSize, LightBoxHalfSize);
+    return projection * view;
+}
+
+bool Renderer::passesCulling(const Camera& camera, const glm::vec3& position)
+{
+    glm::vec3 centre = position - glm::vec3(0.0f, CullingCentreDrop, 0.0f);
+    return camera.frustum->sphereTest(centre, CullingRadius) != Frustum::Outside;
+}
+
+Renderer::Renderer(std::vector<BaseGameObject*> sceneryObjects, std::vector<InterfaceInterface*> layout, ScreenSize* screenSize)
+    : objects(std::move(sceneryObjects)), layoutElements(std::move(layout)), screen(screenSize)
+{
+    shadowWidth = ShadowMapSize;
+    shadowHeight = ShadowMapSize;
+
+    ShaderStage* fragment = new ShaderStage();
+    fragment->load(dataPath("\\Shader\\ShadowMapping.fragmentshader"), GL_FRAGMENT_SHADER);
+    ShaderStage* vertex = new ShaderStage();
+    vertex->load(dataPath("\\Shader\\ShadowMapping.vertexshader"), GL_VERTEX_SHADER);
+    shadowShader = new ShadowMappingShader();
+    shadowShader->create();
+    shadowShader->attachShader(vertex);
+    shadowShader->attachShader(fragment);
+    shadowShader->link();
+    shadowShader->getUniformLocations();
+    glDeleteShader(fragment->id);
+    delete fragment;
+    glDeleteShader(vertex->id);
+    delete vertex;
+
+    glGenFramebuffers(1, &shadowFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glGenTextures(1, &shadowDepthTexture);
+    glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowWidth, shadowHeight, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Comparison mode turns the terrain's "shadowMap" into a shadow sampler.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LESS);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadowDepthTexture, 0);
+    glDrawBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        std::printf("Faild to create Shadowmap Framebuffer");
+        std::fflush(stdout);
+    }
+
+    lightViewProjection = lightMatrix();
+    shadowMap = new Texture();
+    shadowMap->id = shadowDepthTexture;
+}
+
+void Renderer::shadowPass(const std::vector<BaseGameObject*>& sceneList)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glViewport(0, 0, shadowWidth, shadowHeight);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    shadowShader->use();
+
+    // Only bodies cast shadows: attached pieces, projectiles and the terrain do not.
+    auto castShadow = [this](BaseGameObject* object) {
+        if (object == nullptr || object->parts == nullptr || object->parts->empty() || object->parts->front() == nullptr)
+            return;
+        glm::mat4 depthMVP = lightViewProjection * object->model;
+        glUniformMatrix4fv(shadowShader->depthMVPLocation, 1, GL_FALSE, glm::value_ptr(depthMVP));
+        object->parts->front()->draw();
+    };
+    for (BaseGameObject* object : objects)
+        castShadow(object);
+    for (BaseGameObject* object : sceneList)
+        castShadow(object);
+}
+
+void Renderer::drawSceneObjects(World* world, const std::vector<BaseGameObject*>& sceneList, bool culling)
+{
+    int drawn = 0;
+    int culled = 0;
+    auto drawOne = [&](BaseGameObject* object) {
+        if (object == nullptr)
+            return;
+        if (culling && !passesCulling(*camera, object->position)) {
+            ++culled;
+            return;
+        }
+        if (culling)
+            ++drawn;
+        object->draw(camera);
+    };
+    for (BaseGameObject* object : objects)
+        drawOne(object);
+    for (BaseGameObject* object : sceneList)
+        drawOne(object);
+    // Without culling the overlay keeps showing the counts of the last culled frame.
+    if (culling) {
+        world->drawnCount = drawn;
+        world->culledCount = culled;
+    }
+}
+
+void Renderer::drawFrame(World* world)
+{
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    const bool culling = world->frustumCulling;
+    const std::vector<BaseGameObject*> sceneList = world->sceneObjects();
+
+    shadowPass(sceneList);
+    const glm::mat4 biasedLight = biasMatrix() * lightViewProjection;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, screen->width(), screen->height());
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Set after the clear: the first frame stays black, every later clear is the game's purple.
+    glClearColor(0.4f, 0.0f, 0.7f, 0.0f);
+
+    // The terrain is seen from below at the map's edges, so it is drawn without face culling.
+    glDisable(GL_CULL_FACE);
+    if (terrain != nullptr)
+        terrain->draw(camera, biasedLight, shadowMap);
+    glEnable(GL_CULL_FACE);
+
+    drawSceneObjects(world, sceneList, culling);
+
+    for (auto* projectileDrawable : world->projectileObjects())
+        if (projectileDrawable != nullptr)
+            projectileDrawable->draw(camera);
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (InterfaceInterface* element : layoutElements)
+        if (element != nullptr)
+            element->draw();
+    for (auto* element : world->interfaceElements())
+        if (element != nullptr)
+            element->draw();
+    glDisable(GL_BLEND);
+}

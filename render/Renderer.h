@@ -1,0 +1,49 @@
+#pragma once
+
+#include <vector>
+
+#include <GL/glew.h>
+#include <glm/glm.hpp>
+
+class BaseGameObject;
+class Camera;
+class HeightMapTerrain;
+class InterfaceInterface;
+class ScreenSize;
+class ShadowMappingShader;
+class TesselatedTerrain;
+class Texture;
+class World;
+
+// Draws one frame in fixed passes: sun shadow map, terrain, scene objects, projectiles, screen interface.
+class Renderer {
+public:
+    Camera* camera = nullptr;
+    HeightMapTerrain* heightmapMesh = nullptr;
+    TesselatedTerrain* terrain = nullptr;
+    std::vector<BaseGameObject*> objects;
+    std::vector<InterfaceInterface*> layoutElements;
+    ScreenSize* screen = nullptr;
+    GLuint shadowFramebuffer = 0;
+    GLuint shadowDepthTexture = 0;
+    int shadowWidth = 2048;
+    int shadowHeight = 2048;
+    Texture* shadowMap = nullptr;
+    ShadowMappingShader* shadowShader = nullptr;
+    glm::mat4 lightViewProjection = glm::mat4(1.0f);
+
+    Renderer(std::vector<BaseGameObject*> objects, std::vector<InterfaceInterface*> layoutElements, ScreenSize* screen);
+    // Needs the context current and camera and terrain set.
+    void drawFrame(World* world);
+
+    // Maps clip coordinates -1..1 to shadow-map coordinates 0..1.
+    static glm::mat4 biasMatrix();
+    // The sun's fixed projection x view.
+    static glm::mat4 lightMatrix();
+    // Whether the scene pass draws an object at this position when culling: a sphere of radius 3 centred 0.5 below it.
+    static bool passesCulling(const Camera& camera, const glm::vec3& position);
+
+private:
+    void shadowPass(const std::vector<BaseGameObject*>& sceneList);
+    void drawSceneObjects(World* world, const std::vector<BaseGameObject*>& sceneList, bool culling);
+};
