@@ -74,12 +74,10 @@ void reclaimUnit(unit* fallen)
     delete fallen;
 }
 
-// A projectile's destructor ends its drawable; the one-entry model list made at launch is left to us.
+// A spent projectile frees its drawable and the model list it was launched with.
 void reclaimProjectile(projectile* spent)
 {
-    std::vector<Model*>* launchModels = spent->drawable != nullptr ? spent->drawable->parts : nullptr;
     delete spent;
-    delete launchModels;
 }
 
 }  // namespace
