@@ -51,7 +51,9 @@ protected:
             delete u;
         }
         for (projectile* p : fired) {
+            std::vector<Model*>* models = p->drawable->parts;
             delete p;
+            delete models;
         }
         for (UnitTemplate* kind : kinds) {
             delete kind->parts;
