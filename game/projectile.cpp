@@ -38,13 +38,16 @@ projectile* projectile::launch(const unit& shooter)
     }
     glm::vec3 direction = shooter.target->position() - shooter.position();
     CelShadedGameObject* look = shooter.drawable;
-    return new projectile(direction, shooter.power, shooter.projectileTag, shooter.team, launchSpeed, models,
-                          shooter.position(), look->shader, look->outlineShader, look->diffuse, look->specular);
+    auto* shot = new projectile(direction, shooter.power, shooter.projectileTag, shooter.team, launchSpeed, models,
+                                shooter.position(), look->shader, look->outlineShader, look->diffuse, look->specular);
+    shot->ownModels = models;
+    return shot;
 }
 
 projectile::~projectile()
 {
     delete drawable;
+    delete ownModels;
 }
 
 CelShadedGameObject* projectile::getDrawable()

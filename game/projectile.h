@@ -29,11 +29,13 @@ public:
     int projectileTag = 0;
     float age = 0.0f;
     bool finished = false;
+    // The one-entry model list made by launch; null when the caller owns the list.
+    std::vector<Model*>* ownModels = nullptr;
 
     // A direction of length 0 launches straight up.
     projectile(glm::vec3 direction, int power, int projectileTag, int team, float speed, std::vector<Model*>* models,
                glm::vec3 position, Shaderprogram* shader, BackfaceCelShader* outlineShader, Texture* diffuse, Texture* specular);
-    // Frees the drawable; the model list (for a launched shot, a new one-entry list) is left to whoever holds the shot.
+    // Frees the drawable and the model list made by launch.
     ~projectile() override;
     projectile(const projectile&) = delete;
     projectile& operator=(const projectile&) = delete;

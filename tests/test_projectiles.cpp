@@ -55,14 +55,6 @@ protected:
     std::vector<unit*> units;
 };
 
-// A launched shot's one-entry model list is the holder's to free.
-void release(projectile* launched)
-{
-    std::vector<Model*>* models = launched->drawable->parts;
-    delete launched;
-    delete models;
-}
-
 TEST_F(ProjectileTest, LaunchesAtTheGivenSpeedWithAnUpwardBoost)
 {
     projectile* p = shoot(glm::vec3(3.0f, 0.0f, 4.0f), glm::vec3(1.0f, 2.0f, 3.0f));
@@ -203,6 +195,7 @@ TEST_F(ProjectileTest, ArcherLaunchCarriesItsKindsFourthModelTowardsTheTarget)
     unit* enemy = target(1, glm::vec3(7.0f, 8.0f, 1.0f));
     archer.target = enemy;
     projectile* p = projectile::launch(archer);
+    shots.push_back(p);
     ASSERT_NE(p->drawable->parts, nullptr);
     ASSERT_EQ(p->drawable->parts->size(), 1u);
     EXPECT_EQ((*p->drawable->parts)[0], arrow);
@@ -216,7 +209,6 @@ TEST_F(ProjectileTest, ArcherLaunchCarriesItsKindsFourthModelTowardsTheTarget)
     EXPECT_EQ(p->projectileTag, 9);
     EXPECT_EQ(p->drawable->diffuse, &diffuse);
     EXPECT_EQ(p->drawable->specular, &specular);
-    release(p);
 }
 
 TEST_F(ProjectileTest, AKindWithoutAProjectileModelStillShootsUnseen)
@@ -225,9 +217,9 @@ TEST_F(ProjectileTest, AKindWithoutAProjectileModelStillShootsUnseen)
     unit archer(2, 10, 1.0f, 4, 10.0f, 1.0f, 0, 3, 0.5f, &parts, glm::vec3(0.0f), nullptr, nullptr, nullptr, nullptr, "ranged");
     archer.target = target(1, glm::vec3(3.0f, 0.0f, 0.0f));
     projectile* p = projectile::launch(archer);
+    shots.push_back(p);
     ASSERT_NE(p->drawable->parts, nullptr);
     EXPECT_TRUE(p->drawable->parts->empty());
-    release(p);
 }
 
 } // namespace

@@ -51,9 +51,7 @@ protected:
             delete u;
         }
         for (projectile* p : fired) {
-            std::vector<Model*>* models = p->drawable->parts;
             delete p;
-            delete models;
         }
         for (UnitTemplate* kind : kinds) {
             delete kind->parts;

@@ -208,9 +208,7 @@ TEST_F(UnitTest, RangedShootsThenStandsStillForHalfItsCooldownThenBacksOff)
     EXPECT_EQ(shot->team, 1);
     EXPECT_EQ(archer->steering, glm::vec2(-3.0f, 0.0f));
     EXPECT_FLOAT_EQ(archer->sinceAction, 0.0f);
-    std::vector<Model*>* shotModels = shot->drawable->parts;
     delete shot;
-    delete shotModels;
 
     EXPECT_EQ(archer->attack(0.9f), nullptr);
     EXPECT_EQ(archer->steering, glm::vec2(0.0f));
