@@ -200,6 +200,8 @@ TEST_F(ProjectileTest, ArcherLaunchCarriesItsKindsFourthModelTowardsTheTarget)
     ASSERT_EQ(p->drawable->parts->size(), 1u);
     EXPECT_EQ((*p->drawable->parts)[0], arrow);
     EXPECT_NE(p->drawable->parts, &parts);
+    // The shot frees its own list.
+    EXPECT_EQ(p->ownModels, p->drawable->parts);
     EXPECT_FLOAT_EQ(p->velocity.x, 6.0f);
     EXPECT_FLOAT_EQ(p->velocity.y, 8.0f + 3.0f);
     EXPECT_FLOAT_EQ(p->velocity.z, 0.0f);
