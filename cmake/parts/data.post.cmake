@@ -7,6 +7,11 @@ add_executable(gen_data
   tools/datagen/Preview.cpp
   tools/datagen/Showcase.cpp
   tools/datagen/GroundTextures.cpp
+  tools/datagen/Mesh.cpp
+  tools/datagen/Atlas.cpp
+  tools/datagen/Models.cpp
+  tools/datagen/UnitTextures.cpp
+  tools/datagen/Scenery.cpp
 )
 target_include_directories(gen_data PRIVATE ${CMAKE_SOURCE_DIR} ${IL_INCLUDE_DIR})
 target_link_libraries(gen_data PRIVATE ${IL_LIBRARIES} Freetype::Freetype glm::glm)

@@ -6,10 +6,14 @@
 #include <sys/stat.h>
 
 #include <IL/il.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "tools/datagen/GroundTextures.h"
+#include "tools/datagen/Models.h"
+#include "tools/datagen/Scenery.h"
 #include "tools/datagen/Showcase.h"
 #include "tools/datagen/Terrain.h"
+#include "tools/datagen/UnitTextures.h"
 
 namespace {
 
@@ -17,6 +21,21 @@ void makeDirectory(const std::string& path)
 {
     mkdir(path.c_str(), 0755);
 }
+
+void writeModel(const Mesh& mesh, const std::string& dataDir, const std::string& name)
+{
+    mesh.writeObj(dataDir + "/Models/" + name + ".obj", name);
+    std::printf("  %-12s %5d triangles\n", name.c_str(), mesh.triangleCount());
+}
+
+glm::mat4 moved(glm::vec3 offset)
+{
+    return glm::translate(glm::mat4(1.0f), offset);
+}
+
+// Where the game attaches the hand pieces of a unit (at rest).
+const glm::vec3 part1Offset(0.9f, 0.5f, 0.2f);
+const glm::vec3 part2Offset(-0.7f, 0.0f, 0.6f);
 
 }  // namespace
 
@@ -41,14 +60,102 @@ int main(int argc, char** argv)
     Terrain terrain;
     terrain.save(dataDir);
     terrain.report();
-    if (!previewDir.empty())
-    {
-        terrain.savePreview(previewDir + "/terrain.png");
-        renderOverview(terrain, previewDir + "/overview.png");
-    }
 
     makeGrass(512).save(dataDir + "/Texture/Gras.bmp", 3);
     makeStone(512).save(dataDir + "/Texture/Stein.bmp", 3);
+
+    // Unit pictures.
+    const char* kindNames[] = {"melee", "ranged", "cleric", "brute", "ancient"};
+    const UnitKind kinds[] = {UnitKind::melee, UnitKind::ranged, UnitKind::cleric, UnitKind::brute, UnitKind::ancient};
+    Image redTextures[5] = {Image(1, 1), Image(1, 1), Image(1, 1), Image(1, 1), Image(1, 1)};
+    Image blueTextures[5] = {Image(1, 1), Image(1, 1), Image(1, 1), Image(1, 1), Image(1, 1)};
+    for (int k = 0; k < 5; ++k) {
+        redTextures[k] = makeUnitTexture(kinds[k], Team::red);
+        blueTextures[k] = makeUnitTexture(kinds[k], Team::blue);
+        redTextures[k].save(dataDir + "/Texture/" + kindNames[k] + " red.png", 3);
+        blueTextures[k].save(dataDir + "/Texture/" + kindNames[k] + " blue.png", 3);
+    }
+    Image unitSpecular = makeUnitSpecular();
+    unitSpecular.save(dataDir + "/Texture/unit spec.png", 3);
+    Image shardTexture = makeShardTexture();
+    shardTexture.save(dataDir + "/Texture/shard.png", 3);
+    makeShardSpecular().save(dataDir + "/Texture/shard spec.png", 3);
+
+    // Unit models.
+    std::printf("models:\n");
+    Mesh melee = meleeBody();
+    Mesh swordMesh = sword();
+    Mesh shieldMesh = shield();
+    Mesh ranged = rangedBody();
+    Mesh bowMesh = bow();
+    Mesh quiverMesh = quiver();
+    Mesh arrowMesh = arrow();
+    Mesh cleric = clericBody();
+    Mesh staffMesh = staff();
+    Mesh bookMesh = book();
+    Mesh brute = bruteBody();
+    Mesh hammerMesh = hammer();
+    Mesh bucklerMesh = buckler();
+    Mesh ancientMesh = ancient();
+    Mesh shardMesh = shard();
+    writeModel(melee, dataDir, "basic unit");
+    writeModel(swordMesh, dataDir, "sword");
+    writeModel(shieldMesh, dataDir, "shield");
+    writeModel(ranged, dataDir, "ranged body");
+    writeModel(bowMesh, dataDir, "bow");
+    writeModel(quiverMesh, dataDir, "quiver");
+    writeModel(arrowMesh, dataDir, "arrow");
+    writeModel(cleric, dataDir, "cleric body");
+    writeModel(staffMesh, dataDir, "staff");
+    writeModel(bookMesh, dataDir, "book");
+    writeModel(brute, dataDir, "brute body");
+    writeModel(hammerMesh, dataDir, "hammer");
+    writeModel(bucklerMesh, dataDir, "buckler");
+    writeModel(ancientMesh, dataDir, "ancient");
+    writeModel(shardMesh, dataDir, "shard");
+
+    // Scenery: the tree, the stone head and the red footsoldier (the melee pictures as bitmaps).
+    Mesh treeMesh = tree();
+    Mesh head = stoneHead();
+    writeModel(treeMesh, dataDir, "tree");
+    writeModel(head, dataDir, "suzanne");
+    Image treeTexture = makeTreeTexture();
+    treeTexture.save(dataDir + "/Texture/baum.bmp", 3);
+    makeTreeSpecular().save(dataDir + "/Texture/baum spec.bmp", 3);
+    redTextures[0].save(dataDir + "/Texture/footie red.bmp", 3);
+    unitSpecular.save(dataDir + "/Texture/footie red spec.bmp", 3);
+
+    if (!previewDir.empty()) {
+        terrain.savePreview(previewDir + "/terrain.png");
+        // Units as the game assembles them: melee kinds turn part 2 by 0.5233 rad, an archer's quiver
+        // rides at a displacement of (0.7, 1.7, -0.8).
+        glm::mat4 meleeShield = moved(part2Offset) * glm::rotate(glm::mat4(1.0f), 0.5233334f, glm::vec3(0, 1, 0));
+        std::vector<ShowcaseItem> units;
+        for (int team = 0; team < 2; ++team) {
+            const Image* textures = team == 0 ? redTextures : blueTextures;
+            units.push_back({{{melee, glm::mat4(1.0f)}, {swordMesh, moved(part1Offset)}, {shieldMesh, meleeShield}},
+                             &textures[0]});
+            units.push_back({{{ranged, glm::mat4(1.0f)},
+                              {bowMesh, moved(part1Offset)},
+                              {quiverMesh, moved(part2Offset + glm::vec3(0.7f, 1.7f, -0.8f))}},
+                             &textures[1]});
+            units.push_back({{{cleric, glm::mat4(1.0f)}, {staffMesh, moved(part1Offset)}, {bookMesh, moved(part2Offset)}},
+                             &textures[2]});
+            units.push_back({{{brute, glm::mat4(1.0f)}, {hammerMesh, moved(part1Offset)}, {bucklerMesh, meleeShield}},
+                             &textures[3]});
+            units.push_back({{{ancientMesh, glm::mat4(1.0f)}}, &textures[4]});
+        }
+        units.push_back({{{shardMesh, glm::mat4(1.0f)}}, &shardTexture});
+        units.push_back({{{arrowMesh, glm::mat4(1.0f)}}, &redTextures[1]});
+        units.push_back({{{treeMesh, glm::mat4(1.0f)}}, &treeTexture});
+        units.push_back({{{head, glm::mat4(1.0f)}}, &redTextures[0]});
+        renderSheet(units, 6, 300, previewDir + "/units.png");
+
+        std::vector<ShowcaseItem> props;
+        props.push_back({{{ancientMesh, moved(glm::vec3(70.0f, terrain.groundAt(70.0f, 40.0f), 40.0f))}}, &redTextures[4]});
+        props.push_back({{{ancientMesh, moved(glm::vec3(20.0f, terrain.groundAt(20.0f, 90.0f), 90.0f))}}, &blueTextures[4]});
+        renderOverview(terrain, props, previewDir + "/overview.png");
+    }
 
     std::printf("data written to %s\n", dataDir.c_str());
     return 0;
