@@ -12,6 +12,8 @@ add_executable(gen_data
   tools/datagen/Models.cpp
   tools/datagen/UnitTextures.cpp
   tools/datagen/Scenery.cpp
+  tools/datagen/Font.cpp
+  tools/datagen/Pictures.cpp
 )
 target_include_directories(gen_data PRIVATE ${CMAKE_SOURCE_DIR} ${IL_INCLUDE_DIR})
 target_link_libraries(gen_data PRIVATE ${IL_LIBRARIES} Freetype::Freetype glm::glm)

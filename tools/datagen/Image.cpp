@@ -186,6 +186,39 @@ Image Image::blurredAlpha(int radius) const
     return result;
 }
 
+Image Image::dilatedAlpha(float radius) const
+{
+    Image result = *this;
+    int reach = static_cast<int>(std::ceil(radius));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            float best = 0.0f;
+            for (int dy = -reach; dy <= reach; ++dy) {
+                for (int dx = -reach; dx <= reach; ++dx) {
+                    int sx = x + dx;
+                    int sy = y + dy;
+                    if (sx < 0 || sy < 0 || sx >= width || sy >= height)
+                        continue;
+                    // Soft rim: pixels just beyond the radius count partly.
+                    float weight = std::clamp(radius + 0.5f - std::hypot(static_cast<float>(dx), static_cast<float>(dy)),
+                                              0.0f, 1.0f);
+                    best = std::max(best, at(sx, sy).a * weight);
+                }
+            }
+            result.at(x, y).a = best;
+        }
+    }
+    return result;
+}
+
+Image Image::tinted(const Colour& c) const
+{
+    Image result = *this;
+    for (Colour& p : result.pixels)
+        p = Colour{c.r, c.g, c.b, p.a * c.a};
+    return result;
+}
+
 Image Image::resized(int newWidth, int newHeight) const
 {
     Image result(newWidth, newHeight);

@@ -55,7 +55,11 @@ public:
 
     // Alpha channel only, blurred with three box passes of the given radius.
     Image blurredAlpha(int radius) const;
+    // Alpha channel only, grown by `radius` pixels in every direction (for outlines).
+    Image dilatedAlpha(float radius) const;
     Image resized(int newWidth, int newHeight) const;
+    // Every pixel's colour replaced by c, keeping the alpha (times c's alpha).
+    Image tinted(const Colour& c) const;
 
     // Writes PNG or BMP (by extension) with 1 (grey), 3 (RGB) or 4 (RGBA) channels. Prints and returns false on failure.
     bool save(const std::string& path, int channels) const;

@@ -8,8 +8,10 @@
 #include <IL/il.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "tools/datagen/Font.h"
 #include "tools/datagen/GroundTextures.h"
 #include "tools/datagen/Models.h"
+#include "tools/datagen/Pictures.h"
 #include "tools/datagen/Scenery.h"
 #include "tools/datagen/Showcase.h"
 #include "tools/datagen/Terrain.h"
@@ -43,6 +45,8 @@ int main(int argc, char** argv)
 {
     std::string dataDir = KELVO_DATA_DIR;
     std::string previewDir;
+    // The fonts of the Debian package fonts-dejavu-core.
+    const std::string fontDir = "/usr/share/fonts/truetype/dejavu";
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument == "--preview" && i + 1 < argc)
@@ -124,6 +128,18 @@ int main(int argc, char** argv)
     makeTreeSpecular().save(dataDir + "/Texture/baum spec.bmp", 3);
     redTextures[0].save(dataDir + "/Texture/footie red.bmp", 3);
     unitSpecular.save(dataDir + "/Texture/footie red spec.bmp", 3);
+
+    // Cards, victory pictures and the screen layout's pictures.
+    Font bold(fontDir + "/DejaVuSans-Bold.ttf");
+    Font regular(fontDir + "/DejaVuSans.ttf");
+    makeCard(CardKind::swordsman, 2, "Swordsman", bold).save(dataDir + "/Texture/card melee.png", 4);
+    makeCard(CardKind::archer, 3, "Archer", bold).save(dataDir + "/Texture/card ranged.png", 4);
+    makeCard(CardKind::cleric, 4, "Cleric", bold).save(dataDir + "/Texture/card cleric.png", 4);
+    makeCard(CardKind::brute, 4, "Brute", bold).save(dataDir + "/Texture/card brute.png", 4);
+    makeWinPicture(true, bold, regular).save(dataDir + "/Texture/Red Wins.png", 4);
+    makeWinPicture(false, bold, regular).save(dataDir + "/Texture/Blue Wins.png", 4);
+    makeBanner(bold).save(dataDir + "/Texture/ui banner.png", 4);
+    makeFrame().save(dataDir + "/Texture/ui frame.png", 4);
 
     if (!previewDir.empty()) {
         terrain.savePreview(previewDir + "/terrain.png");
