@@ -182,7 +182,10 @@ TEST_P(ScreenSizes, DrawSetsEveryUniformAndTextureUnit)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, ScreenSizes, ::testing::Values(glm::ivec2(1280, 720), glm::ivec2(1920, 1080)));
+INSTANTIATE_TEST_SUITE_P(Windows, ScreenSizes, ::testing::Values(glm::ivec2(1280, 720), glm::ivec2(1920, 1080)),
+                         [](const ::testing::TestParamInfo<glm::ivec2>& info) {
+                             return std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
+                         });
 
 TEST_F(TessellatedDrawing, ShortTextureListAndMissingPicturesDrawBlackNotBeyondTheList)
 {
