@@ -46,14 +46,12 @@ int bytesPerPixelOfBoundImage()
 HeightMapTerrain::HeightMapTerrain(std::string path, HeightMapShaderprogram* program, std::vector<Texture*> textureList,
                                    glm::vec3 position, glm::mat4 scaleMatrix)
 {
-    model = glm::mat4(1.0f);
-    scale = glm::mat4(1.0f);
     shader = program;
     textures = textureList;
     scale = scaleMatrix;
     build(path);
     // The scale sizes the unit-cube vertices first, then the translation places them.
-    model = glm::translate(glm::mat4(1.0f), position) * glm::mat4(1.0f) * scale;
+    model = glm::translate(glm::mat4(1.0f), position) * scale;
 }
 
 HeightMapTerrain::Heights HeightMapTerrain::readHeights(const std::string& path)
