@@ -1,0 +1,3 @@
+list(APPEND KELVO_GTESTS
+  tests/test_data_files.cpp
+)
