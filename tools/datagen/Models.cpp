@@ -85,9 +85,9 @@ Mesh meleeBody()
     // Belt with a buckle.
     m.lathe({{0.9f, 0.38f, 0.3f}, {1.02f, 0.385f, 0.305f}}, 10, leather, true);
     m.box(glm::vec3(0.0f, 0.96f, 0.3f), glm::vec3(0.07f, 0.06f, 0.03f), trim);
-    // Pauldrons.
+    // Pauldrons in the team's trim: gold or white is what the overview camera sees first.
     for (float side : {-1.0f, 1.0f})
-        ball(m, glm::vec3(side * 0.45f, 1.42f, 0.0f), glm::vec3(0.19f, 0.16f, 0.19f), steel);
+        ball(m, glm::vec3(side * 0.45f, 1.42f, 0.0f), glm::vec3(0.19f, 0.16f, 0.19f), trim);
     // Sword arm reaching to the grip of part 1, shield arm to the back of part 2.
     limb(m, {{0.45f, 1.38f, 0.0f}, {0.64f, 1.0f, 0.06f}, {0.8f, 0.68f, 0.17f}}, 0.11f, 0.09f, 6, cloth);
     ball(m, glm::vec3(0.87f, 0.58f, 0.2f), glm::vec3(0.1f), skin, 3, 6);
@@ -268,7 +268,6 @@ Mesh clericBody()
     UvRect trim = atlas::region(atlas::trimBox);
     UvRect skin = atlas::region(atlas::skinBox);
     UvRect face = atlas::region(atlas::faceBox);
-    UvRect parchment = atlas::region(atlas::parchmentBox);
 
     // A long robe down to the ground.
     m.lathe({{0.0f, 0.5f, 0.46f}, {0.35f, 0.45f, 0.41f}, {0.9f, 0.36f, 0.31f}, {1.2f, 0.34f, 0.28f},
@@ -290,7 +289,7 @@ Mesh clericBody()
     m.lathe({{1.48f, 0.09f, 0.09f}, {1.56f, 0.09f, 0.09f}}, 6, skin, false);
     ball(m, glm::vec3(0.0f, 1.68f, 0.02f), glm::vec3(0.19f, 0.21f, 0.19f), face, 5, 10);
     m.lathe({{1.78f, 0.2f, 0.2f}, {1.86f, 0.21f, 0.2f}}, 10, trim, true);
-    m.lathe({{1.86f, 0.2f, 0.19f}, {2.1f, 0.15f, 0.12f}, {2.24f, 0.0f, 0.0f}}, 10, parchment, true);
+    m.lathe({{1.86f, 0.2f, 0.19f}, {2.1f, 0.15f, 0.12f}, {2.24f, 0.0f, 0.0f}}, 10, cloth, true);
     m.box(glm::vec3(0.0f, 2.02f, 0.16f), glm::vec3(0.02f, 0.1f, 0.02f), trim);
     m.box(glm::vec3(0.0f, 2.04f, 0.16f), glm::vec3(0.07f, 0.02f, 0.02f), trim);
     return m;
@@ -352,10 +351,11 @@ Mesh bruteBody()
             12, cloth, true);
     m.lathe({{0.78f, 0.62f, 0.51f}, {0.94f, 0.655f, 0.53f}}, 12, atlas::region(atlas::leatherBox), true);
     m.box(glm::vec3(0.0f, 0.87f, 0.53f), glm::vec3(0.12f, 0.1f, 0.04f), trim);
-    // Fur mantle over the shoulders.
-    m.lathe({{1.55f, 0.84f, 0.6f}, {1.68f, 0.9f, 0.66f}, {1.84f, 0.6f, 0.46f}, {1.9f, 0.3f, 0.26f}}, 9, fur, true);
+    // A mantle in the team's cloth with a fur collar, and trimmed shoulder plates, all seen from above.
+    m.lathe({{1.55f, 0.84f, 0.6f}, {1.68f, 0.9f, 0.66f}, {1.8f, 0.66f, 0.5f}}, 9, cloth, true);
+    m.lathe({{1.78f, 0.6f, 0.46f}, {1.86f, 0.52f, 0.42f}, {1.92f, 0.3f, 0.26f}}, 9, fur, true);
     for (float side : {-1.0f, 1.0f})
-        ball(m, glm::vec3(side * 0.75f, 1.68f, 0.0f), glm::vec3(0.28f, 0.22f, 0.28f), iron, 4, 8);
+        ball(m, glm::vec3(side * 0.75f, 1.68f, 0.0f), glm::vec3(0.28f, 0.22f, 0.28f), trim, 4, 8);
     // Heavy arms: hammer hand at the grip of part 1, buckler hand behind part 2.
     limb(m, {{0.75f, 1.6f, 0.0f}, {0.95f, 1.1f, 0.05f}, {1.03f, 0.72f, 0.18f}}, 0.18f, 0.14f, 7, skin);
     limb(m, {{0.97f, 1.0f, 0.08f}, {1.03f, 0.74f, 0.18f}}, 0.16f, 0.16f, 7, iron);
