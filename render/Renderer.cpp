@@ -146,6 +146,12 @@ void Renderer::drawSceneObjects(World* world, const std::vector<BaseGameObject*>
     }
 }
 
+void Renderer::finished(Pass pass) const
+{
+    if (passFinished)
+        passFinished(pass);
+}
+
 void Renderer::drawFrame(World* world)
 {
     glEnable(GL_DEPTH_TEST);
@@ -154,6 +160,7 @@ void Renderer::drawFrame(World* world)
     const std::vector<BaseGameObject*> sceneList = world->sceneObjects();
 
     shadowPass(sceneList);
+    finished(ShadowPass);
     const glm::mat4 biasedLight = biasMatrix() * lightViewProjection;
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -167,12 +174,15 @@ void Renderer::drawFrame(World* world)
     if (terrain != nullptr)
         terrain->draw(camera, biasedLight, shadowMap);
     glEnable(GL_CULL_FACE);
+    finished(TerrainPass);
 
     drawSceneObjects(world, sceneList, culling);
+    finished(ScenePass);
 
     for (auto* projectileDrawable : world->projectileObjects())
         if (projectileDrawable != nullptr)
             projectileDrawable->draw(camera);
+    finished(ProjectilePass);
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -185,4 +195,5 @@ void Renderer::drawFrame(World* world)
         if (element != nullptr)
             element->draw();
     glDisable(GL_BLEND);
+    finished(InterfacePass);
 }

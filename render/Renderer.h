@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <GL/glew.h>
@@ -32,6 +33,11 @@ public:
     ShadowMappingShader* shadowShader = nullptr;
     glm::mat4 lightViewProjection = glm::mat4(1.0f);
 
+    // The passes of a frame, in drawing order.
+    enum Pass { ShadowPass, TerrainPass, ScenePass, ProjectilePass, InterfacePass };
+    // Called at the end of each pass when set; the frame benchmark times the passes with it. Unset in the game.
+    std::function<void(Pass)> passFinished;
+
     Renderer(std::vector<BaseGameObject*> objects, std::vector<InterfaceInterface*> layoutElements, ScreenSize* screen);
     // Needs the context current and camera and terrain set.
     void drawFrame(World* world);
@@ -46,4 +52,5 @@ public:
 private:
     void shadowPass(const std::vector<BaseGameObject*>& sceneList);
     void drawSceneObjects(World* world, const std::vector<BaseGameObject*>& sceneList, bool culling);
+    void finished(Pass pass) const;
 };

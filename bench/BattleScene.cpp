@@ -1,0 +1,110 @@
+#include "bench/BattleScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <glm/glm.hpp>
+
+#include "app/World.h"
+#include "game/UnitConfig.h"
+#include "game/UnitTemplate.h"
+#include "game/projectile.h"
+#include "game/unit.h"
+#include "render/CelShadedGameObject.h"
+#include "terrain/HeightGrid.h"
+
+namespace {
+
+const int kRedTeam = 1;
+const int kBlueTeam = 2;
+const int kCardKinds = 4;
+// Ground between two neighbours of an army: a little more than two bodies, so ranks touch once they close up.
+const float kSpacing = 1.6f;
+// Both armies stand this far from the middle line at the start.
+const float kHalfGap = 2.0f;
+// Models in a kind's parts list: body, two hand parts and the projectile.
+const int kPartsPerKind = 4;
+
+}  // namespace
+
+std::vector<UnitTemplate*> BattleScene::kindsWithoutGraphics(const std::string& unitConfigPath)
+{
+    std::vector<UnitTemplate*> kinds;
+    std::ifstream file(unitConfigPath);
+    if (!file)
+        return kinds;
+    std::stringstream text;
+    text << file.rdbuf();
+    const UnitConfig config = UnitConfig::parse(text.str());
+    auto* parts = new std::vector<Model*>(kPartsPerKind, nullptr);
+    for (const UnitConfig::Record& record : config.records) {
+        UnitTemplate* kind = new UnitTemplate();
+        kind->name = record.name;
+        kind->hitPoints = record.hitPoints;
+        kind->acceleration = record.acceleration;
+        kind->power = record.power;
+        kind->range = record.range;
+        kind->cooldown = record.cooldown;
+        kind->projectileTag = record.projectileTag;
+        kind->mass = record.mass;
+        kind->radius = record.radius;
+        kind->parts = parts;
+        kinds.push_back(kind);
+    }
+    return kinds;
+}
+
+void BattleScene::deploy(World& world, const std::vector<UnitTemplate*>& kinds, int count, unsigned seed, float centreX,
+                         float centreZ)
+{
+    if (static_cast<int>(kinds.size()) <= World::ancientKind || count < 2)
+        return;
+    std::mt19937 random(seed);
+    const int fighters = count - 2;
+    const int perTeam = (fighters + 1) / 2;
+    const float side = std::sqrt(static_cast<float>(std::max(perTeam, 1))) * kSpacing;
+    std::uniform_real_distribution<float> depth(0.0f, side);
+    std::uniform_real_distribution<float> across(centreZ - side * 0.5f, centreZ + side * 0.5f);
+
+    auto place = [&world](unit* fighter, float x, float z) {
+        const float y = HeightGrid::groundHeight(world.heightGrid, world.gridScale, x, z);
+        fighter->getDrawable()->setPosition(glm::vec3(x, y, z));
+    };
+
+    std::vector<unit*> army;
+    for (int i = 0; i < fighters; ++i) {
+        const int team = i % 2 == 0 ? kRedTeam : kBlueTeam;
+        const int kind = (i / 2) % kCardKinds;
+        unit* fighter = kinds[kind]->spawn(team);
+        const float offset = kHalfGap + depth(random);
+        place(fighter, team == kRedTeam ? centreX + offset : centreX - offset, across(random));
+        army.push_back(fighter);
+    }
+    std::shuffle(army.begin(), army.end(), random);
+
+    const float behind = kHalfGap + side + 3.0f;
+    unit* redAncient = kinds[World::ancientKind]->spawn(kRedTeam);
+    place(redAncient, centreX + behind, centreZ);
+    unit* blueAncient = kinds[World::ancientKind]->spawn(kBlueTeam);
+    place(blueAncient, centreX - behind, centreZ);
+
+    world.units.push_back(redAncient);
+    world.units.push_back(blueAncient);
+    world.units.insert(world.units.end(), army.begin(), army.end());
+}
+
+void BattleScene::clear(World& world)
+{
+    for (unit* fighter : world.units)
+        delete fighter;
+    for (unit* fallen : world.graveyard)
+        delete fallen;
+    for (projectile* shot : world.projectiles)
+        delete shot;
+    world.units.clear();
+    world.graveyard.clear();
+    world.projectiles.clear();
+}

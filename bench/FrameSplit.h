@@ -1,0 +1,37 @@
+#pragma once
+
+#include <vector>
+
+struct GLFWwindow;
+class Renderer;
+class World;
+
+// Draws and times frames as the main loop does (clear, the World's update, the Renderer's frame, swap), either whole
+// or split into steps with the GPU waited for (glFinish) after each, so that every step carries its own cost.
+class FrameSplit {
+public:
+    // The steps of a frame, in drawing order; Draw is the whole drawFrame when the passes are not split.
+    enum Step { Clear, Update, Shadow, Terrain, Objects, Projectiles, Interface, Swap, StepCount };
+
+    // Milliseconds: the whole frame and each step (steps are 0 in a frame timed whole).
+    struct Sample {
+        double total = 0.0;
+        double steps[StepCount] = {};
+    };
+
+    FrameSplit(GLFWwindow* window, World* world, Renderer* renderer);
+
+    // Clears the colour buffer and swaps, nothing else.
+    Sample bareFrame();
+    // One game frame; the World's clock reads t and code is the frame's key command. The frame ends once the GPU is done.
+    Sample gameFrame(float t, int code, bool split);
+
+    static void printHeader();
+    // Median and 95th percentile of the whole frames, and the median of each step of the split frames.
+    static void printRow(const char* name, const std::vector<Sample>& whole, const std::vector<Sample>& split);
+
+private:
+    GLFWwindow* window = nullptr;
+    World* world = nullptr;
+    Renderer* renderer = nullptr;
+};

@@ -1,0 +1,153 @@
+// Frame times of the real renderer at 1280 by 720: a bare clear-and-swap frame as the floor, the empty battlefield
+// after start-up, the start of a match, and a fight of 200 units with their projectiles; plus the peak resident
+// memory after start-up and after the fight.
+// Even frames are drawn as the main loop draws them and give the frame times; odd frames wait for the GPU after
+// every step (glFinish) and give the split by pass.
+// Run from the data folder under a display: bench_frames [frames per scenario] [picture.png of the fight]
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <IL/il.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "app/Application.h"
+#include "app/Camera.h"
+#include "app/CameraController.h"
+#include "app/Frustum.h"
+#include "app/ScreenSize.h"
+#include "app/World.h"
+#include "bench/BattleScene.h"
+#include "bench/FrameSplit.h"
+#include "bench/ProcessFigures.h"
+#include "render/Renderer.h"
+
+namespace {
+
+const int kWidth = 1280;
+const int kHeight = 720;
+// The game's code for a frame without a key command.
+const int kNoCommand = 5000;
+const float kFrame = 1.0f / 60.0f;
+const int kWarmUpFrames = 6;
+const int kFightUnits = 200;
+const unsigned kFightSeed = 7u;
+// In the lower middle of the overview: both armies and their ancients are in sight.
+const float kFightX = 75.0f;
+const float kFightZ = 50.0f;
+
+const glm::vec3 kStartEye(0.0f, 0.0f, 5.0f);
+const float kStartYaw = 3.14f;
+const glm::vec3 kOverviewEye(21.0f, 38.0f, 44.0f);
+const float kOverviewYaw = 7.85f;
+const float kOverviewPitch = -0.488f;
+
+// Points the camera as the camera controller does after turning and moving.
+void aim(World& world, glm::vec3 eye, float yaw, float pitch)
+{
+    CameraController* controller = world.cameraController;
+    controller->position = eye;
+    controller->horizontalAngle = yaw;
+    controller->verticalAngle = pitch;
+    const glm::vec3 direction(std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw));
+    const glm::vec3 right(std::sin(yaw - 1.57f), 0.0f, std::cos(yaw - 1.57f));
+    const glm::vec3 up = glm::cross(right, direction);
+    Camera* camera = world.camera;
+    camera->position = eye;
+    camera->view = glm::lookAt(eye, eye + direction, up);
+    camera->frustum->setView(eye, eye + direction, up);
+    camera->updateViewProjection();
+}
+
+// Draws one more frame and saves it before it is swapped away.
+void savePicture(const std::string& path, World& world, Renderer& renderer, GLFWwindow* window, float t)
+{
+    glClear(GL_COLOR_BUFFER_BIT);
+    world.scriptedFrame(t, kNoCommand);
+    renderer.drawFrame(&world);
+    std::vector<unsigned char> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glfwSwapBuffers(window);
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    ilTexImage(kWidth, kHeight, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, pixels.data());
+    ilEnable(IL_FILE_OVERWRITE);
+    ilSaveImage(path.c_str());
+    ilDeleteImages(1, &image);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int frames = argc > 1 ? std::max(4, std::atoi(argv[1])) : 60;
+    const std::string picturePath = argc > 2 ? argv[2] : "";
+
+    ScreenSize* screen = new ScreenSize(kWidth, kHeight);
+    Application app(screen);
+    if (app.initWindow() == -1)
+        return 1;
+    app.loadScene();
+    World& world = *app.world;
+    Renderer& renderer = *app.renderer;
+    glfwSetInputMode(app.window, GLFW_STICKY_KEYS, GL_TRUE);
+
+    FrameSplit split(app.window, &world, &renderer);
+    float clock = 0.0f;
+    auto gameFrame = [&](bool timedByPass) {
+        clock += kFrame;
+        return split.gameFrame(clock, kNoCommand, timedByPass);
+    };
+
+    // Bare frames only clear and swap: the floor every game frame stands on.
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        split.bareFrame();
+    std::vector<FrameSplit::Sample> bare;
+    for (int i = 0; i < frames; ++i)
+        bare.push_back(split.bareFrame());
+
+    auto scenario = [&](const char* name) {
+        for (int i = 0; i < kWarmUpFrames; ++i)
+            gameFrame(i % 2 == 1);
+        std::vector<FrameSplit::Sample> whole;
+        std::vector<FrameSplit::Sample> byPass;
+        for (int i = 0; i < frames; ++i) {
+            whole.push_back(gameFrame(false));
+            byPass.push_back(gameFrame(true));
+        }
+        FrameSplit::printRow(name, whole, byPass);
+    };
+
+    FrameSplit::printHeader();
+    FrameSplit::printRow("bare clear and swap", bare, bare);
+
+    aim(world, kStartEye, kStartYaw, 0.0f);
+    scenario("empty battlefield");
+    const double startupPeak = ProcessFigures::peakResidentMegabytes();
+
+    world.startMatch();
+    aim(world, kOverviewEye, kOverviewYaw, kOverviewPitch);
+    scenario("start of a match");
+
+    BattleScene::clear(world);
+    if (world.unitTemplates != nullptr)
+        BattleScene::deploy(world, *world.unitTemplates, kFightUnits, kFightSeed, kFightX, kFightZ);
+    scenario("fight of 200 units");
+    std::printf("fight after %d frames: %zu units, %zu projectiles\n", kWarmUpFrames + 2 * frames, world.units.size(),
+                world.projectiles.size());
+    if (!picturePath.empty())
+        savePicture(picturePath, world, renderer, app.window, clock + kFrame);
+
+    std::printf("peak resident memory after start-up: %.1f MB\n", startupPeak);
+    std::printf("peak resident memory after the fight: %.1f MB\n", ProcessFigures::peakResidentMegabytes());
+    return 0;
+}

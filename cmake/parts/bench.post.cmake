@@ -1,0 +1,14 @@
+# Benchmarks of the simulation, the frames and the start-up; bash scripts/bench.sh builds and runs them all.
+if(KELVO_BENCH)
+  find_package(benchmark REQUIRED)
+  add_library(kelvo_bench_support STATIC bench/BattleScene.cpp bench/ProcessFigures.cpp)
+  target_link_libraries(kelvo_bench_support PUBLIC kelvo)
+  target_compile_definitions(kelvo_bench_support PUBLIC KELVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
+  add_executable(bench_simulation bench/bench_simulation.cpp)
+  target_link_libraries(bench_simulation PRIVATE kelvo_bench_support benchmark::benchmark)
+  add_executable(bench_frames bench/bench_frames.cpp bench/FrameSplit.cpp)
+  target_link_libraries(bench_frames PRIVATE kelvo_bench_support)
+  add_executable(bench_startup bench/bench_startup.cpp)
+  target_link_libraries(bench_startup PRIVATE kelvo_bench_support)
+endif()
