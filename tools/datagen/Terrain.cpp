@@ -106,10 +106,12 @@ float designHeight(float x, float z)
     float relief = foothills + high + (ledged - high) * smooth(0.5f, 3.0f, high);
     relief = std::max(relief, std::max(mesa, knoll) * smooth(0.0f, 5.0f, outside));
 
-    // The scenery corner stays low and level, with a gentle slope up to the hills around it.
+    // The scenery corner stays level with a gentle slope up to the hills around it. The start-up camera's eye
+    // is at height 0 above (0, 5): the drawn ground (1.5 below this one) must stay clearly beneath it.
+    const float cornerGround = 0.5f;
     float cornerCalm = smooth(40.0f, 10.0f, glm::length(p - sceneryCorner));
     float height = plain + relief * (1.0f - cornerCalm);
-    height = height * (1.0f - cornerCalm) + 1.0f * cornerCalm;
+    height = height * (1.0f - cornerCalm) + cornerGround * cornerCalm;
     // A faint ripple below one byte breaks the rounding into irregular edges instead of contour lines.
     height += 0.07f * gradientNoise(x * 1.3f, z * 1.3f, 166, terrainSeed + 9);
     return softCeiling(height, 13.0f, 19.5f);
