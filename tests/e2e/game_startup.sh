@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Start-up as a player sees it: the window, the purple sky, terrain and scenery, the overlay lines,
+# the layout pictures, a clean start-up log, and Escape ending the game with status 0.
+# Usage: game_startup.sh PATH_TO_KELVOSHARD
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_setup "$1"
+
+W=640
+H=480
+e2e_start_game $W $H
+e2e_wait_window 60 || e2e_finish
+e2e_wait_scene 90 || e2e_finish
+geometry="$(timeout 5 xdotool getwindowgeometry "$E2E_WINDOW" | sed -n 's/.*Geometry: *//p')"
+if [ "$geometry" = "${W}x${H}" ]; then e2e_pass "window is ${W}x${H}"; else e2e_fail "window geometry '$geometry'"; fi
+
+# A few frames after the first one, so that the clear colour has taken effect.
+e2e_sleep 2
+e2e_shot start || e2e_finish
+
+# The clear colour (0.4, 0.0, 0.7) shows wherever nothing is drawn: the sky of the first view along -z.
+PURPLE='rgb(102,0,178)'
+sky="$(e2e_near start 0 0 $W $((H / 2)) "$PURPLE")"
+e2e_check "the upper half shows the purple clear colour" "$sky > 0.15"
+black="$(e2e_near start 0 0 $W $((H / 2)) black)"
+e2e_check "the background is no longer the first frame's black" "$black < $sky"
+
+# Ground below the horizon: grass and stone, in the lower half left of the overlay.
+ground="$(e2e_fraction start 0 $((H / 2)) 500 $((H / 2)) 'g > b*1.15 && g > 0.12 && abs(r-0.4)+g+abs(b-0.7) > 0.05')"
+e2e_check "the terrain fills part of the lower half" "$ground > 0.1"
+# The red footie, the suzanne and the trees stand around the eye's starting point.
+scenery="$(e2e_fraction start 0 0 500 $H 'r > 0.45 && r > 2*g && r > 2*b')"
+e2e_check "red scenery models are on screen" "$scenery > 0.01"
+
+# The overlay's eight white lines, each in its own row band (baselines y 175, 155, 130 ... 5 from the bottom).
+WHITE='r>0.85 && g>0.85 && b>0.85'
+for baseline in 175 155 130 105 80 55 30 5; do
+    top=$((H - baseline - 14))
+    line="$(e2e_fraction start 500 $top $((W - 500)) 14 "$WHITE")"
+    e2e_check "overlay line at y $baseline has white text" "$line > 0.04"
+done
+# Between the first line and the top of the window there is no overlay text.
+above="$(e2e_fraction start 500 $((H - 230)) $((W - 500)) 30 "$WHITE")"
+e2e_check "no overlay text above its first line" "$above < 0.01"
+
+# Red's mana "0" in blue at (40, 40), scale 0.8.
+mana="$(e2e_fraction start 40 $((H - 40 - 30)) 40 30 'b > 0.8 && r < 0.2 && g < 0.2')"
+e2e_check "red's mana figure is drawn in blue at (40, 40)" "$mana > 0.05"
+
+# The layout file's pictures: the title band at the top centre and the frame bar at the bottom.
+# A picture that failed to load would be drawn black.
+banner_black="$(e2e_near start $((W / 2 - 256 + 8)) 4 496 70 black)"
+e2e_check "the title band shows its picture (the data set must be complete)" "$banner_black < 0.5"
+frame_black="$(e2e_near start 0 $((H - 20)) 60 16 black)"
+e2e_check "the frame bar shows its picture (the data set must be complete)" "$frame_black < 0.5"
+
+e2e_stop_game 20
+e2e_expect_status 0
+
+# What start-up printed: no shader compile or link log, no missing shader source, model or layout file.
+for stream in "$E2E_OUT" "$E2E_ERR"; do
+    e2e_no_output_matching "$stream" 'error|ERROR' "no error in $(basename "$stream")"
+    e2e_no_output_matching "$stream" 'faild to load shader code' "every shader source was read ($(basename "$stream"))"
+    e2e_no_output_matching "$stream" "Couldn't load" "every model and the layout file were read ($(basename "$stream"))"
+    e2e_no_output_matching "$stream" 'Failed|Faild|Cannot|lacks' "no start-up failure in $(basename "$stream")"
+done
+e2e_finish

@@ -1,0 +1,380 @@
+#!/usr/bin/env bash
+# Helpers for driving the real game binary in a real X window. Source this file, then call e2e_setup.
+#
+#   source "$(dirname "$0")/lib.sh"
+#   e2e_setup "$1"                 # the game binary; starts a private Xvfb when DISPLAY does not answer
+#   e2e_start_game 640 480         # from data/ (or from $E2E_DATA when set before the call)
+#   e2e_wait_window 60 && e2e_wait_scene 60
+#   e2e_tap x; e2e_sleep 2; e2e_shot after_x
+#   e2e_mean after_x 0 0 640 40    # mean r g b (0..1) of a region; rows count from the top
+#   e2e_stop_game 20; e2e_expect_status 0
+#   e2e_finish
+#
+# Every wait is bounded. Screenshots are in $E2E_WORK/<name>.png; the work directory is kept when a check
+# failed (its path is printed) and removed otherwise, unless E2E_KEEP is set.
+set -u
+
+E2E_LIB_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+E2E_SOURCE_DIR="$(cd "$E2E_LIB_DIR/../.." && pwd)"
+
+E2E_GAME=""
+E2E_DATA="${E2E_DATA:-$E2E_SOURCE_DIR/data}"
+E2E_WORK=""
+E2E_OWN_XVFB=""
+E2E_PID=""
+E2E_WINDOW=""
+E2E_WIDTH=0
+E2E_HEIGHT=0
+E2E_OUT=""
+E2E_ERR=""
+E2E_STATUS=""
+E2E_FAILURES=0
+E2E_RUN=0
+# Seconds between two taps of keys: several frames at the frame rates of software rendering.
+E2E_TAP_GAP="${E2E_TAP_GAP:-0.35}"
+# The exit status that CTest reads as "skipped" (SKIP_RETURN_CODE).
+E2E_SKIP=77
+
+e2e_log() {
+    echo "[$(date +%H:%M:%S)] $*"
+}
+
+e2e_pass() {
+    echo "ok: $*"
+}
+
+e2e_fail() {
+    echo "FAIL: $*"
+    E2E_FAILURES=$((E2E_FAILURES + 1))
+}
+
+# e2e_check DESCRIPTION AWK_CONDITION: passes when the awk expression is true, e.g. e2e_check "sky" "$f > 0.5".
+e2e_check() {
+    local description=$1
+    local condition=$2
+    if awk "BEGIN { exit !($condition) }" 2>/dev/null; then
+        e2e_pass "$description ($condition)"
+        return 0
+    fi
+    e2e_fail "$description ($condition)"
+    return 1
+}
+
+# e2e_skip REASON: ends the test as skipped (CTest needs SKIP_RETURN_CODE 77).
+e2e_skip() {
+    echo "SKIPPED: $*"
+    exit "$E2E_SKIP"
+}
+
+e2e_cleanup() {
+    e2e_kill_game
+    if [ -n "$E2E_OWN_XVFB" ]; then
+        kill "$E2E_OWN_XVFB" 2>/dev/null
+        wait "$E2E_OWN_XVFB" 2>/dev/null
+        E2E_OWN_XVFB=""
+    fi
+    if [ -n "$E2E_WORK" ] && [ -d "$E2E_WORK" ]; then
+        if [ "$E2E_FAILURES" -ne 0 ] || [ -n "${E2E_KEEP:-}" ]; then
+            echo "screenshots and game output kept in $E2E_WORK"
+        else
+            rm -rf "$E2E_WORK"
+        fi
+    fi
+}
+
+e2e_display_answers() {
+    [ -n "${DISPLAY:-}" ] && timeout 5 xdpyinfo >/dev/null 2>&1
+}
+
+# Uses DISPLAY when it answers; otherwise starts a private Xvfb large enough for a 1280 by 720 window.
+e2e_ensure_display() {
+    if e2e_display_answers; then
+        return 0
+    fi
+    command -v Xvfb >/dev/null 2>&1 || e2e_skip "no display and no Xvfb"
+    [ -n "${DISPLAY:-}" ] && e2e_log "display $DISPLAY does not answer; starting a private Xvfb"
+    # Xvfb chooses a free display number itself and writes it to the given descriptor.
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$E2E_WORK/display" 2>"$E2E_WORK/xvfb.log" &
+    E2E_OWN_XVFB=$!
+    local tries=0
+    while [ ! -s "$E2E_WORK/display" ] && [ "$tries" -lt 150 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    if [ ! -s "$E2E_WORK/display" ]; then
+        cat "$E2E_WORK/xvfb.log"
+        e2e_skip "Xvfb did not start within 15 s"
+    fi
+    export DISPLAY=":$(head -n 1 "$E2E_WORK/display")"
+    unset XAUTHORITY
+    tries=0
+    until e2e_display_answers; do
+        tries=$((tries + 1))
+        [ "$tries" -ge 50 ] && e2e_skip "Xvfb on $DISPLAY does not answer"
+        sleep 0.1
+    done
+}
+
+# e2e_setup GAME_BINARY: checks the tools, makes the work directory and the display.
+e2e_setup() {
+    E2E_GAME="$(readlink -f "${1:?usage: $0 PATH_TO_KELVOSHARD}")"
+    [ -x "$E2E_GAME" ] || { echo "FAIL: no game binary at $E2E_GAME"; exit 1; }
+    local tool
+    for tool in xdotool import convert compare xdpyinfo; do
+        command -v "$tool" >/dev/null 2>&1 || e2e_skip "$tool is not installed"
+    done
+    E2E_WORK="$(mktemp -d /tmp/kelvo-e2e-XXXXXX)"
+    trap e2e_cleanup EXIT
+    e2e_ensure_display
+    e2e_log "display $DISPLAY, data $E2E_DATA, work $E2E_WORK"
+}
+
+# e2e_start_game [WIDTH HEIGHT [MORE ARGUMENTS]]: starts the game in the background from $E2E_DATA.
+# Its standard output and error go to $E2E_OUT and $E2E_ERR (one pair of files per run).
+e2e_start_game() {
+    e2e_kill_game
+    E2E_RUN=$((E2E_RUN + 1))
+    E2E_OUT="$E2E_WORK/run$E2E_RUN.out"
+    E2E_ERR="$E2E_WORK/run$E2E_RUN.err"
+    E2E_WIDTH=${1:-1280}
+    E2E_HEIGHT=${2:-720}
+    E2E_WINDOW=""
+    E2E_STATUS=""
+    # exec keeps the process id of the subshell, which is then the game's own.
+    (cd "$E2E_DATA" && exec "$E2E_GAME" "$@") >"$E2E_OUT" 2>"$E2E_ERR" &
+    E2E_PID=$!
+    e2e_log "game started (pid $E2E_PID) with: $*"
+}
+
+e2e_game_running() {
+    [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null
+}
+
+# e2e_wait_exit SECONDS: waits for the game to end; sets E2E_STATUS (empty while it still runs).
+e2e_wait_exit() {
+    local tenths=$(($1 * 10))
+    local i=0
+    E2E_STATUS=""
+    [ -n "$E2E_PID" ] || return 1
+    while [ "$i" -lt "$tenths" ]; do
+        if ! kill -0 "$E2E_PID" 2>/dev/null; then
+            wait "$E2E_PID"
+            E2E_STATUS=$?
+            E2E_PID=""
+            return 0
+        fi
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+
+# Ends a game that is still running, without judging it.
+e2e_kill_game() {
+    if e2e_game_running; then
+        kill "$E2E_PID" 2>/dev/null
+        e2e_wait_exit 5 || { kill -9 "$E2E_PID" 2>/dev/null; e2e_wait_exit 5; }
+    fi
+    E2E_PID=""
+}
+
+# e2e_wait_window SECONDS: waits for the game's window titled KELVOSHARD; sets E2E_WINDOW.
+e2e_wait_window() {
+    local tenths=$(($1 * 10))
+    local i=0
+    E2E_WINDOW=""
+    while [ "$i" -lt "$tenths" ]; do
+        E2E_WINDOW="$(timeout 5 xdotool search --onlyvisible --pid "$E2E_PID" --name '^KELVOSHARD$' 2>/dev/null | head -n 1)"
+        [ -n "$E2E_WINDOW" ] && { e2e_log "window $E2E_WINDOW"; return 0; }
+        e2e_game_running || break
+        sleep 0.1
+        i=$((i + 1))
+    done
+    e2e_fail "no window titled KELVOSHARD within $1 s"
+    e2e_dump_output
+    return 1
+}
+
+e2e_dump_output() {
+    if [ -n "$E2E_OUT" ] && [ -s "$E2E_OUT" ]; then
+        echo "--- game standard output (last lines)"
+        tail -n 30 "$E2E_OUT"
+        echo
+    fi
+    if [ -n "$E2E_ERR" ] && [ -s "$E2E_ERR" ]; then
+        echo "--- game standard error (last lines)"
+        tail -n 30 "$E2E_ERR"
+    fi
+}
+
+# e2e_take_shot NAME: screenshot of the game window into $E2E_WORK/NAME.png; status 1 when none was taken.
+e2e_take_shot() {
+    local file="$E2E_WORK/$1.png"
+    rm -f "$file"
+    [ -n "$E2E_WINDOW" ] || return 1
+    timeout 20 import -window "$E2E_WINDOW" "$file" 2>/dev/null
+    [ -s "$file" ]
+}
+
+# e2e_shot NAME: the same, counted as a failure when nothing was taken.
+e2e_shot() {
+    e2e_take_shot "$1" && return 0
+    e2e_fail "no screenshot $1"
+    return 1
+}
+
+e2e_file() {
+    echo "$E2E_WORK/$1.png"
+}
+
+# e2e_mean SHOT X Y W H: mean "r g b" (0..1) of the region whose top-left pixel is (X, Y), rows from the top.
+e2e_mean() {
+    convert "$(e2e_file "$1")" -crop "${4}x${5}+${2}+${3}" +repage -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]' info: 2>/dev/null
+}
+
+# e2e_fraction SHOT X Y W H CONDITION: the fraction (0..1) of the region's pixels for which the
+# ImageMagick fx condition holds, e.g. 'r>0.9 && g>0.9 && b>0.9'. Channels run 0..1.
+# Large regions are judged on an evenly spaced sample of about 10000 of their pixels (fx is slow).
+e2e_fraction() {
+    local sample
+    sample="$(awk -v n="$(($4 * $5))" 'BEGIN { p = n > 10000 ? 100 * sqrt(10000 / n) : 100; printf "%.3f", p }')"
+    convert "$(e2e_file "$1")" -crop "${4}x${5}+${2}+${3}" +repage -alpha off -sample "${sample}%" \
+        -fx "($6) ? 1 : 0" -format '%[fx:mean]' info: 2>/dev/null
+}
+
+# e2e_near SHOT X Y W H COLOUR [FUZZ_PERCENT]: the fraction of the region's pixels within FUZZ (default 2%)
+# of the colour, e.g. 'rgb(102,0,178)'. Exact over every pixel, and fast.
+e2e_near() {
+    local fuzz=${7:-2}
+    convert "$(e2e_file "$1")" -crop "${4}x${5}+${2}+${3}" +repage -alpha off -fuzz "${fuzz}%" \
+        -fill white -opaque "$6" -fill black +opaque white -format '%[fx:mean]' info: 2>/dev/null
+}
+
+# e2e_changed SHOT_A SHOT_B X Y W H [FUZZ_PERCENT]: the fraction of the region's pixels that differ by
+# more than FUZZ (default 12%) between two screenshots.
+e2e_changed() {
+    local fuzz=${7:-12}
+    local a="$E2E_WORK/.crop_a.png"
+    local b="$E2E_WORK/.crop_b.png"
+    convert "$(e2e_file "$1")" -crop "${5}x${6}+${3}+${4}" +repage -alpha off "$a" 2>/dev/null
+    convert "$(e2e_file "$2")" -crop "${5}x${6}+${3}+${4}" +repage -alpha off "$b" 2>/dev/null
+    local count
+    # compare writes the metric to standard error and exits 1 when the pictures differ.
+    count="$(compare -metric AE -fuzz "${fuzz}%" "$a" "$b" null: 2>&1 >/dev/null | awk '{ print $1 }')"
+    awk -v n="$count" -v area="$(($5 * $6))" 'BEGIN { printf "%.5f\n", (n + 0) / area }'
+}
+
+# e2e_row Y: the screenshot row of the game's screen y (which counts from the bottom).
+e2e_row() {
+    echo $((E2E_HEIGHT - 1 - $1))
+}
+
+# Gives the window the keyboard: without a window manager the focus has to be set by hand.
+e2e_focus() {
+    timeout 5 xdotool windowfocus "$E2E_WINDOW" 2>/dev/null
+}
+
+# e2e_tap KEY [COUNT [GAP_SECONDS]]: taps a key COUNT times, GAP seconds apart (the game sees one tap per
+# frame at most, so taps of the same key need a few frames between them).
+e2e_tap() {
+    local key=$1
+    local count=${2:-1}
+    local gap=${3:-$E2E_TAP_GAP}
+    local i=0
+    e2e_focus
+    while [ "$i" -lt "$count" ]; do
+        timeout 5 xdotool key "$key" 2>/dev/null
+        sleep "$gap"
+        i=$((i + 1))
+    done
+}
+
+# e2e_hold KEY SECONDS: holds a key down for that long.
+e2e_hold() {
+    e2e_focus
+    timeout 5 xdotool keydown "$1" 2>/dev/null
+    sleep "$2"
+    timeout 5 xdotool keyup "$1" 2>/dev/null
+}
+
+e2e_sleep() {
+    sleep "$1"
+}
+
+# e2e_wait_scene SECONDS: waits until the window shows a drawn frame (less than half of it black).
+e2e_wait_scene() {
+    local deadline=$((SECONDS + $1))
+    local dark
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        if e2e_take_shot .scene_probe; then
+            # The first frame is black apart from the interface; a drawn scene covers most of the window.
+            dark="$(e2e_near .scene_probe 0 0 "$E2E_WIDTH" "$E2E_HEIGHT" black 3)"
+            if awk -v f="${dark:-1}" 'BEGIN { exit !(f < 0.5) }'; then
+                return 0
+            fi
+        fi
+        e2e_game_running || break
+        sleep 0.5
+    done
+    e2e_fail "no drawn frame within $1 s"
+    e2e_dump_output
+    return 1
+}
+
+# e2e_wait_output PATTERN SECONDS: waits until the game's standard output matches the extended regex.
+e2e_wait_output() {
+    local deadline=$((SECONDS + $2))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        grep -Eq "$1" "$E2E_OUT" 2>/dev/null && return 0
+        e2e_game_running || break
+        sleep 0.5
+    done
+    grep -Eq "$1" "$E2E_OUT" 2>/dev/null
+}
+
+# e2e_stop_game SECONDS: taps Escape until the game ends; sets E2E_STATUS (empty if it did not end).
+e2e_stop_game() {
+    local deadline=$((SECONDS + $1))
+    E2E_STATUS=""
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        e2e_game_running || break
+        e2e_focus
+        timeout 5 xdotool key Escape 2>/dev/null
+        e2e_wait_exit 2 && return 0
+    done
+    e2e_wait_exit 1
+    [ -n "$E2E_STATUS" ]
+}
+
+# e2e_expect_status STATUS: checks the status collected by e2e_stop_game or e2e_wait_exit.
+e2e_expect_status() {
+    if [ -z "$E2E_STATUS" ]; then
+        e2e_fail "the game did not end"
+    elif [ "$E2E_STATUS" -eq "$1" ]; then
+        e2e_pass "the game ended with status $1"
+    else
+        e2e_fail "the game ended with status $E2E_STATUS, expected $1"
+        e2e_dump_output
+    fi
+}
+
+# e2e_no_output_matching FILE PATTERN DESCRIPTION: fails (quoting the lines) when the file matches.
+e2e_no_output_matching() {
+    local lines
+    lines="$(grep -E "$2" "$1" 2>/dev/null | head -n 5)"
+    if [ -n "$lines" ]; then
+        e2e_fail "$3: $lines"
+        return 1
+    fi
+    e2e_pass "$3"
+}
+
+# Ends the script: status 0 when every check passed.
+e2e_finish() {
+    if [ "$E2E_FAILURES" -ne 0 ]; then
+        echo "$E2E_FAILURES check(s) failed"
+        exit 1
+    fi
+    echo "all checks passed"
+    exit 0
+}
