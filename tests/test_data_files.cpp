@@ -304,13 +304,26 @@ TEST_F(DataFiles, EveryModelLoadsWithTexturedTrianglesAndSharedNormals)
     }
 }
 
+// Levels the drawn terrain's picture is raised by: the drawn terrain is placed 1.5 units lower than the walked ground.
+const int DrawnGroundLift = 13;
+
+int liftedLevel(float height)
+{
+    return std::min(255, static_cast<int>(std::lround(height * 255.0f)) + DrawnGroundLift);
+}
+
 TEST_F(DataFiles, HeightmapAndHeightTextureDescribeTheSameGround)
 {
     HeightGrid::Table grid = HeightGrid::read(dataPath("\\base\\Heightmap.bmp"));
     HeightGrid::Table texture = HeightGrid::read(dataPath("\\base\\test.png"));
     ASSERT_EQ(grid.size(), 256u);
     ASSERT_EQ(grid[0].size(), 256u);
-    EXPECT_EQ(grid, texture);
+    ASSERT_EQ(texture.size(), 256u);
+    // Drawn 1.5 units lower and lifted by 13 levels, the drawn ground meets the walked ground within a level.
+    for (size_t row = 0; row < grid.size(); ++row)
+        for (size_t column = 0; column < grid[row].size(); ++column)
+            ASSERT_EQ(static_cast<int>(std::lround(texture[row][column] * 255.0f)), liftedLevel(grid[row][column]))
+                << "row " << row << " column " << column;
     for (const std::vector<float>& row : grid)
         for (float h : row)
             ASSERT_TRUE(h >= 0.0f && h <= 1.0f);
@@ -322,7 +335,7 @@ TEST_F(DataFiles, HeightmapAndHeightTextureDescribeTheSameGround)
     for (int row : {0, 37, 80, 128, 192, 255}) {
         for (int column : {0, 40, 140, 184, 255}) {
             SCOPED_TRACE(testing::Message() << "row " << row << " column " << column);
-            EXPECT_EQ(texel(rgba, 256, column, row)[0], static_cast<int>(std::lround(grid[row][column] * 255.0f)));
+            EXPECT_EQ(texel(rgba, 256, column, row)[0], liftedLevel(grid[row][column]));
         }
     }
 }

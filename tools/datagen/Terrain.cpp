@@ -160,8 +160,18 @@ bool Terrain::save(const std::string& dataDir) const
         }
     }
     bool ok = picture.save(dataDir + "/base/Heightmap.bmp", 1);
+
+    // The drawn terrain sits 1.5 units below the ground units walk on; lifting its height picture by
+    // 13 levels (13 / 255 * 30 = 1.53 units) puts the drawn ground under the units' feet again.
+    Image drawn(size, size);
+    for (int row = 0; row < size; ++row) {
+        for (int column = 0; column < size; ++column) {
+            float v = std::min(255, byteAt(row, column) + drawnGroundLift) / 255.0f;
+            drawn.at(column, size - 1 - row) = Colour{v, v, v, 1.0f};
+        }
+    }
     // The terrain texture takes RGB: a one-channel picture has no core-profile texture format.
-    ok = picture.save(dataDir + "/base/test.png", 3) && ok;
+    ok = drawn.save(dataDir + "/base/test.png", 3) && ok;
     return ok;
 }
 

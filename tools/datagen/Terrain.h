@@ -13,6 +13,8 @@ public:
     static constexpr float cellsPerUnit = 2.0f;
     static constexpr float lowest = -10.0f;
     static constexpr float range = 30.0f;
+    // Height levels the drawn terrain picture is raised by, to make up for the drawn terrain lying 1.5 units lower.
+    static constexpr int drawnGroundLift = 13;
 
     Terrain();
 
