@@ -4,6 +4,9 @@
 if(KELVO_TESTS)
   set(KELVO_E2E_GAME_TESTS
     startup=120
+    match=150
+    cards=200
+    switches=200
   )
   foreach(entry ${KELVO_E2E_GAME_TESTS})
     string(REPLACE "=" ";" pair "${entry}")

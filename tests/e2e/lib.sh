@@ -232,12 +232,14 @@ e2e_mean() {
     convert "$(e2e_file "$1")" -crop "${4}x${5}+${2}+${3}" +repage -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]' info: 2>/dev/null
 }
 
-# e2e_fraction SHOT X Y W H CONDITION: the fraction (0..1) of the region's pixels for which the
+# e2e_fraction SHOT X Y W H CONDITION [BUDGET]: the fraction (0..1) of the region's pixels for which the
 # ImageMagick fx condition holds, e.g. 'r>0.9 && g>0.9 && b>0.9'. Channels run 0..1.
-# Large regions are judged on an evenly spaced sample of about 10000 of their pixels (fx is slow).
+# Regions larger than BUDGET pixels (default 10000) are judged on an evenly spaced sample of that many
+# pixels, since fx is slow (about 4 seconds for 150000 pixels).
 e2e_fraction() {
+    local budget=${7:-10000}
     local sample
-    sample="$(awk -v n="$(($4 * $5))" 'BEGIN { p = n > 10000 ? 100 * sqrt(10000 / n) : 100; printf "%.3f", p }')"
+    sample="$(awk -v n="$(($4 * $5))" -v b="$budget" 'BEGIN { p = n > b ? 100 * sqrt(b / n) : 100; printf "%.3f", p }')"
     convert "$(e2e_file "$1")" -crop "${4}x${5}+${2}+${3}" +repage -alpha off -sample "${sample}%" \
         -fx "($6) ? 1 : 0" -format '%[fx:mean]' info: 2>/dev/null
 }
@@ -267,6 +269,41 @@ e2e_changed() {
 # e2e_row Y: the screenshot row of the game's screen y (which counts from the bottom).
 e2e_row() {
     echo $((E2E_HEIGHT - 1 - $1))
+}
+
+# e2e_project EYE_X EYE_Y EYE_Z YAW PITCH X Y Z: where the game camera (45 degrees vertical field of view,
+# aspect 4/3, yaw and pitch as the camera controller keeps them) shows a world point in the window:
+# prints "column row depth", rows from the top. A depth of 0 or less means behind the eye.
+e2e_project() {
+    awk -v W="$E2E_WIDTH" -v H="$E2E_HEIGHT" -v ex="$1" -v ey="$2" -v ez="$3" -v h="$4" -v v="$5" \
+        -v px="$6" -v py="$7" -v pz="$8" 'BEGIN {
+        fx = cos(v) * sin(h); fy = sin(v); fz = cos(v) * cos(h)
+        rx = sin(h - 1.57); ry = 0; rz = cos(h - 1.57)
+        # up = right x direction, then the look-at basis s = f x up, u = s x f
+        ux = ry * fz - rz * fy; uy = rz * fx - rx * fz; uz = rx * fy - ry * fx
+        sx = fy * uz - fz * uy; sy = fz * ux - fx * uz; sz = fx * uy - fy * ux
+        n = sqrt(sx * sx + sy * sy + sz * sz); sx /= n; sy /= n; sz /= n
+        tx = sy * fz - sz * fy; ty = sz * fx - sx * fz; tz = sx * fy - sy * fx
+        dx = px - ex; dy = py - ey; dz = pz - ez
+        depth = dx * fx + dy * fy + dz * fz
+        if (depth <= 0) { printf "0 0 %f\n", depth; exit }
+        t = sin(3.14159265 / 8) / cos(3.14159265 / 8)
+        nx = (dx * sx + dy * sy + dz * sz) / (depth * t * 4 / 3)
+        ny = (dx * tx + dy * ty + dz * tz) / (depth * t)
+        printf "%d %d %f\n", (nx + 1) / 2 * W, (1 - ny) / 2 * H, depth
+    }'
+}
+
+# e2e_ground X Z: the height of the ground that units stand on at world (X, Z), from the data's heightmap
+# (cells of 0.5 units, first channel / 255 * 30 - 10).
+e2e_ground() {
+    local map="$E2E_DATA/base/Heightmap.bmp"
+    local size
+    size="$(identify -format '%h' "$map" 2>/dev/null)"
+    local column row
+    column="$(awk -v x="$1" 'BEGIN { printf "%d", int(x * 2) }')"
+    row="$(awk -v z="$2" -v s="$size" 'BEGIN { printf "%d", s - 1 - int(z * 2) }')"
+    convert "$map" -format "%[fx:p{$column,$row}.r * 30 - 10]" info: 2>/dev/null
 }
 
 # Gives the window the keyboard: without a window manager the focus has to be set by hand.
