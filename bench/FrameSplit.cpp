@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include <time.h>
+
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -17,6 +19,13 @@ using Clock = std::chrono::steady_clock;
 double millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double processorMilliseconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
 }
 
 // The value below which the given share of the values lie (nearest rank).
@@ -43,11 +52,13 @@ FrameSplit::Sample FrameSplit::bareFrame()
 {
     Sample sample;
     const Clock::time_point start = Clock::now();
+    const double processorStart = processorMilliseconds();
     glClear(GL_COLOR_BUFFER_BIT);
     glfwSwapBuffers(window);
     glFinish();
     glfwPollEvents();
     sample.total = millisecondsSince(start);
+    sample.processor = processorMilliseconds() - processorStart;
     sample.steps[Swap] = sample.total;
     return sample;
 }
@@ -56,6 +67,7 @@ FrameSplit::Sample FrameSplit::gameFrame(float t, int code, bool split)
 {
     Sample sample;
     const Clock::time_point start = Clock::now();
+    const double processorStart = processorMilliseconds();
     Clock::time_point stepStart = start;
     auto stepDone = [&](Step step) {
         if (!split)
@@ -82,12 +94,13 @@ FrameSplit::Sample FrameSplit::gameFrame(float t, int code, bool split)
     stepDone(Swap);
     glfwPollEvents();
     sample.total = millisecondsSince(start);
+    sample.processor = processorMilliseconds() - processorStart;
     return sample;
 }
 
 void FrameSplit::printHeader()
 {
-    std::printf("%-22s %8s %8s |", "frame (ms)", "median", "p95");
+    std::printf("%-22s %8s %8s %8s |", "frame (ms)", "median", "p95", "cpu");
     for (const char* name : kStepNames)
         std::printf(" %8s", name);
     std::printf("\n");
@@ -96,9 +109,13 @@ void FrameSplit::printHeader()
 void FrameSplit::printRow(const char* name, const std::vector<Sample>& whole, const std::vector<Sample>& split)
 {
     std::vector<double> totals;
-    for (const Sample& sample : whole)
+    std::vector<double> processor;
+    for (const Sample& sample : whole) {
         totals.push_back(sample.total);
-    std::printf("%-22s %8.2f %8.2f |", name, percentile(totals, 0.5), percentile(totals, 0.95));
+        processor.push_back(sample.processor);
+    }
+    std::printf("%-22s %8.2f %8.2f %8.2f |", name, percentile(totals, 0.5), percentile(totals, 0.95),
+                percentile(processor, 0.5));
     for (int step = 0; step < StepCount; ++step) {
         std::vector<double> values;
         for (const Sample& sample : split)

@@ -13,9 +13,11 @@ public:
     // The steps of a frame, in drawing order; Draw is the whole drawFrame when the passes are not split.
     enum Step { Clear, Update, Shadow, Terrain, Objects, Projectiles, Interface, Swap, StepCount };
 
-    // Milliseconds: the whole frame and each step (steps are 0 in a frame timed whole).
+    // Milliseconds: the whole frame, the processor time of all the process's threads in it (the GL driver's
+    // rasteriser threads included; steadier than wall time on a busy machine), and each step (0 in a frame timed whole).
     struct Sample {
         double total = 0.0;
+        double processor = 0.0;
         double steps[StepCount] = {};
     };
 
@@ -27,7 +29,8 @@ public:
     Sample gameFrame(float t, int code, bool split);
 
     static void printHeader();
-    // Median and 95th percentile of the whole frames, and the median of each step of the split frames.
+    // Median and 95th percentile of the whole frames, their median processor time, and the median of each step of the
+    // split frames.
     static void printRow(const char* name, const std::vector<Sample>& whole, const std::vector<Sample>& split);
 
 private:

@@ -101,6 +101,11 @@ int main(int argc, char** argv)
     Renderer& renderer = *app.renderer;
     glfwSetInputMode(app.window, GLFW_STICKY_KEYS, GL_TRUE);
 
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    std::printf("renderer: %s, %s; window %d by %d, %d samples per pixel\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                reinterpret_cast<const char*>(glGetString(GL_VERSION)), kWidth, kHeight, samples);
+
     FrameSplit split(app.window, &world, &renderer);
     float clock = 0.0f;
     auto gameFrame = [&](bool timedByPass) {

@@ -14,6 +14,7 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include <IL/il.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <time.h>
 #include <unistd.h>
@@ -237,6 +238,28 @@ void replicaScene(Application& app, StepTimer& timer)
     timer.mark("unit file", "configuration files");
 }
 
+// The window set-up of the game, one call at a time.
+bool replicaWindow(Application& app, StepTimer& timer)
+{
+    glfwWindowHint(GLFW_SAMPLES, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    app.window = glfwCreateWindow(app.screen->width(), app.screen->height(), "KELVOSHARD", nullptr, nullptr);
+    if (app.window == nullptr)
+        return false;
+    timer.mark("window and 3.3 context", "window");
+    glfwMakeContextCurrent(app.window);
+    timer.mark("context made current", "window");
+    glewExperimental = true;
+    glewInit();
+    glGetError();
+    timer.mark("GLEW", "window");
+    ilInit();
+    timer.mark("DevIL", "window");
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -248,9 +271,14 @@ int main(int argc, char** argv)
 
     ScreenSize* screen = new ScreenSize(1280, 720);
     Application app(screen);
-    if (app.initWindow() == -1)
+    timer.mark("windowing library", "window");
+    if (whole) {
+        if (app.initWindow() == -1)
+            return 1;
+        timer.mark("window, context, GLEW, DevIL", "window");
+    } else if (!replicaWindow(app, timer)) {
         return 1;
-    timer.mark("window, context, GLEW, DevIL", "window");
+    }
 
     if (whole) {
         app.loadScene();
