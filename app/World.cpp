@@ -222,17 +222,32 @@ void World::carryOut(int code)
 
 void World::advance(float dt)
 {
+    // Attacks change velocities and hit points but no position, so one index serves the whole loop.
+    if (!plainScan)
+        targetIndex.build(units);
     for (unit* fighter : units) {
-        fighter->selectTarget(units);
+        if (!plainScan && targetIndex.shortlist(*fighter, shortlist))
+            fighter->selectTarget(shortlist);
+        else
+            fighter->selectTarget(units);
         projectile* shot = fighter->attack(dt);
         if (shot != nullptr)
             projectiles.push_back(shot);
     }
 
     // Shots fired this frame are in the list and fly at once.
+    const bool useGrid = !plainScan;
+    if (useGrid)
+        neighbourGrid.build(units);
     for (projectile* shot : projectiles) {
         shot->fly(dt);
-        shot->hitTest(units);
+        if (useGrid && neighbourGrid.usable()) {
+            // A shot's point has no body of its own: only the unit's radius reaches it.
+            neighbourGrid.around(shot->position(), 0.0f, nearIndices);
+            shot->hitTest(unitsAt(nearIndices));
+        } else {
+            shot->hitTest(units);
+        }
     }
 
     for (unit* fighter : units) {
@@ -242,8 +257,18 @@ void World::advance(float dt)
 
     removeFallen();
 
-    for (unit* fighter : units) {
-        fighter->move(dt, units, heightGrid, gridScale);
+    // Each unit is pushed by its neighbours where they stand at that moment: those before it in the list have moved.
+    if (useGrid)
+        neighbourGrid.build(units);
+    for (size_t i = 0; i < units.size(); ++i) {
+        unit* fighter = units[i];
+        if (useGrid && neighbourGrid.usable()) {
+            neighbourGrid.around(fighter->position(), fighter->radius, nearIndices);
+            fighter->move(dt, unitsAt(nearIndices), heightGrid, gridScale);
+            neighbourGrid.moved(static_cast<int>(i), fighter->position());
+        } else {
+            fighter->move(dt, units, heightGrid, gridScale);
+        }
         fighter->updatePose();
     }
 
@@ -264,6 +289,14 @@ void World::advance(float dt)
             blueMana += 1;
         manaTimer = 0.0f;
     }
+}
+
+const std::vector<unit*>& World::unitsAt(const std::vector<int>& indices)
+{
+    shortlist.clear();
+    for (int index : indices)
+        shortlist.push_back(units[static_cast<size_t>(index)]);
+    return shortlist;
 }
 
 void World::declareWinner(int fallenTeam)
@@ -290,27 +323,28 @@ void World::declareWinner(int fallenTeam)
 
 void World::removeFallen()
 {
-    std::vector<unit*> standing;
-    standing.reserve(units.size());
-    for (unit* fighter : units) {
+    // Compacted in place, keeping the order of those that stay.
+    size_t standing = 0;
+    for (size_t i = 0; i < units.size(); ++i) {
+        unit* fighter = units[i];
         // A fallen unit may still be another's target, which must go on seeing its dead flag.
         if (fighter->dead)
             graveyard.push_back(fighter);
         else
-            standing.push_back(fighter);
+            units[standing++] = fighter;
     }
-    units.swap(standing);
+    units.resize(standing);
 
-    std::vector<projectile*> flying;
-    flying.reserve(projectiles.size());
-    for (projectile* shot : projectiles) {
+    size_t flying = 0;
+    for (size_t i = 0; i < projectiles.size(); ++i) {
+        projectile* shot = projectiles[i];
         // Nothing but this list refers to a projectile.
         if (shot->finished)
             reclaimProjectile(shot);
         else
-            flying.push_back(shot);
+            projectiles[flying++] = shot;
     }
-    projectiles.swap(flying);
+    projectiles.resize(flying);
 }
 
 void World::reclaimGraveyard()

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "game/UnitGrid.h"
+#include "game/UnitIndex.h"
 #include "terrain/HeightGrid.h"
 
 struct GLFWwindow;
@@ -90,6 +92,9 @@ public:
     std::vector<unit*> graveyard;
     // The reason a match cannot start is told once per run, not on every X.
     bool matchRefusalReported = false;
+    // Target selection, hits and crowding measure every unit against the whole list instead of asking the spatial
+    // indexes below; both ways give the same choices and sums. Kept for comparison.
+    bool plainScan = false;
 
     // Loads the height grid, the win pictures and the text program and creates the overlay.
     explicit World(ScreenSize* screen);
@@ -148,4 +153,12 @@ private:
     void removeFallen();
     void reclaimGraveyard();
     void completeFrame(float t, float dt, int code);
+    // The units at these list indices, in the order given, in a list reused by every call.
+    const std::vector<unit*>& unitsAt(const std::vector<int>& indices);
+
+    // This frame's units by position, and lists reused from frame to frame so that the frame allocates nothing.
+    UnitIndex targetIndex;
+    UnitGrid neighbourGrid;
+    std::vector<unit*> shortlist;
+    std::vector<int> nearIndices;
 };

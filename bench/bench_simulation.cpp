@@ -43,7 +43,8 @@ Fixture& fixture()
     return shared;
 }
 
-// One frame's game steps for a fight of state.range(0) units.
+// One frame's game steps for a fight of state.range(0) units; with state.range(1) set, every unit is measured against
+// the whole list (the plain scan) instead of through the spatial indexes.
 void FightFrame(benchmark::State& state)
 {
     Fixture& shared = fixture();
@@ -59,6 +60,7 @@ void FightFrame(benchmark::State& state)
         World* world = new World(&shared.screen, World::NoLoading{});
         world->heightGrid = shared.heights;
         world->matchRunning = true;
+        world->plainScan = state.range(1) != 0;
         BattleScene::deploy(*world, shared.kinds, count, kSeed);
         for (int frame = 0; frame < kWarmUpFrames; ++frame)
             world->advance(kFrame);
@@ -81,7 +83,11 @@ void FightFrame(benchmark::State& state)
     state.counters["units_left"] = static_cast<double>(unitsLeft);
     state.counters["shots"] = static_cast<double>(shotsInFlight);
 }
-BENCHMARK(FightFrame)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(FightFrame)
+    ->ArgNames({"units", "plain"})
+    ->ArgsProduct({{10, 100, 1000, 3000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
 
 }  // namespace
 

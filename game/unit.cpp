@@ -52,10 +52,15 @@ glm::vec3 unit::position() const
     return drawable->position;
 }
 
+bool unit::choosesFriends() const
+{
+    return name == "cleric";
+}
+
 void unit::selectTarget(const std::vector<unit*>& units)
 {
     glm::vec3 self = position();
-    if (name != "cleric") {
+    if (!choosesFriends()) {
         targetDistance = noTargetDistance;
         for (unit* u : units) {
             if (u->team == team) {

@@ -50,6 +50,8 @@ public:
 
     CelShadedGameObject* getDrawable() override;
     glm::vec3 position() const;
+    // A cleric chooses among its friends; every other kind among its enemies.
+    bool choosesFriends() const;
 
     // Nearest enemy (a cleric: nearest friend); ties go to the earlier unit in the list.
     void selectTarget(const std::vector<unit*>& units);
