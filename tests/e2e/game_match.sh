@@ -50,19 +50,7 @@ e2e_check "terrain left of blue's column" "$inner_right > 0.5"
 # the ground under it and the top of the model (7.6 units), and no blue does.
 REDDISH='r > 0.35 && r > 1.8*g && r > 1.8*b'
 BLUISH='b > 0.35 && r < 0.3 && b > 1.4*g'
-ancient_box() {
-    # ancient_box YAW X Z: prints "column top_row width height" around the model standing at (X, ground, Z).
-    local ground base top
-    ground="$(e2e_ground "$2" "$3")"
-    base="$(e2e_project 21 38 44 "$1" -0.488 "$2" "$ground" "$3")"
-    top="$(e2e_project 21 38 44 "$1" -0.488 "$2" "$(awk -v g="$ground" 'BEGIN { print g + 7.6 }')" "$3")"
-    local column=${base%% *}
-    local base_row top_row
-    base_row="$(echo "$base" | awk '{ print $2 }')"
-    top_row="$(echo "$top" | awk '{ print $2 }')"
-    echo "$((column - 20)) $((top_row - 4)) 40 $((base_row - top_row + 12))"
-}
-read -r bx by bw bh <<<"$(ancient_box 7.85 70 40)"
+read -r bx by bw bh <<<"$(e2e_overview_box $E2E_OVERVIEW_YAW 70 40 7.6)"
 e2e_log "red ancient expected in ${bw}x${bh}+${bx}+${by}"
 red_here="$(e2e_fraction overview "$bx" "$by" "$bw" "$bh" "$REDDISH")"
 blue_here="$(e2e_fraction overview "$bx" "$by" "$bw" "$bh" "$BLUISH")"
@@ -77,7 +65,7 @@ e2e_check "nothing red above red's ancient" "$red_above < 0.005"
 timeout 5 xdotool mousemove --window "$E2E_WINDOW" $((W / 2 + 530)) $((H / 2))
 e2e_sleep 1.5
 e2e_shot turned || e2e_finish
-read -r bx by bw bh <<<"$(ancient_box "$(awk 'BEGIN { print 7.85 - 0.003 * 530 }')" 20 90)"
+read -r bx by bw bh <<<"$(e2e_overview_box "$(awk -v y=$E2E_OVERVIEW_YAW 'BEGIN { print y - 0.003 * 530 }')" 20 90 7.6)"
 e2e_log "blue ancient expected in ${bw}x${bh}+${bx}+${by}"
 blue_here="$(e2e_fraction turned "$bx" "$by" "$bw" "$bh" "$BLUISH")"
 red_here="$(e2e_fraction turned "$bx" "$by" "$bw" "$bh" "$REDDISH")"

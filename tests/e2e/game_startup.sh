@@ -17,17 +17,17 @@ if [ "$geometry" = "${W}x${H}" ]; then e2e_pass "window is ${W}x${H}"; else e2e_
 e2e_sleep 2
 e2e_shot start || e2e_finish
 
-# The clear colour (0.4, 0.0, 0.7) shows wherever nothing is drawn: the sky of the first view along -z.
+# The clear colour (0.4, 0.0, 0.7) shows wherever nothing is drawn: the first view looks along -z from
+# (0, 0, 5), level with the ground's lower parts, past the scenery.
 PURPLE='rgb(102,0,178)'
-sky="$(e2e_near start 0 0 $W $((H / 2)) "$PURPLE")"
-e2e_check "the upper half shows the purple clear colour" "$sky > 0.15"
-black="$(e2e_near start 0 0 $W $((H / 2)) black)"
-e2e_check "the background is no longer the first frame's black" "$black < $sky"
+sky="$(e2e_near start 0 0 $W $H "$PURPLE")"
+e2e_check "the purple clear colour shows around the scene" "$sky > 0.15"
+black="$(e2e_near start 0 0 $W $H black)"
+e2e_check "the background is no longer the first frame's black" "$black < 0.1"
 
-# Ground below the horizon: grass and stone, in the lower half left of the overlay.
-ground="$(e2e_fraction start 0 $((H / 2)) 500 $((H / 2)) 'g > b*1.15 && g > 0.12 && abs(r-0.4)+g+abs(b-0.7) > 0.05')"
-e2e_check "the terrain fills part of the lower half" "$ground > 0.1"
-# The red footie, the suzanne and the trees stand around the eye's starting point.
+# The terrain (grass and stone) and the scenery (the red footies, suzanne and the trees) are in view.
+ground="$(e2e_fraction start 0 0 500 $H 'g > b*1.15 && g > r && g > 0.12')"
+e2e_check "terrain or foliage fills part of the view" "$ground > 0.05"
 scenery="$(e2e_fraction start 0 0 500 $H 'r > 0.45 && r > 2*g && r > 2*b')"
 e2e_check "red scenery models are on screen" "$scenery > 0.01"
 

@@ -306,6 +306,27 @@ e2e_ground() {
     convert "$map" -format "%[fx:p{$column,$row}.r * 30 - 10]" info: 2>/dev/null
 }
 
+# The overview that X jumps to: the eye, and the view's yaw and pitch.
+E2E_OVERVIEW_EYE="21 38 44"
+E2E_OVERVIEW_YAW=7.85
+E2E_OVERVIEW_PITCH=-0.488
+
+# e2e_overview_box YAW X Z HEIGHT: "column row width height" of a box around a model HEIGHT units tall
+# standing on the ground at (X, Z), seen from the overview eye turned to YAW. 40 pixels wide on a 640 by
+# 480 window, with 4 pixels above the model's top and 8 below its foot.
+e2e_overview_box() {
+    local ground base top
+    ground="$(e2e_ground "$2" "$3")"
+    base="$(e2e_project $E2E_OVERVIEW_EYE "$1" $E2E_OVERVIEW_PITCH "$2" "$ground" "$3")"
+    top="$(e2e_project $E2E_OVERVIEW_EYE "$1" $E2E_OVERVIEW_PITCH "$2" "$(awk -v g="$ground" -v h="$4" 'BEGIN { print g + h }')" "$3")"
+    local column base_row top_row half
+    column="$(echo "$base" | awk '{ print $1 }')"
+    base_row="$(echo "$base" | awk '{ print $2 }')"
+    top_row="$(echo "$top" | awk '{ print $2 }')"
+    half=$((20 * E2E_WIDTH / 640))
+    echo "$((column - half)) $((top_row - 4)) $((2 * half)) $((base_row - top_row + 12))"
+}
+
 # Gives the window the keyboard: without a window manager the focus has to be set by hand.
 e2e_focus() {
     timeout 5 xdotool windowfocus "$E2E_WINDOW" 2>/dev/null

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# A match played to its end: with god mode on, keys 1 to 4 send red units straight onto the field; they
+# rush blue's ancient, the game prints "red won", and the win picture takes the place of the cards and
+# the overlay for good.
+# Usage: game_win.sh PATH_TO_KELVOSHARD
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_setup "$1"
+
+W=640
+H=480
+e2e_start_game $W $H
+e2e_wait_window 60 || e2e_finish
+e2e_wait_scene 90 || e2e_finish
+e2e_sleep 2
+
+GRASS='g > r*1.1 && g > b*1.15 && g > 0.12'
+WHITE='r>0.85 && g>0.85 && b>0.85'
+# The lower part of both card columns, and the overlay; the win picture is clear there on this window.
+RED_LOWER="0 270 158 130"
+OVERLAY="500 $((H - 190)) $((W - 500)) 180"
+MANA_BOX="40 $((H - 40 - 32)) 60 38"
+
+e2e_tap x 1 1.0
+e2e_tap F6 1 0.5
+
+# Rounds of one unit of each kind for red, until the match ends or 32 units are out.
+start=$SECONDS
+for round in $(seq 1 8); do
+    for key in 1 2 3 4; do
+        e2e_tap "$key" 1 0.3
+    done
+    [ "$round" -eq 2 ] && e2e_shot fighting
+    grep -q 'won' "$E2E_OUT" 2>/dev/null && break
+done
+e2e_log "red units sent in $((SECONDS - start)) s"
+[ -s "$(e2e_file fighting)" ] || e2e_shot fighting
+
+if e2e_wait_output 'won' 150; then
+    e2e_log "the match ended after $((SECONDS - start)) s"
+else
+    e2e_fail "no team won within $((SECONDS - start)) s"
+fi
+output="$(cat "$E2E_OUT")"
+if echo "$output" | grep -q 'red won'; then e2e_pass "the game printed 'red won'"; else e2e_fail "no 'red won' in: $output"; fi
+e2e_no_output_matching "$E2E_OUT" 'blue won' "blue did not win"
+# The message has no line end of its own.
+if echo "$output" | grep -q 'red won$' && [ "$(tail -c 1 "$E2E_OUT" | od -An -c | tr -d ' ')" != '\n' ]; then
+    e2e_pass "the win message ends without a line end"
+else
+    e2e_fail "the output ends with '$(tail -c 20 "$E2E_OUT" | od -An -c | tr -s ' ')'"
+fi
+
+e2e_sleep 1.5
+e2e_shot won || e2e_finish
+e2e_check "cards were shown before the win" "$(e2e_fraction fighting $RED_LOWER "$GRASS") < 0.1"
+e2e_check "the overlay was shown before the win" "$(e2e_fraction fighting $OVERLAY "$WHITE") > 0.05"
+e2e_check "the win picture changed the window" "$(e2e_changed fighting won 0 0 $W 250) > 0.3"
+e2e_check "red's cards are gone" "$(e2e_fraction won $RED_LOWER "$GRASS") > 0.5"
+e2e_check "the overlay is gone" "$(e2e_fraction won $OVERLAY "$WHITE") < 0.01"
+e2e_check "the mana figure is gone" "$(e2e_fraction won $MANA_BOX 'b > 0.8 && r < 0.2 && g < 0.2') < 0.005"
+
+# The picture stays while the game goes on: F1 does not bring the overlay back.
+e2e_tap F1 1 1.5
+e2e_shot later
+e2e_check "the win picture stays" "$(e2e_changed won later 0 0 $W 240) < 0.1"
+e2e_check "the overlay stays hidden after F1" "$(e2e_fraction later $OVERLAY "$WHITE") < 0.01"
+
+e2e_stop_game 20
+e2e_expect_status 0
+e2e_finish
