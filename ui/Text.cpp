@@ -1,5 +1,6 @@
 #include "ui/Text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <ft2build.h>
@@ -26,6 +27,8 @@ const glm::vec3 manaBlue(0.0f, 0.0f, 1.0f);
 const float overlayScale = 0.5f;
 const float manaScale = 0.8f;
 const float overlayX = 500.0f;
+// The first overlay line is a label without a value.
+const std::string noValue;
 
 }  // namespace
 
@@ -105,6 +108,11 @@ Text::Text(Shaderprogram* program, ScreenSize* screen) : shader(program)
 
 void Text::renderText(std::string text, float x, float y, float scale, glm::vec3 colour)
 {
+    drawLine(text.data(), text.size(), x, y, scale, colour);
+}
+
+void Text::drawLine(const char* text, std::size_t length, float x, float y, float scale, glm::vec3 colour)
+{
     if (shader == nullptr)
         return;
 
@@ -114,10 +122,13 @@ void Text::renderText(std::string text, float x, float y, float scale, glm::vec3
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vertexArray);
 
+    // Every glyph's quad goes up in one buffer update per line; a driver that renders later would otherwise have to
+    // finish each glyph before the next one may overwrite the buffer.
+    lineVertices.resize(length * quadFloats);
     float pen = x;
-    for (char code : text) {
+    for (std::size_t i = 0; i < length; ++i) {
         // A code without a glyph gets an empty entry: it draws nothing and keeps the pen where it is.
-        const Character& ch = characters[code];
+        const Character& ch = characters[text[i]];
 
         const float xpos = pen + static_cast<float>(ch.bearing.x) * scale;
         const float ypos = y - static_cast<float>(ch.size.y - ch.bearing.y) * scale;
@@ -133,33 +144,49 @@ void Text::renderText(std::string text, float x, float y, float scale, glm::vec3
             xpos + w, ypos,     1.0f, 1.0f,
             xpos + w, ypos + h, 1.0f, 0.0f,
         };
-
-        glBindTexture(GL_TEXTURE_2D, ch.textureId);
-        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, quadBytes, vertices);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
+        std::copy(vertices, vertices + quadFloats, lineVertices.begin() + static_cast<std::ptrdiff_t>(i * quadFloats));
 
         // Whole pixels only: the fraction of the advance is dropped before scaling.
         pen += static_cast<float>(ch.advance >> 6) * scale;
+    }
+
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    if (length > bufferGlyphs) {
+        bufferGlyphs = length;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferGlyphs) * quadBytes, nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (length > 0)
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(length) * quadBytes, lineVertices.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    for (std::size_t i = 0; i < length; ++i) {
+        glBindTexture(GL_TEXTURE_2D, characters[text[i]].textureId);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(i * 6), 6);
     }
 
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+void Text::drawLabelled(const char* label, const std::string& value, float x, float y, float scale, glm::vec3 colour)
+{
+    line.assign(label);
+    line.append(value);
+    drawLine(line.data(), line.size(), x, y, scale, colour);
+}
+
 void Text::draw()
 {
-    renderText("To Display and Hide Press F1", overlayX, 175.0f, overlayScale, overlayWhite);
-    renderText("GODMODE:" + godModeText, overlayX, 155.0f, overlayScale, overlayWhite);
-    renderText("Frametime:" + frameTimeText, overlayX, 130.0f, overlayScale, overlayWhite);
-    renderText("Wireframe:" + wireframeText, overlayX, 105.0f, overlayScale, overlayWhite);
-    renderText("TextureSampling:" + textureSamplingText, overlayX, 80.0f, overlayScale, overlayWhite);
-    renderText("MipMap Quality:" + mipmapText, overlayX, 55.0f, overlayScale, overlayWhite);
-    renderText("Frustum Culling:" + frustumCullingText, overlayX, 30.0f, overlayScale, overlayWhite);
-    renderText("Transparency:" + transparencyText, overlayX, 5.0f, overlayScale, overlayWhite);
-    renderText(redManaText, 40.0f, 40.0f, manaScale, manaBlue);
-    renderText(blueManaText, 1240.0f, 40.0f, manaScale, manaBlue);
+    drawLabelled("To Display and Hide Press F1", noValue, overlayX, 175.0f, overlayScale, overlayWhite);
+    drawLabelled("GODMODE:", godModeText, overlayX, 155.0f, overlayScale, overlayWhite);
+    drawLabelled("Frametime:", frameTimeText, overlayX, 130.0f, overlayScale, overlayWhite);
+    drawLabelled("Wireframe:", wireframeText, overlayX, 105.0f, overlayScale, overlayWhite);
+    drawLabelled("TextureSampling:", textureSamplingText, overlayX, 80.0f, overlayScale, overlayWhite);
+    drawLabelled("MipMap Quality:", mipmapText, overlayX, 55.0f, overlayScale, overlayWhite);
+    drawLabelled("Frustum Culling:", frustumCullingText, overlayX, 30.0f, overlayScale, overlayWhite);
+    drawLabelled("Transparency:", transparencyText, overlayX, 5.0f, overlayScale, overlayWhite);
+    drawLine(redManaText.data(), redManaText.size(), 40.0f, 40.0f, manaScale, manaBlue);
+    drawLine(blueManaText.data(), blueManaText.size(), 1240.0f, 40.0f, manaScale, manaBlue);
 }
 
 void Text::setPosition(float, float)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <GL/glew.h>
 #include <glm/glm.hpp>
@@ -37,4 +39,16 @@ public:
     // The debug overlay.
     void draw() override;
     void setPosition(float x, float y) override;
+
+private:
+    // Draws length bytes of text; renderText and the overlay lines both come here.
+    void drawLine(const char* text, std::size_t length, float x, float y, float scale, glm::vec3 colour);
+    // An overlay line: the label followed directly by its value.
+    void drawLabelled(const char* label, const std::string& value, float x, float y, float scale, glm::vec3 colour);
+
+    // Reused from line to line, so that drawing allocates nothing once the longest line has been seen.
+    std::string line;
+    std::vector<float> lineVertices;
+    // Glyph quads the vertex buffer has room for.
+    std::size_t bufferGlyphs = 1;
 };
