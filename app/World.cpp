@@ -163,8 +163,12 @@ float World::measureFrame(float t)
         std::snprintf(buffer, sizeof(buffer), "%f", milliseconds);
         overlay->frameTimeText = buffer;
         // The counts are those of the previous frame's scene pass.
-        if (frustumCulling)
-            overlay->frustumCullingText = "drawn: " + decimal(drawnCount) + " culled: " + decimal(culledCount);
+        // Assigned from a buffer, the line keeps its storage from frame to frame.
+        if (frustumCulling) {
+            char counts[64] = {};
+            std::snprintf(counts, sizeof(counts), "drawn: %d culled: %d", drawnCount, culledCount);
+            overlay->frustumCullingText.assign(counts);
+        }
     }
     return dt;
 }
@@ -350,8 +354,10 @@ void World::removeFallen()
 void World::reclaimGraveyard()
 {
     // Only live units are ever stepped, so only their targets are read again; a buried unit's own target never is.
-    std::vector<unit*> stillTargeted;
-    for (unit* fallen : graveyard) {
+    // Compacted in place, keeping the order of those still targeted.
+    size_t stillTargeted = 0;
+    for (size_t i = 0; i < graveyard.size(); ++i) {
+        unit* fallen = graveyard[i];
         bool targeted = false;
         for (unit* fighter : units) {
             if (fighter->target == fallen) {
@@ -360,11 +366,11 @@ void World::reclaimGraveyard()
             }
         }
         if (targeted)
-            stillTargeted.push_back(fallen);
+            graveyard[stillTargeted++] = fallen;
         else
             reclaimUnit(fallen);
     }
-    graveyard.swap(stillTargeted);
+    graveyard.resize(stillTargeted);
 }
 
 void World::clearBattlefield()

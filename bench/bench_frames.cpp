@@ -3,7 +3,8 @@
 // memory after start-up and after the fight.
 // Even frames are drawn as the main loop draws them and give the frame times; odd frames wait for the GPU after
 // every step (glFinish) and give the split by pass.
-// Run from the data folder under a display: bench_frames [frames per scenario] [picture.png of the fight]
+// Run from the data folder under a display: bench_frames [frames per scenario] [picture prefix]
+// With a prefix, the last frame of each scenario is also saved as <prefix>-empty.png, -match.png and -fight.png.
 
 #include <algorithm>
 #include <chrono>
@@ -90,7 +91,7 @@ void savePicture(const std::string& path, World& world, Renderer& renderer, GLFW
 int main(int argc, char** argv)
 {
     const int frames = argc > 1 ? std::max(4, std::atoi(argv[1])) : 60;
-    const std::string picturePath = argc > 2 ? argv[2] : "";
+    const std::string picturePrefix = argc > 2 ? argv[2] : "";
 
     ScreenSize* screen = new ScreenSize(kWidth, kHeight);
     Application app(screen);
@@ -120,7 +121,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < frames; ++i)
         bare.push_back(split.bareFrame());
 
-    auto scenario = [&](const char* name) {
+    auto scenario = [&](const char* name, const char* pictureName) {
         for (int i = 0; i < kWarmUpFrames; ++i)
             gameFrame(i % 2 == 1);
         std::vector<FrameSplit::Sample> whole;
@@ -130,27 +131,29 @@ int main(int argc, char** argv)
             byPass.push_back(gameFrame(true));
         }
         FrameSplit::printRow(name, whole, byPass);
+        if (!picturePrefix.empty()) {
+            clock += kFrame;
+            savePicture(picturePrefix + "-" + pictureName + ".png", world, renderer, app.window, clock);
+        }
     };
 
     FrameSplit::printHeader();
     FrameSplit::printRow("bare clear and swap", bare, bare);
 
     aim(world, kStartEye, kStartYaw, 0.0f);
-    scenario("empty battlefield");
+    scenario("empty battlefield", "empty");
     const double startupPeak = ProcessFigures::peakResidentMegabytes();
 
     world.startMatch();
     aim(world, kOverviewEye, kOverviewYaw, kOverviewPitch);
-    scenario("start of a match");
+    scenario("start of a match", "match");
 
     BattleScene::clear(world);
     if (world.unitTemplates != nullptr)
         BattleScene::deploy(world, *world.unitTemplates, kFightUnits, kFightSeed, kFightX, kFightZ);
-    scenario("fight of 200 units");
+    scenario("fight of 200 units", "fight");
     std::printf("fight after %d frames: %zu units, %zu projectiles\n", kWarmUpFrames + 2 * frames, world.units.size(),
                 world.projectiles.size());
-    if (!picturePath.empty())
-        savePicture(picturePath, world, renderer, app.window, clock + kFrame);
 
     std::printf("peak resident memory after start-up: %.1f MB\n", startupPeak);
     std::printf("peak resident memory after the fight: %.1f MB\n", ProcessFigures::peakResidentMegabytes());
