@@ -1,5 +1,6 @@
 #include "app/World.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -60,6 +61,20 @@ const glm::vec3 kSpinningObjectPlace(20.0f, 10.0f, 20.0f);
 const double kSpinRate = 0.1;
 const float kSpinWrap = 2.0f;
 const double kHalfTurn = 3.141592;
+
+// The longest stretch of time units are stepped over at once, and the most slices a stalled frame is cut into
+// (two seconds at full resolution; beyond that the slices grow).
+const float kLongestUnitStep = 1.0f / 30.0f;
+const int kMostUnitSlices = 60;
+
+// How many equal slices a frame of dt seconds is stepped in.
+int unitSlices(float dt)
+{
+    if (!(dt > kLongestUnitStep))
+        return 1;
+    const double slices = std::ceil(static_cast<double>(dt) / static_cast<double>(kLongestUnitStep));
+    return slices < kMostUnitSlices ? static_cast<int>(slices) : kMostUnitSlices;
+}
 
 std::string decimal(int value)
 {
@@ -226,57 +241,66 @@ void World::carryOut(int code)
 
 void World::advance(float dt)
 {
-    // Attacks change velocities and hit points but no position, so one index serves the whole loop.
-    if (!plainScan)
-        targetIndex.build(units);
-    for (unit* fighter : units) {
-        if (!plainScan && targetIndex.shortlist(*fighter, shortlist))
-            fighter->selectTarget(shortlist);
-        else
-            fighter->selectTarget(units);
-        projectile* shot = fighter->attack(dt);
-        if (shot != nullptr)
-            projectiles.push_back(shot);
-    }
-
-    // Shots fired this frame are in the list and fly at once.
-    const bool useGrid = !plainScan;
-    if (useGrid)
-        neighbourGrid.build(units);
-    for (projectile* shot : projectiles) {
-        shot->fly(dt);
-        if (useGrid && neighbourGrid.usable()) {
-            // A shot's point has no body of its own: only the unit's radius reaches it.
-            neighbourGrid.around(shot->position(), 0.0f, nearIndices);
-            shot->hitTest(unitsAt(nearIndices));
-        } else {
-            shot->hitTest(units);
+    // Units fight and move in slices of at most kLongestUnitStep: their drag overshoots on longer steps, which on a
+    // slow machine turned fighters away from their targets and flung them off the field. Frames of 30 per second
+    // or more are one slice, as before; the spinning object and mana keep to whole frames.
+    auto stepUnits = [this](float step) {
+        // Attacks change velocities and hit points but no position, so one index serves the whole loop.
+        if (!plainScan)
+            targetIndex.build(units);
+        for (unit* fighter : units) {
+            if (!plainScan && targetIndex.shortlist(*fighter, shortlist))
+                fighter->selectTarget(shortlist);
+            else
+                fighter->selectTarget(units);
+            projectile* shot = fighter->attack(step);
+            if (shot != nullptr)
+                projectiles.push_back(shot);
         }
-    }
 
-    for (unit* fighter : units) {
-        if (fighter->dead && fighter->name == kAncientName)
-            declareWinner(fighter->team);
-    }
-
-    removeFallen();
-
-    // Each unit is pushed by its neighbours where they stand at that moment: those before it in the list have moved.
-    if (useGrid)
-        neighbourGrid.build(units);
-    for (size_t i = 0; i < units.size(); ++i) {
-        unit* fighter = units[i];
-        if (useGrid && neighbourGrid.usable()) {
-            neighbourGrid.around(fighter->position(), fighter->radius, nearIndices);
-            fighter->move(dt, unitsAt(nearIndices), heightGrid, gridScale);
-            neighbourGrid.moved(static_cast<int>(i), fighter->position());
-        } else {
-            fighter->move(dt, units, heightGrid, gridScale);
+        // Shots fired this frame are in the list and fly at once.
+        const bool useGrid = !plainScan;
+        if (useGrid)
+            neighbourGrid.build(units);
+        for (projectile* shot : projectiles) {
+            shot->fly(step);
+            if (useGrid && neighbourGrid.usable()) {
+                // A shot's point has no body of its own: only the unit's radius reaches it.
+                neighbourGrid.around(shot->position(), 0.0f, nearIndices);
+                shot->hitTest(unitsAt(nearIndices));
+            } else {
+                shot->hitTest(units);
+            }
         }
-        fighter->updatePose();
-    }
 
-    reclaimGraveyard();
+        for (unit* fighter : units) {
+            if (fighter->dead && fighter->name == kAncientName)
+                declareWinner(fighter->team);
+        }
+
+        removeFallen();
+
+        // Each unit is pushed by its neighbours where they stand at that moment: those before it in the list have moved.
+        if (useGrid)
+            neighbourGrid.build(units);
+        for (size_t i = 0; i < units.size(); ++i) {
+            unit* fighter = units[i];
+            if (useGrid && neighbourGrid.usable()) {
+                neighbourGrid.around(fighter->position(), fighter->radius, nearIndices);
+                fighter->move(step, unitsAt(nearIndices), heightGrid, gridScale);
+                neighbourGrid.moved(static_cast<int>(i), fighter->position());
+            } else {
+                fighter->move(step, units, heightGrid, gridScale);
+            }
+            fighter->updatePose();
+        }
+
+        reclaimGraveyard();
+    };
+    const int slices = unitSlices(dt);
+    const float slice = slices > 1 ? dt / static_cast<float>(slices) : dt;
+    for (int i = 0; i < slices; ++i)
+        stepUnits(slice);
 
     if (spinPhase > kSpinWrap)
         spinPhase -= kSpinWrap;
