@@ -121,6 +121,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < frames; ++i)
         bare.push_back(split.bareFrame());
 
+    std::vector<double> peaks;
+    std::vector<double> residents;
     auto scenario = [&](const char* name, const char* pictureName) {
         for (int i = 0; i < kWarmUpFrames; ++i)
             gameFrame(i % 2 == 1);
@@ -131,6 +133,8 @@ int main(int argc, char** argv)
             byPass.push_back(gameFrame(true));
         }
         FrameSplit::printRow(name, whole, byPass);
+        peaks.push_back(ProcessFigures::peakResidentMegabytes());
+        residents.push_back(ProcessFigures::residentMegabytes());
         if (!picturePrefix.empty()) {
             clock += kFrame;
             savePicture(picturePrefix + "-" + pictureName + ".png", world, renderer, app.window, clock);
@@ -140,9 +144,9 @@ int main(int argc, char** argv)
     FrameSplit::printHeader();
     FrameSplit::printRow("bare clear and swap", bare, bare);
 
+    const double loadedPeak = ProcessFigures::peakResidentMegabytes();
     aim(world, kStartEye, kStartYaw, 0.0f);
     scenario("empty battlefield", "empty");
-    const double startupPeak = ProcessFigures::peakResidentMegabytes();
 
     world.startMatch();
     aim(world, kOverviewEye, kOverviewYaw, kOverviewPitch);
@@ -155,7 +159,10 @@ int main(int argc, char** argv)
     std::printf("fight after %d frames: %zu units, %zu projectiles\n", kWarmUpFrames + 2 * frames, world.units.size(),
                 world.projectiles.size());
 
-    std::printf("peak resident memory after start-up: %.1f MB\n", startupPeak);
-    std::printf("peak resident memory after the fight: %.1f MB\n", ProcessFigures::peakResidentMegabytes());
+    std::printf("resident memory (MB): peak after loading %.1f; after the empty battlefield peak %.1f, now %.1f; after the "
+                "match start peak %.1f, now %.1f; after the fight peak %.1f, now %.1f\n",
+                loadedPeak, peaks[0], residents[0], peaks[1], residents[1], peaks[2], residents[2]);
+    std::printf("peak resident memory after start-up: %.1f MB\n", peaks[0]);
+    std::printf("peak resident memory after the fight: %.1f MB\n", peaks[2]);
     return 0;
 }
