@@ -10,6 +10,7 @@ if(KELVO_TESTS)
     switches=200
     win=300
     clear=150
+    fight=200
   )
 
   # The close box needs a WM_DELETE_WINDOW request, which xdotool cannot send without a window manager.

@@ -252,6 +252,15 @@ e2e_near() {
         -fill white -opaque "$6" -fill black +opaque white -format '%[fx:mean]' info: 2>/dev/null
 }
 
+# e2e_bands SHOT X Y W H BANDS CONDITION: splits the region into BANDS columns of equal width and prints,
+# for each, the fraction (0..1) of its pixels for which the fx condition holds (judged on every second pixel).
+e2e_bands() {
+    convert "$(e2e_file "$1")" -crop "${4}x${5}+${2}+${3}" +repage -alpha off -sample 50% \
+        -fx "($7) ? 1 : 0" -scale "${6}x1!" -depth 16 txt:- 2>/dev/null |
+        awk 'NR > 1 { v = $2; gsub(/[()]/, "", v); split(v, c, ","); printf "%s%.5f", (NR > 2 ? " " : ""), c[1] / 65535 }
+             END { print "" }'
+}
+
 # e2e_changed SHOT_A SHOT_B X Y W H [FUZZ_PERCENT]: the fraction of the region's pixels that differ by
 # more than FUZZ (default 12%) between two screenshots.
 e2e_changed() {
