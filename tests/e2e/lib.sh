@@ -30,6 +30,7 @@ E2E_ERR=""
 E2E_STATUS=""
 E2E_FAILURES=0
 E2E_RUN=0
+E2E_ARGS=()
 # Seconds between two taps of keys: several frames at the frame rates of software rendering.
 E2E_TAP_GAP="${E2E_TAP_GAP:-0.35}"
 # The exit status that CTest reads as "skipped" (SKIP_RETURN_CODE).
@@ -140,6 +141,7 @@ e2e_start_game() {
     E2E_HEIGHT=${2:-720}
     E2E_WINDOW=""
     E2E_STATUS=""
+    E2E_ARGS=("$@")
     # exec keeps the process id of the subshell, which is then the game's own.
     (cd "$E2E_DATA" && exec "$E2E_GAME" "$@") >"$E2E_OUT" 2>"$E2E_ERR" &
     E2E_PID=$!
@@ -179,14 +181,25 @@ e2e_kill_game() {
 }
 
 # e2e_wait_window SECONDS: waits for the game's window titled KELVOSHARD; sets E2E_WINDOW.
+# Now and then, on a busy machine, the X server refuses a window that it gives at the next attempt; a game
+# that gave up that way is started once more (and says so), so that only a lasting refusal fails.
 e2e_wait_window() {
     local tenths=$(($1 * 10))
     local i=0
+    local retried=""
     E2E_WINDOW=""
     while [ "$i" -lt "$tenths" ]; do
         E2E_WINDOW="$(timeout 5 xdotool search --onlyvisible --pid "$E2E_PID" --name '^KELVOSHARD$' 2>/dev/null | head -n 1)"
         [ -n "$E2E_WINDOW" ] && { e2e_log "window $E2E_WINDOW"; return 0; }
-        e2e_game_running || break
+        if ! e2e_game_running; then
+            if [ -z "$retried" ] && grep -q 'Failed to open GLFW window' "$E2E_ERR" 2>/dev/null; then
+                e2e_log "the window was refused (load $(cut -d' ' -f1-3 /proc/loadavg)); starting the game once more"
+                retried=1
+                e2e_start_game "${E2E_ARGS[@]}"
+            else
+                break
+            fi
+        fi
         sleep 0.1
         i=$((i + 1))
     done
