@@ -36,7 +36,14 @@ glm::mat4 BaseGameObject::restMatrix(glm::vec3 offsetPosition) const
     return glm::translate(glm::mat4(1.0f), offsetPosition) * transform;
 }
 
-void BaseGameObject::drawParts(const glm::mat4& viewProjection, int mvpLocation, const glm::mat4 partMatrices[2]) const
+void BaseGameObject::partMvps(const glm::mat4& viewProjection, const glm::mat4 partMatrices[2], glm::mat4 mvps[2]) const
+{
+    const int count = parts != nullptr ? static_cast<int>(parts->size()) : 0;
+    for (int k = 1; k < count && k < maxDrawnParts; ++k)
+        mvps[k - 1] = viewProjection * partMatrices[k - 1];
+}
+
+void BaseGameObject::drawParts(int mvpLocation, const glm::mat4 partMvps[2]) const
 {
     if (parts == nullptr)
         return;
@@ -45,15 +52,13 @@ void BaseGameObject::drawParts(const glm::mat4& viewProjection, int mvpLocation,
         const Model* part = (*parts)[k];
         if (part != nullptr && part->vertexCount() > 0)
             part->draw();
-        if (k + 1 < count && k + 1 < maxDrawnParts) {
-            const glm::mat4 partMvp = viewProjection * partMatrices[k];
-            glUniformMatrix4fv(mvpLocation, 1, GL_FALSE, glm::value_ptr(partMvp));
-        }
+        if (k + 1 < count && k + 1 < maxDrawnParts)
+            glUniformMatrix4fv(mvpLocation, 1, GL_FALSE, glm::value_ptr(partMvps[k]));
     }
 }
 
 void BaseGameObject::drawLit(Camera* camera, const glm::mat4& mvp, Shaderprogram* shader, Texture* diffuse,
-                             Texture* specular, const glm::mat4 partMatrices[2]) const
+                             Texture* specular, const glm::mat4 partMvps[2]) const
 {
     shader->use();
     // Pieces are lit with the body's matrices; only their MVP changes.
@@ -71,5 +76,5 @@ void BaseGameObject::drawLit(Camera* camera, const glm::mat4& mvp, Shaderprogram
         glBindTexture(GL_TEXTURE_2D, textureName(i == 0 ? diffuse : specular));
     }
 
-    drawParts(camera->viewProjection, shader->locations[Shaderprogram::MvpMatrix], partMatrices);
+    drawParts(shader->locations[Shaderprogram::MvpMatrix], partMvps);
 }

@@ -34,9 +34,11 @@ public:
 protected:
     // T(offsetPosition) x transform: where a piece rests before any pose.
     glm::mat4 restMatrix(glm::vec3 offsetPosition) const;
-    // Draws the parts in order; before each piece, mvpLocation receives viewProjection x its part matrix.
-    void drawParts(const glm::mat4& viewProjection, int mvpLocation, const glm::mat4 partMatrices[2]) const;
+    // viewProjection x each drawn piece's part matrix, once per draw for both the outline and the lit pass.
+    void partMvps(const glm::mat4& viewProjection, const glm::mat4 partMatrices[2], glm::mat4 mvps[2]) const;
+    // Draws the parts in order; before each piece, mvpLocation receives its entry of partMvps.
+    void drawParts(int mvpLocation, const glm::mat4 partMvps[2]) const;
     // The lit pass: matrices, light, diffuse on unit 0, specular on the other units, then the parts.
     void drawLit(Camera* camera, const glm::mat4& mvp, Shaderprogram* shader, Texture* diffuse, Texture* specular,
-                 const glm::mat4 partMatrices[2]) const;
+                 const glm::mat4 partMvps[2]) const;
 };

@@ -32,6 +32,8 @@ CelShadedGameObject::CelShadedGameObject(std::vector<Model*>* partList, glm::vec
 void CelShadedGameObject::draw(Camera* camera)
 {
     const glm::mat4 mvp = camera->viewProjection * model;
+    glm::mat4 pieceMvps[2] = {glm::mat4(0.0f), glm::mat4(0.0f)};
+    partMvps(camera->viewProjection, partMatrices, pieceMvps);
 
     // Only the enlarged back faces are drawn, so they show as a rim once the lit pass covers the rest.
     glCullFace(GL_FRONT);
@@ -39,10 +41,10 @@ void CelShadedGameObject::draw(Camera* camera)
     glUniformMatrix4fv(outlineShader->mvpLocation, 1, GL_FALSE, glm::value_ptr(mvp));
     glUniform3fv(outlineShader->backFaceColorLocation, 1, glm::value_ptr(outlineColour));
     glUniform1f(outlineShader->offsetSizeBackfaceLocation, outlineWidth);
-    drawParts(camera->viewProjection, outlineShader->mvpLocation, partMatrices);
+    drawParts(outlineShader->mvpLocation, pieceMvps);
     glCullFace(GL_BACK);
 
-    drawLit(camera, mvp, shader, diffuse, specular, partMatrices);
+    drawLit(camera, mvp, shader, diffuse, specular, pieceMvps);
 }
 
 void CelShadedGameObject::setPart1Pose(glm::vec3 displacement, glm::mat4 pieceRotation, glm::mat4 heading)

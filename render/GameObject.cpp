@@ -27,5 +27,7 @@ GameObject::GameObject(std::vector<Model*>* partList, glm::vec3 startPosition, S
 void GameObject::draw(Camera* camera)
 {
     const glm::mat4 mvp = camera->viewProjection * model;
-    drawLit(camera, mvp, shader, diffuse, specular, partMatrices);
+    glm::mat4 pieceMvps[2] = {glm::mat4(0.0f), glm::mat4(0.0f)};
+    partMvps(camera->viewProjection, partMatrices, pieceMvps);
+    drawLit(camera, mvp, shader, diffuse, specular, pieceMvps);
 }

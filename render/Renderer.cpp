@@ -93,6 +93,7 @@ Renderer::Renderer(std::vector<BaseGameObject*> sceneryObjects, std::vector<Inte
     }
 
     lightViewProjection = lightMatrix();
+    biasedLightViewProjection = biasMatrix() * lightViewProjection;
     shadowMap = new Texture();
     shadowMap->id = shadowDepthTexture;
 }
@@ -161,7 +162,6 @@ void Renderer::drawFrame(World* world)
 
     shadowPass(sceneList);
     finished(ShadowPass);
-    const glm::mat4 biasedLight = biasMatrix() * lightViewProjection;
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, screen->width(), screen->height());
@@ -172,7 +172,7 @@ void Renderer::drawFrame(World* world)
     // The terrain is seen from below at the map's edges, so it is drawn without face culling.
     glDisable(GL_CULL_FACE);
     if (terrain != nullptr)
-        terrain->draw(camera, biasedLight, shadowMap);
+        terrain->draw(camera, biasedLightViewProjection, shadowMap);
     glEnable(GL_CULL_FACE);
     finished(TerrainPass);
 

@@ -32,6 +32,8 @@ public:
     Texture* shadowMap = nullptr;
     ShadowMappingShader* shadowShader = nullptr;
     glm::mat4 lightViewProjection = glm::mat4(1.0f);
+    // biasMatrix() x lightViewProjection, fixed with it at construction.
+    glm::mat4 biasedLightViewProjection = glm::mat4(1.0f);
 
     // The passes of a frame, in drawing order.
     enum Pass { ShadowPass, TerrainPass, ScenePass, ProjectilePass, InterfacePass };
