@@ -246,10 +246,11 @@ void World::advance(float dt)
     // or more are one slice, as before; the spinning object and mana keep to whole frames.
     auto stepUnits = [this](float step) {
         // Attacks change velocities and hit points but no position, so one index serves the whole loop.
-        if (!plainScan)
+        const bool indexTargets = usesIndexes();
+        if (indexTargets)
             targetIndex.build(units);
         for (unit* fighter : units) {
-            if (!plainScan && targetIndex.shortlist(*fighter, shortlist))
+            if (indexTargets && targetIndex.shortlist(*fighter, shortlist))
                 fighter->selectTarget(shortlist);
             else
                 fighter->selectTarget(units);
@@ -259,12 +260,12 @@ void World::advance(float dt)
         }
 
         // Shots fired this frame are in the list and fly at once.
-        const bool useGrid = !plainScan;
-        if (useGrid)
+        const bool gridForHits = usesIndexes();
+        if (gridForHits)
             neighbourGrid.build(units);
         for (projectile* shot : projectiles) {
             shot->fly(step);
-            if (useGrid && neighbourGrid.usable()) {
+            if (gridForHits && neighbourGrid.usable()) {
                 // A shot's point has no body of its own: only the unit's radius reaches it.
                 neighbourGrid.around(shot->position(), 0.0f, nearIndices);
                 shot->hitTest(unitsAt(nearIndices));
@@ -281,11 +282,12 @@ void World::advance(float dt)
         removeFallen();
 
         // Each unit is pushed by its neighbours where they stand at that moment: those before it in the list have moved.
-        if (useGrid)
+        const bool gridForCrowds = usesIndexes();
+        if (gridForCrowds)
             neighbourGrid.build(units);
         for (size_t i = 0; i < units.size(); ++i) {
             unit* fighter = units[i];
-            if (useGrid && neighbourGrid.usable()) {
+            if (gridForCrowds && neighbourGrid.usable()) {
                 neighbourGrid.around(fighter->position(), fighter->radius, nearIndices);
                 fighter->move(step, unitsAt(nearIndices), heightGrid, gridScale);
                 neighbourGrid.moved(static_cast<int>(i), fighter->position());
@@ -317,6 +319,11 @@ void World::advance(float dt)
             blueMana += 1;
         manaTimer = 0.0f;
     }
+}
+
+bool World::usesIndexes() const
+{
+    return !plainScan && static_cast<int>(units.size()) >= indexedFrom;
 }
 
 const std::vector<unit*>& World::unitsAt(const std::vector<int>& indices)

@@ -95,6 +95,8 @@ public:
     // Target selection, hits and crowding measure every unit against the whole list instead of asking the spatial
     // indexes below; both ways give the same choices and sums. Kept for comparison.
     bool plainScan = false;
+    // Smaller armies are scanned whole all the same: for them the indexes cost as much as they save.
+    int indexedFrom = 128;
 
     // Loads the height grid, the win pictures and the text program and creates the overlay.
     explicit World(ScreenSize* screen);
@@ -153,6 +155,8 @@ private:
     void removeFallen();
     void reclaimGraveyard();
     void completeFrame(float t, float dt, int code);
+    // Whether this step asks the indexes rather than scanning the whole list.
+    bool usesIndexes() const;
     // The units at these list indices, in the order given, in a list reused by every call.
     const std::vector<unit*>& unitsAt(const std::vector<int>& indices);
 

@@ -176,6 +176,8 @@ struct Battle {
     {
         world.heightGrid = ground;
         world.plainScan = plain;
+        // Every army, however small, goes through the indexes.
+        world.indexedFrom = 0;
         world.matchRunning = true;
         for (const Placement& p : list) {
             unit* u = kinds[static_cast<size_t>(p.kind)]->spawn(p.team);
