@@ -3,7 +3,8 @@
 // same order, timing each, then draws and shows the first frame. With --whole it times the game's own loadScene
 // in one piece instead, to check that the steps add up to the real thing.
 // Run from the data folder under a display: bench_startup [--whole]
-// Prints "step<TAB>category<TAB>milliseconds" lines, then the process's peak resident memory.
+// Prints "step<TAB>name<TAB>category<TAB>milliseconds<TAB>resident megabytes after the step" lines, then the total and
+// the process's peak resident memory.
 
 #include <chrono>
 #include <cstdio>
@@ -54,7 +55,7 @@ struct StepTimer {
     {
         const Clock::time_point now = Clock::now();
         const double ms = std::chrono::duration<double, std::milli>(now - last).count();
-        std::printf("step\t%s\t%s\t%.2f\n", step, category, ms);
+        std::printf("step\t%s\t%s\t%.2f\t%.1f\n", step, category, ms, ProcessFigures::residentMegabytes());
         last = now;
     }
 };
@@ -267,7 +268,7 @@ int main(int argc, char** argv)
     const double beforeMain = ProcessFigures::millisecondsSinceProcessStart();
     const bool whole = argc > 1 && std::strcmp(argv[1], "--whole") == 0;
     StepTimer timer;
-    std::printf("step\tprocess start to main\tprocess\t%.2f\n", beforeMain);
+    std::printf("step\tprocess start to main\tprocess\t%.2f\t%.1f\n", beforeMain, ProcessFigures::residentMegabytes());
 
     ScreenSize* screen = new ScreenSize(1280, 720);
     Application app(screen);

@@ -98,8 +98,9 @@ for _ in $(seq 1 "$startupRuns"); do
     "$build/bench_startup" --whole | grep -E '^(step|total)' | sed 's/^/whole\t/' >> "$startupLog"
 done
 awk -F'\t' '
-    function median(key,    n, i, j, t, v) {
-        n = split(values[key], v, " ")
+    function median(key) { return middle(values[key]) }
+    function middle(list,    n, i, j, t, v) {
+        n = split(list, v, " ")
         for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (v[j] + 0 < v[i] + 0) { t = v[i]; v[i] = v[j]; v[j] = t }
         return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
     }
@@ -107,16 +108,17 @@ awk -F'\t' '
         key = $1 SUBSEP $3
         if (!(key in values)) { order[$1, ++count[$1]] = $3; category[key] = $4 }
         values[key] = values[key] " " $5
+        resident[key] = resident[key] " " $6
         next
     }
     $2 == "total" { values[$1 SUBSEP "total"] = values[$1 SUBSEP "total"] " " $3; next }
     $2 == "peak_resident_mb" { values["peak"] = values["peak"] " " $3 }
     END {
-        printf "%-40s %-20s %10s\n", "step (the game'"'"'s loading, one call group at a time)", "kind", "ms"
+        printf "%-40s %-20s %10s %12s\n", "step (the game'"'"'s loading, one call group at a time)", "kind", "ms", "resident MB"
         for (i = 1; i <= count["replica"]; ++i) {
             key = "replica" SUBSEP order["replica", i]
             m = median(key)
-            printf "%-40s %-20s %10.1f\n", order["replica", i], category[key], m
+            printf "%-40s %-20s %10.1f %12.1f\n", order["replica", i], category[key], m, middle(resident[key])
             byKind[category[key]] += m
         }
         printf "%-40s %-20s %10.1f\n", "total to the first frame shown", "", median("replica" SUBSEP "total")
