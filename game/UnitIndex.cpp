@@ -7,8 +7,6 @@
 
 namespace {
 
-// Distance reported when no candidate target exists; only candidates nearer than this are ever chosen.
-constexpr float noTargetDistance = 100000.0f;
 // Points per leaf: a few more distances measured instead of deeper trees.
 constexpr int leafSize = 8;
 
@@ -154,7 +152,7 @@ bool UnitIndex::shortlist(const unit& self, std::vector<unit*>& candidates) cons
         return false;
 
     Best best;
-    best.distance = noTargetDistance;
+    best.distance = unit::noTargetDistance;
     if (!self.choosesFriends()) {
         for (int t = 0; t < teamsInUse; ++t) {
             if (teams[t].team != self.team)

@@ -9,8 +9,6 @@
 #include "render/CelShadedGameObject.h"
 
 namespace {
-// Distance reported when no candidate target exists.
-constexpr float noTargetDistance = 100000.0f;
 // Crowd pushing: velocity gained per second per unit of overlap.
 constexpr float crowdStiffness = 10.0f;
 

@@ -18,6 +18,9 @@ class projectile;
 // Ground-plane vectors (steering, velocity) hold world x in .x and world z in .y.
 class unit : public LogicObject {
 public:
+    // targetDistance when target selection found no candidate; only candidates nearer than this are chosen.
+    static constexpr float noTargetDistance = 100000.0f;
+
     std::string name;
     // Owned; its position is the unit's position.
     CelShadedGameObject* drawable = nullptr;
