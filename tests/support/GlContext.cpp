@@ -1,6 +1,9 @@
 #include "tests/support/GlContext.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 #include <GLFW/glfw3.h>
 #include <IL/il.h>
@@ -12,17 +15,26 @@ GLFWwindow* GlContext::get(int width, int height)
     if (tried)
         return window;
     tried = true;
-    if (!glfwInit()) {
-        std::fprintf(stderr, "GlContext: glfwInit failed (no display?)\n");
-        return nullptr;
+    glfwSetErrorCallback([](int code, const char* description) {
+        std::fprintf(stderr, "GlContext: GLFW error %d: %s\n", code, description);
+    });
+    // A busy X server now and then refuses a connection or a context; a few patient attempts ride that out.
+    const int attempts = 5;
+    for (int attempt = 0; attempt < attempts && window == nullptr; ++attempt) {
+        if (attempt > 0) {
+            glfwTerminate();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300 * attempt));
+        }
+        if (!glfwInit())
+            continue;
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        window = glfwCreateWindow(width, height, "kelvo-test", nullptr, nullptr);
     }
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    window = glfwCreateWindow(width, height, "kelvo-test", nullptr, nullptr);
     if (window == nullptr) {
-        std::fprintf(stderr, "GlContext: no 3.3 core context available\n");
+        std::fprintf(stderr, "GlContext: no 3.3 core context available (no display?)\n");
         return nullptr;
     }
     glfwMakeContextCurrent(window);
@@ -86,6 +98,9 @@ std::vector<unsigned char> OffscreenTarget::readAll() const
 void GlTest::SetUp()
 {
     window = GlContext::get();
+    // Under the test command a display is always there, so a missing context is a failure, not a reason to skip.
+    if (window == nullptr && std::getenv("KELVO_UNDER_XVFB") != nullptr)
+        FAIL() << "no OpenGL 3.3 context although the test command started a display";
     if (window == nullptr)
         GTEST_SKIP() << "no OpenGL 3.3 context (run under Xvfb)";
     glfwMakeContextCurrent(window);
