@@ -3,6 +3,7 @@
 #include <IL/il.h>
 
 #include "app/DataPath.h"
+#include "render/PictureFile.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void Texture::load(std::string path)
     ilEnable(IL_ORIGIN_SET);
 
     std::string native = nativePath(path);
-    if (ilLoadImage(native.c_str()) == IL_TRUE) {
+    if (PictureFile::load(native)) {
         ILint format = ilGetInteger(IL_IMAGE_FORMAT);
         ILint type = ilGetInteger(IL_IMAGE_TYPE);
         bool ready = true;

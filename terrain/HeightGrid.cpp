@@ -7,6 +7,7 @@
 #include <IL/il.h>
 
 #include "app/DataPath.h"
+#include "render/PictureFile.h"
 
 namespace {
 
@@ -68,24 +69,36 @@ HeightGrid::Table tableFromBoundImage()
     return table;
 }
 
-} // namespace
-
-HeightGrid::Table HeightGrid::read(const std::string& path)
+// Loads one picture with load() into a fresh DevIL image, rows bottom row first as the terrain mesh reads them,
+// and turns it into a table; the image is released in every case.
+template <typename Load>
+HeightGrid::Table readWith(Load load)
 {
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
-    // Rows come bottom row first, the order the terrain mesh uses too.
     ilOriginFunc(IL_ORIGIN_LOWER_LEFT);
     ilEnable(IL_ORIGIN_SET);
 
-    Table table;
-    const std::string file = nativePath(path);
-    if (ilLoadImage(file.c_str()) == IL_TRUE) {
+    HeightGrid::Table table;
+    if (load()) {
         table = tableFromBoundImage();
     }
     ilDeleteImages(1, &image);
     return table;
+}
+
+} // namespace
+
+HeightGrid::Table HeightGrid::read(const std::string& path)
+{
+    const std::string file = nativePath(path);
+    return readWith([&file]() { return PictureFile::load(file); });
+}
+
+HeightGrid::Table HeightGrid::readMemory(const std::string& name, const unsigned char* bytes, std::size_t size)
+{
+    return readWith([&name, bytes, size]() { return PictureFile::loadMemory(name, bytes, size); });
 }
 
 float HeightGrid::groundHeight(const Table& grid, float gridScale, float x, float z)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@ public:
     // Reads a picture into a table: first byte of each pixel / 255, rows as DevIL delivers them (bottom row first).
     // A picture that cannot be read gives an empty table.
     static Table read(const std::string& path);
+    // The same from a picture held in memory; name only chooses the decoder by its extension, as a file's name does.
+    static Table readMemory(const std::string& name, const unsigned char* bytes, std::size_t size);
 
     // World height at (x, z): cell floor(x * gridScale), floor(z * gridScale), clamped to the table, height * 30 - 10.
     // An empty table gives -10.

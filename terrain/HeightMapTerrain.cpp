@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/DataPath.h"
+#include "render/PictureFile.h"
 #include "render/VertexBuffer.h"
 
 namespace {
@@ -64,7 +65,7 @@ HeightMapTerrain::Heights HeightMapTerrain::readHeights(const std::string& path)
     ilOriginFunc(IL_ORIGIN_LOWER_LEFT);
     ilEnable(IL_ORIGIN_SET);
     const std::string file = nativePath(path);
-    if (ilLoadImage(file.c_str()) == IL_TRUE) {
+    if (PictureFile::load(file)) {
         const int bytesPerPixel = bytesPerPixelOfBoundImage();
         const ILint width = ilGetInteger(IL_IMAGE_WIDTH);
         const ILint height = ilGetInteger(IL_IMAGE_HEIGHT);

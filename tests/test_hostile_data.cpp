@@ -1,0 +1,261 @@
+// Data files as a modder might leave them: pictures read from memory must give the same ground as from disk, and
+// whatever bytes arrive, the readers give an empty or a sound result instead of reading past their input.
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <IL/il.h>
+#include <gtest/gtest.h>
+
+#include "render/PictureFile.h"
+#include "render/Texture.h"
+#include "terrain/HeightGrid.h"
+#include "tests/support/GlContext.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+std::vector<unsigned char> bytesOf(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The pictures the height-grid fuzzer starts from: BMPs of 1, 4, 8, 16, 24 and 32 bits (plain and RLE, and two with
+// a newer header), PNGs of grey, palette, RGB and RGBA pixels, and broken pictures the fuzzer found.
+std::vector<std::string> seedPictures()
+{
+    const std::string folder = sourcePath("tests/fuzz/corpus/fuzz_height_grid");
+    std::vector<std::string> paths;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return paths;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() > 4 && (name.substr(name.size() - 4) == ".bmp" || name.substr(name.size() - 4) == ".png"))
+            paths.push_back(folder + "/" + name);
+    }
+    closedir(dir);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+class HostileHeightPictures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ilInit(); }
+};
+
+TEST_F(HostileHeightPictures, MemoryAndFileGiveTheSameGround)
+{
+    const std::vector<std::string> pictures = seedPictures();
+    ASSERT_GE(pictures.size(), 14u);
+    for (const std::string& path : pictures) {
+        const std::vector<unsigned char> bytes = bytesOf(path);
+        const std::string name = path.substr(path.find_last_of('/') + 1);
+        const HeightGrid::Table fromFile = HeightGrid::read(path);
+        const HeightGrid::Table fromMemory = HeightGrid::readMemory(name, bytes.data(), bytes.size());
+        EXPECT_EQ(fromMemory, fromFile) << name;
+        // DevIL knows only the first BMP header; pictures with the later "v5" headers are refused both ways.
+        const bool refused = name.compare(0, 3, "v5_") == 0 || name.compare(0, 7, "broken_") == 0;
+        EXPECT_EQ(fromFile.empty(), refused) << name;
+    }
+}
+
+TEST_F(HostileHeightPictures, ThePictureKindComesFromTheNameOrElseFromTheBytes)
+{
+    const std::string path = sourcePath("tests/fuzz/corpus/fuzz_height_grid/rgb24.bmp");
+    const std::vector<unsigned char> bytes = bytesOf(path);
+    const HeightGrid::Table expected = HeightGrid::read(path);
+    ASSERT_EQ(expected.size(), 16u);
+
+    EXPECT_EQ(HeightGrid::readMemory("ground", bytes.data(), bytes.size()), expected);
+    // A BMP's bytes under a PNG's name go to the PNG reader, which refuses them, as it would for such a file.
+    EXPECT_TRUE(HeightGrid::readMemory("ground.png", bytes.data(), bytes.size()).empty());
+}
+
+TEST_F(HostileHeightPictures, BrokenPicturesGiveAnEmptyTable)
+{
+    const std::vector<unsigned char> bmp = bytesOf(sourcePath("tests/fuzz/corpus/fuzz_height_grid/rgb24.bmp"));
+    const std::vector<unsigned char> png = bytesOf(sourcePath("tests/fuzz/corpus/fuzz_height_grid/grey8.png"));
+    ASSERT_GT(bmp.size(), 100u);
+    ASSERT_GT(png.size(), 100u);
+    const std::string text = "not a picture at all";
+
+    struct Case {
+        const char* what;
+        std::string name;
+        const unsigned char* bytes;
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"no bytes", "Heightmap.bmp", nullptr, 0},
+        {"an empty buffer", "Heightmap.bmp", bmp.data(), 0},
+        {"a BMP header only", "Heightmap.bmp", bmp.data(), 54},
+        {"a BMP cut in its pixels", "Heightmap.bmp", bmp.data(), bmp.size() / 2},
+        {"a PNG cut after its header", "Heightmap.png", png.data(), 33},
+        {"a PNG cut in its data", "Heightmap.png", png.data(), png.size() - 20},
+        {"text", "Heightmap.bmp", reinterpret_cast<const unsigned char*>(text.data()), text.size()},
+        {"text without a name", "", reinterpret_cast<const unsigned char*>(text.data()), text.size()},
+    };
+    for (const Case& c : cases) {
+        const HeightGrid::Table table = HeightGrid::readMemory(c.name, c.bytes, c.size);
+        // Either nothing, or a whole table that the lookup can read.
+        for (const std::vector<float>& row : table)
+            EXPECT_EQ(row.size(), table.front().size()) << c.what;
+        EXPECT_GE(HeightGrid::groundHeight(table, 2.0f, 64.0f, 64.0f), -10.0f) << c.what;
+    }
+    EXPECT_TRUE(HeightGrid::readMemory("Heightmap.bmp", nullptr, 0).empty());
+    EXPECT_TRUE(HeightGrid::readMemory("Heightmap.bmp", bmp.data(), 54).empty());
+    EXPECT_TRUE(HeightGrid::readMemory("", reinterpret_cast<const unsigned char*>(text.data()), text.size()).empty());
+}
+
+// A PNG made of the given chunks, each written as length, type, data and a checksum of zeros.
+std::vector<unsigned char> png(const std::vector<std::pair<std::string, std::size_t>>& chunks, std::size_t declaredExtra = 0)
+{
+    std::vector<unsigned char> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        const std::size_t length = chunks[i].second;
+        // The last chunk may claim more data than it carries.
+        const std::size_t declared = length + (i + 1 == chunks.size() ? declaredExtra : 0);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<unsigned char>(declared >> shift));
+        bytes.insert(bytes.end(), chunks[i].first.begin(), chunks[i].first.end());
+        bytes.insert(bytes.end(), length + 4, 0);
+    }
+    return bytes;
+}
+
+TEST(PictureStructure, APngMustReachItsEndChunkWithEveryChunkInside)
+{
+    using Chunks = std::vector<std::pair<std::string, std::size_t>>;
+    const Chunks whole = {{"IHDR", 13}, {"IDAT", 20}, {"IEND", 0}};
+    const std::vector<unsigned char> complete = png(whole);
+
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"header, data and end", complete, true},
+        {"bytes after the end chunk", [&] { auto b = complete; b.insert(b.end(), 7, 0xff); return b; }(), true},
+        {"no end chunk", png({{"IHDR", 13}, {"IDAT", 20}}), false},
+        {"cut inside the data", std::vector<unsigned char>(complete.begin(), complete.begin() + 40), false},
+        {"cut inside a chunk header", std::vector<unsigned char>(complete.begin(), complete.begin() + 14), false},
+        {"a chunk claiming one byte too many", png({{"IHDR", 13}, {"IDAT", 20}}, 1), false},
+        {"a chunk claiming two gigabytes", png({{"IHDR", 13}, {"gAMA", 4}}, 0x7ffffff0), false},
+        {"a chunk claiming four gigabytes", png({{"IHDR", 13}, {"tEXt", 4}}, 0xfffffff0), false},
+        {"only the signature", std::vector<unsigned char>(complete.begin(), complete.begin() + 8), false},
+        {"other bytes are not judged", {'G', 'I', 'F', '8'}, true},
+        {"nothing at all is not judged", {}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PictureFile::holdsTogether(c.bytes.data(), c.bytes.size()), c.holds) << c.what;
+}
+
+// A 24-bit BMP of width by height pixels with the Windows info header; every field can be bent afterwards.
+std::vector<unsigned char> bmp(int width, int height)
+{
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+    std::vector<unsigned char> bytes(54 + rowBytes * static_cast<std::size_t>(height), 0x80);
+    std::fill(bytes.begin(), bytes.begin() + 54, 0);
+    auto put32 = [&bytes](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(bytes.size()));
+    put32(6, 0);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    bytes[26] = 1;
+    bytes[27] = 0;
+    bytes[28] = 24;
+    bytes[29] = 0;
+    put32(30, 0);
+    return bytes;
+}
+
+TEST(PictureStructure, ABmpMustHoldItsHeadersAndItsRows)
+{
+    const std::vector<unsigned char> whole = bmp(5, 3);
+    auto with = [&whole](std::size_t at, std::uint32_t value) {
+        std::vector<unsigned char> bytes = whole;
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"three rows of five pixels", whole, true},
+        {"rows stored top first", with(22, static_cast<std::uint32_t>(-3)), true},
+        {"run-length pixels are left to DevIL", with(30, 1), true},
+        {"the last row cut short", std::vector<unsigned char>(whole.begin(), whole.end() - 1), false},
+        {"only the file header", std::vector<unsigned char>(whole.begin(), whole.begin() + 14), false},
+        {"pixels said to start past the end", with(10, 0xda000076), false},
+        {"an info header larger than the file", with(14, 4000), false},
+        {"an info header too small to be one", with(14, 4), false},
+        {"a palette of 637 million colours", with(46, 0x26000100), false},
+        {"a palette said to hold one colour more than the file", with(46, static_cast<std::uint32_t>(whole.size() - 54) / 4 + 1), false},
+        {"a palette the file holds", with(46, static_cast<std::uint32_t>(whole.size() - 54) / 4), true},
+        {"no columns", with(18, 0), false},
+        {"no rows", with(22, 0), false},
+        {"two billion columns", with(18, 0x7fffffff), false},
+        {"the most negative height", with(22, 0x80000000), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PictureFile::holdsTogether(c.bytes.data(), c.bytes.size()), c.holds) << c.what;
+}
+
+TEST_F(HostileHeightPictures, ABmpWhosePixelsLieOutsideItIsRefused)
+{
+    // The header points the pixels 3.6 GB past this 197-byte picture; DevIL read it from memory out of bounds.
+    const std::string path = sourcePath("tests/fuzz/corpus/fuzz_height_grid/broken_pixels_past_end.bmp");
+    const std::vector<unsigned char> bytes = bytesOf(path);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_TRUE(HeightGrid::read(path).empty());
+    EXPECT_TRUE(HeightGrid::readMemory("Heightmap.bmp", bytes.data(), bytes.size()).empty());
+}
+
+TEST_F(HostileHeightPictures, APngWhoseChunkRunsPastItsEndIsRefusedAtOnce)
+{
+    // Before the check, DevIL let libpng read this 429-byte picture for minutes.
+    const std::string path = sourcePath("tests/fuzz/corpus/fuzz_height_grid/broken_chunk_past_end.png");
+    const std::vector<unsigned char> bytes = bytesOf(path);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_FALSE(PictureFile::holdsTogether(bytes.data(), bytes.size()));
+    EXPECT_TRUE(HeightGrid::read(path).empty());
+    EXPECT_TRUE(HeightGrid::readMemory("Heightmap.png", bytes.data(), bytes.size()).empty());
+}
+
+class HostileTextures : public GlTest {};
+
+TEST_F(HostileTextures, ABrokenPngLeavesTheTextureEmpty)
+{
+    TempDir dir;
+    const std::vector<unsigned char> bytes =
+        bytesOf(sourcePath("tests/fuzz/corpus/fuzz_height_grid/broken_chunk_past_end.png"));
+    const std::string path = dir.write("Texture/card melee.png", std::string(bytes.begin(), bytes.end()));
+    Texture broken;
+    broken.load(path);
+    EXPECT_EQ(broken.id, 0u);
+
+    // The same picture whole again loads as before.
+    Texture whole;
+    whole.load(sourcePath("tests/fuzz/corpus/fuzz_height_grid/rgba.png"));
+    EXPECT_NE(whole.id, 0u);
+}
+
+}  // namespace
