@@ -20,7 +20,12 @@ const std::size_t kBmpFileHeader = 14;
 const std::size_t kOs2InfoHeader = 12;
 const std::size_t kWindowsInfoHeader = 40;
 const std::uint32_t kBmpUncompressed = 0;
+const std::uint32_t kBmpRunLength8 = 1;
+const std::uint32_t kBmpRunLength4 = 2;
 const std::uint32_t kBmpBitFields = 3;
+// Run-length pixels may stop early and leave the rest of a picture blank, so the file's size does not bound the
+// picture's; no picture wider or taller than the largest texture OpenGL implementations take is read.
+const std::int64_t kLargestSide = 16384;
 
 std::size_t bigEndian32(const unsigned char* at)
 {
@@ -87,8 +92,13 @@ bool bmpHoldsTogether(const unsigned char* bytes, std::size_t size)
         return false;
     if (height < 0)
         height = -height;
-    if (width <= 0 || height == 0 || bitsPerPixel == 0)
+    if (width <= 0 || height == 0 || bitsPerPixel == 0 || width > kLargestSide || height > kLargestSide)
         return false;
+    // Runs of 8-bit pixels, or of 4-bit ones, encode only pictures of that depth.
+    if (compression == kBmpRunLength8)
+        return bitsPerPixel == 8;
+    if (compression == kBmpRunLength4)
+        return bitsPerPixel == 4;
     if (compression != kBmpUncompressed && compression != kBmpBitFields)
         return true;
     // Rows are padded to whole 32-bit words.

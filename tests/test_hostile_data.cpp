@@ -158,29 +158,47 @@ TEST(PictureStructure, APngMustReachItsEndChunkWithEveryChunkInside)
         EXPECT_EQ(PictureFile::holdsTogether(c.bytes.data(), c.bytes.size()), c.holds) << c.what;
 }
 
-// A 24-bit BMP of width by height pixels with the Windows info header; every field can be bent afterwards.
+void put32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes.at(at + i) = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// A BMP with the Windows info header and payload bytes of 0x80 after it; every field can be bent afterwards.
+std::vector<unsigned char> bmpFile(int width, int height, int bitsPerPixel, std::uint32_t compression,
+                                   std::size_t payload)
+{
+    std::vector<unsigned char> bytes(54 + payload, 0x80);
+    std::fill(bytes.begin(), bytes.begin() + 54, 0);
+    bytes.at(0) = 'B';
+    bytes.at(1) = 'M';
+    put32(bytes, 2, static_cast<std::uint32_t>(bytes.size()));
+    put32(bytes, 10, 54);
+    put32(bytes, 14, 40);
+    put32(bytes, 18, static_cast<std::uint32_t>(width));
+    put32(bytes, 22, static_cast<std::uint32_t>(height));
+    bytes.at(26) = 1;
+    bytes.at(28) = static_cast<unsigned char>(bitsPerPixel);
+    put32(bytes, 30, compression);
+    return bytes;
+}
+
+// A 24-bit BMP of width by height pixels.
 std::vector<unsigned char> bmp(int width, int height)
 {
     const std::size_t rowBytes = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
-    std::vector<unsigned char> bytes(54 + rowBytes * static_cast<std::size_t>(height), 0x80);
-    std::fill(bytes.begin(), bytes.begin() + 54, 0);
-    auto put32 = [&bytes](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(bytes.size()));
-    put32(6, 0);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    bytes[26] = 1;
-    bytes[27] = 0;
-    bytes[28] = 24;
-    bytes[29] = 0;
-    put32(30, 0);
+    return bmpFile(width, height, 24, 0, rowBytes * static_cast<std::size_t>(height));
+}
+
+// An 8-bit run-length BMP with a one-colour palette whose runs stop at once (the rest of the picture is blank).
+std::vector<unsigned char> rle8(int width, int height)
+{
+    std::vector<unsigned char> bytes = bmpFile(width, height, 8, 1, 6);
+    put32(bytes, 46, 1);
+    put32(bytes, 10, 58);
+    put32(bytes, 54, 0);
+    bytes.at(58) = 0;
+    bytes.at(59) = 1;
     return bytes;
 }
 
@@ -189,8 +207,7 @@ TEST(PictureStructure, ABmpMustHoldItsHeadersAndItsRows)
     const std::vector<unsigned char> whole = bmp(5, 3);
     auto with = [&whole](std::size_t at, std::uint32_t value) {
         std::vector<unsigned char> bytes = whole;
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+        put32(bytes, at, value);
         return bytes;
     };
     struct Case {
@@ -201,7 +218,7 @@ TEST(PictureStructure, ABmpMustHoldItsHeadersAndItsRows)
     const Case cases[] = {
         {"three rows of five pixels", whole, true},
         {"rows stored top first", with(22, static_cast<std::uint32_t>(-3)), true},
-        {"run-length pixels are left to DevIL", with(30, 1), true},
+        {"run-length pixels are left to DevIL", rle8(5, 3), true},
         {"the last row cut short", std::vector<unsigned char>(whole.begin(), whole.end() - 1), false},
         {"only the file header", std::vector<unsigned char>(whole.begin(), whole.begin() + 14), false},
         {"pixels said to start past the end", with(10, 0xda000076), false},
@@ -213,6 +230,11 @@ TEST(PictureStructure, ABmpMustHoldItsHeadersAndItsRows)
         {"no columns", with(18, 0), false},
         {"no rows", with(22, 0), false},
         {"two billion columns", with(18, 0x7fffffff), false},
+        {"16384 rows", rle8(1, 16384), true},
+        {"16385 rows", rle8(1, 16385), false},
+        {"16385 rows stored top first", rle8(1, -16385), false},
+        {"8-bit runs in a 24-bit picture", with(30, 1), false},
+        {"4-bit runs in a 24-bit picture", with(30, 2), false},
         {"the most negative height", with(22, 0x80000000), false},
     };
     for (const Case& c : cases)
@@ -227,6 +249,16 @@ TEST_F(HostileHeightPictures, ABmpWhosePixelsLieOutsideItIsRefused)
     ASSERT_FALSE(bytes.empty());
     EXPECT_TRUE(HeightGrid::read(path).empty());
     EXPECT_TRUE(HeightGrid::readMemory("Heightmap.bmp", bytes.data(), bytes.size()).empty());
+}
+
+TEST_F(HostileHeightPictures, ARunLengthBmpOfMillionsOfRowsIsRefused)
+{
+    // 58 bytes claiming 654 million rows of 4-bit runs in a 24-bit picture: DevIL spent 13 s and 640 MB on it.
+    const std::string path = sourcePath("tests/fuzz/corpus/fuzz_height_grid/broken_millions_of_rows.bmp");
+    const std::vector<unsigned char> bytes = bytesOf(path);
+    ASSERT_EQ(bytes.size(), 58u);
+    EXPECT_FALSE(PictureFile::holdsTogether(bytes.data(), bytes.size()));
+    EXPECT_TRUE(HeightGrid::read(path).empty());
 }
 
 TEST_F(HostileHeightPictures, APngWhoseChunkRunsPastItsEndIsRefusedAtOnce)
