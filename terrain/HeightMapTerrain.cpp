@@ -13,6 +13,8 @@ namespace {
 
 // A grid needs two rows and two columns to have a cell between them.
 const int smallestSide = 2;
+// Each pixel costs the mesh 40 bytes; beyond this side (670 MB) a picture is refused rather than risk the memory.
+const int largestSide = 4096;
 // The texture repeats once every two pixels.
 const float texcoordRepeatsPerPixel = 0.5f;
 
@@ -175,6 +177,10 @@ void HeightMapTerrain::build(std::string path)
     }
     if (rows < smallestSide || columns < smallestSide) {
         std::printf("Heightmap %s is smaller than 2 by 2 pixels\n", nativePath(path).c_str());
+        return;
+    }
+    if (rows > largestSide || columns > largestSide) {
+        std::printf("Heightmap %s is larger than %d by %d pixels\n", nativePath(path).c_str(), largestSide, largestSide);
         return;
     }
 

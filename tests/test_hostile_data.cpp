@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -10,11 +11,14 @@
 #include <vector>
 
 #include <IL/il.h>
+#include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
 #include "render/PictureFile.h"
 #include "render/Texture.h"
+#include "render/VertexBuffer.h"
 #include "terrain/HeightGrid.h"
+#include "terrain/HeightMapTerrain.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/TempDir.h"
 
@@ -272,7 +276,39 @@ TEST_F(HostileHeightPictures, APngWhoseChunkRunsPastItsEndIsRefusedAtOnce)
     EXPECT_TRUE(HeightGrid::readMemory("Heightmap.png", bytes.data(), bytes.size()).empty());
 }
 
+TEST_F(HostileHeightPictures, AHeightmapTooLargeForTheMeshIsRefusedWithAMessage)
+{
+    // A run-length picture of a kilobyte can claim 16384 by 16384 pixels, which would cost the mesh 10 GB.
+    TempDir dir;
+    const int sides[][2] = {{4097, 2}, {2, 4097}, {16384, 16384}};
+    for (const auto& side : sides) {
+        const std::vector<unsigned char> bytes = rle8(side[0], side[1]);
+        const std::string path = dir.write("Heightmap.bmp", std::string(bytes.begin(), bytes.end()));
+        testing::internal::CaptureStdout();
+        // A picture that gives no mesh makes no GL call.
+        HeightMapTerrain terrain(path, nullptr, {}, glm::vec3(0.0f), glm::mat4(1.0f));
+        std::fflush(stdout);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "loading Heightmap\nHeightmap " + path + " is larger than 4096 by 4096 pixels\n")
+            << side[0] << " by " << side[1];
+        EXPECT_EQ(terrain.positions, nullptr);
+    }
+}
+
 class HostileTextures : public GlTest {};
+
+TEST_F(HostileTextures, AHeightmapOfTheLargestSideStillGetsItsMesh)
+{
+    TempDir dir;
+    const std::vector<unsigned char> bytes = bmp(4096, 2);
+    const std::string path = dir.write("Heightmap.bmp", std::string(bytes.begin(), bytes.end()));
+    testing::internal::CaptureStdout();
+    HeightMapTerrain terrain(path, nullptr, {}, glm::vec3(0.0f), glm::mat4(1.0f));
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "loading Heightmap\n");
+    ASSERT_NE(terrain.positions, nullptr);
+    EXPECT_EQ(terrain.positions->count, 4096 * 2);
+}
 
 TEST_F(HostileTextures, ABrokenPngLeavesTheTextureEmpty)
 {
