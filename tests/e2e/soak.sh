@@ -207,8 +207,8 @@ while :; do
     echo "match $match: $winner after $(($(date +%s) - match_start)) s, resident memory $kb kB"
 done
 
-# --- End with Escape; shots still in flight after the last clear end on their own first.
-[ -n "$leak_check" ] && sleep 5
+# --- End with Escape; shots still in flight after the last clear (they fly for up to ten seconds) end first.
+[ -n "$leak_check" ] && sleep 12
 status=""
 for _ in $(seq 1 20); do
     tap Escape
@@ -253,7 +253,12 @@ if [ -n "$leak_check" ]; then
         pictures="$(echo "$report" | awk -v RS= '/leak of/ && /World::declareWinner/' |
             grep -oE "in [0-9]+ object" | awk '{ sum += $2 } END { print sum + 0 }')"
         echo "left after the last clear: $left objects of units, shots and cards, $pictures of win pictures"
-        [ "$left" -eq 0 ] || fail "units, shots or cards outlive the matches that made them: $left objects"
+        if [ "$left" -ne 0 ]; then
+            fail "units, shots or cards outlive the matches that made them: $left objects"
+            # Where each was made: the leak line and its first frames in our code.
+            echo "$report" | awk -v RS= '/leak of/ && /(UnitTemplate::spawn|projectile::launch|World::makeCard)/' |
+                grep -F -e "leak of" -e "$(dirname "$data_dir")/" | head -n 40
+        fi
         # The picture on show holds one element and its quad is the card quad, so at most one object.
         [ "$pictures" -le 1 ] || fail "$pictures win pictures outlive their wins"
     fi
