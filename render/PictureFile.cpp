@@ -59,7 +59,8 @@ bool pngHoldsTogether(const unsigned char* bytes, std::size_t size)
     return false;
 }
 
-// Both headers, the palette and, for uncompressed pixels, every row of the picture must lie inside the file.
+// Both headers, the palette and, for uncompressed pixels, every row of the picture must lie inside the file, in
+// that order.
 bool bmpHoldsTogether(const unsigned char* bytes, std::size_t size)
 {
     if (size < kBmpFileHeader + 4)
@@ -87,8 +88,10 @@ bool bmpHoldsTogether(const unsigned char* bytes, std::size_t size)
         compression = littleEndian32(info + 16);
         paletteColours = littleEndian32(info + 32);
     }
-    // The palette follows the info header, four bytes a colour.
+    // The palette follows the info header, four bytes a colour, and the pixels follow both.
     if (paletteColours > (size - kBmpFileHeader - infoSize) / 4)
+        return false;
+    if (pixelOffset < kBmpFileHeader + infoSize + paletteColours * 4)
         return false;
     if (height < 0)
         height = -height;
