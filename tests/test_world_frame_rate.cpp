@@ -2,6 +2,7 @@
 // and the World must still bring fighters together rather than fling them off the field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -101,16 +102,29 @@ TEST_P(WorldFrameRate, TwoSwordsmenCloseInAndFight)
     unit* blue = place(0, 2, glm::vec3(35.0f, 0.0f, 85.0f));
     const float start = groundDistance(red->position(), blue->position());
 
+    // A fallen fighter may be freed by the world once nobody targets it, so only units still listed are looked at.
+    auto listed = [this](const unit* fighter) {
+        return std::find(world.units.begin(), world.units.end(), fighter) != world.units.end();
+    };
+    const float reach = red->range + blue->radius + 0.5f;
     float closest = start;
+    bool blowsTraded = false;
     const int frames = static_cast<int>(std::lround(12.0f / frame));
-    for (int i = 0; i < frames && !red->dead && !blue->dead; ++i) {
+    for (int i = 0; i < frames; ++i) {
         world.advance(frame);
+        if (!listed(red) || !listed(blue)) {
+            // One of them fell: they met and fought.
+            closest = 0.0f;
+            blowsTraded = true;
+            break;
+        }
         ASSERT_TRUE(finite(red->position()) && finite(blue->position())) << "after " << (i + 1) * frame << " s";
         closest = std::min(closest, groundDistance(red->position(), blue->position()));
+        blowsTraded = red->hitPoints < 22 || blue->hitPoints < 22;
     }
     // Each covers about 3.3 units a second, so within 12 seconds they meet and trade blows.
-    EXPECT_LT(closest, red->range + blue->radius + 0.5f) << "started " << start << " apart";
-    EXPECT_TRUE(red->hitPoints < 22 || blue->hitPoints < 22);
+    EXPECT_LT(closest, reach) << "started " << start << " apart";
+    EXPECT_TRUE(blowsTraded);
 }
 
 TEST_P(WorldFrameRate, AMarchCoversTheSameGroundAsAtSixtyFramesASecond)
