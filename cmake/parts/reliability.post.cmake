@@ -22,7 +22,7 @@ endif()
 # The real game against hostile data and in long play (tests/e2e/). Each gets a private Xvfb (DISPLAY is taken away)
 # and runs alone among the window checks, so that its frame rate stays playable on two cores.
 #   e2e_broken_data  one hand-made mistake per case of tests/e2e/broken_data.cases   label hostile_data
-#   e2e_soak         three matches in a row, memory sampled after each (not in sanitizer trees, whose
+#   e2e_soak         four matches in a row, memory sampled after each (not in sanitizer trees, whose
 #                    allocator keeps freed memory in quarantine)                       labels e2e, soak
 #   e2e_match_leaks  two matches in a sanitizer tree; nothing made during play may outlive them   label leaks
 if(KELVO_TESTS)
@@ -41,7 +41,7 @@ if(KELVO_TESTS)
   else()
     add_test(NAME e2e_soak
       COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/soak.sh $<TARGET_FILE:kelvoshard>)
-    set_tests_properties(e2e_soak PROPERTIES TIMEOUT 900 LABELS "e2e;soak" ENVIRONMENT SOAK_MATCHES=3
+    set_tests_properties(e2e_soak PROPERTIES TIMEOUT 900 LABELS "e2e;soak" ENVIRONMENT SOAK_MATCHES=4
       ${KELVO_E2E_PROPERTIES})
   endif()
 endif()

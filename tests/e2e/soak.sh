@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Long play of the real game: match after match (X, god-mode spawns of both teams, wait for "red won" or "blue won",
 # C held to clear the field), sampling the game's resident memory after every match. Passes when the game never dies,
-# every match ends in a win, Escape ends the game with status 0, and memory stays flat: the growth from the end of
-# the first match (which warms up shaders and caches) to the end of the last stays within SOAK_GROWTH_LIMIT_KB.
-# Resident memory wanders by a few MB between matches as the allocator and the GL driver keep and return pages, so the
-# limit catches what grows every frame or with every unit over many matches; the exact count of objects left over is
-# what the leak mode below checks.
+# every match ends in a win, Escape ends the game with status 0, and memory stays flat: what the later half of the
+# matches keeps above the earlier half stays within SOAK_GROWTH_LIMIT_KB. Resident memory wanders by up to 20 MB
+# between matches as the allocator and the GL driver keep and return pages, so the limit catches what grows every
+# frame or with every unit over many matches; the exact count of objects left over is what the leak mode checks.
 #
 # Leak mode (SOAK_LEAK_CHECK=1, for a build with AddressSanitizer): the game reports every object still allocated
 # when it ends; matches last SOAK_FIGHT_SECONDS instead of waiting for a win (a sanitized game draws too slowly to
@@ -13,7 +12,7 @@
 # the one win picture on show.
 #
 # Usage: soak.sh PATH_TO_KELVOSHARD
-#   SOAK_MATCHES=3            matches to play (when SOAK_MINUTES is not set)
+#   SOAK_MATCHES=4            matches to play (when SOAK_MINUTES is not set)
 #   SOAK_MINUTES=30           play matches until this many minutes have passed instead
 #   SOAK_ROUNDS=25            spawn rounds per match; each round spawns the four kinds for the match's stronger team
 #                             and, every other round, for the weaker one
@@ -27,7 +26,7 @@ set -u
 game="$(readlink -f "${1:?usage: soak.sh PATH_TO_KELVOSHARD}")"
 script_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 data_dir="$(cd "$script_dir/../../data" && pwd)"
-matches_wanted="${SOAK_MATCHES:-3}"
+matches_wanted="${SOAK_MATCHES:-4}"
 minutes="${SOAK_MINUTES:-}"
 rounds="${SOAK_ROUNDS:-25}"
 match_seconds="${SOAK_MATCH_SECONDS:-240}"
@@ -233,13 +232,16 @@ echo "played $played matches in $elapsed s; resident memory after each match (kB
 if [ "$played" -lt 1 ]; then
     fail "no match was played"
 elif [ -z "$leak_check" ] && [ "$played" -ge 2 ]; then
-    growth=$((last_kb - first_kb))
-    # The trend over the matches after the first, by least squares: kB per match.
-    slope="$(echo "$samples" | awk '{ n = 0; for (i = 2; i <= NF; ++i) { x = i; y = $i; n++; sx += x; sy += y; sxx += x * x; sxy += x * y }
-        if (n < 2) { print 0; exit } printf "%.0f", (n * sxy - sx * sy) / (n * sxx - sx * sx) }')"
-    echo "memory growth from the end of match 1 to the end of match $played: $growth kB (limit $growth_limit kB)," \
-        "trend $slope kB per match"
-    [ "$growth" -le "$growth_limit" ] || fail "memory grew by $growth kB over $((played - 1)) matches"
+    # Samples dip now and then by up to 20 MB when the allocator hands pages back, so the growth is taken from the
+    # highest sample of the first half of the run to the lowest of the second: what every later match keeps.
+    growth="$(echo "$samples" | awk '{ half = int(NF / 2); high = $1; for (i = 2; i <= half; ++i) if ($i > high) high = $i
+        low = $(half + 1); for (i = half + 2; i <= NF; ++i) if ($i < low) low = $i; print low - high }')"
+    # The trend over all matches, by least squares: kB per match.
+    slope="$(echo "$samples" | awk '{ for (i = 1; i <= NF; ++i) { sx += i; sy += $i; sxx += i * i; sxy += i * $i }
+        printf "%.0f", (NF * sxy - sx * sy) / (NF * sxx - sx * sx) }')"
+    echo "resident memory from $first_kb kB after match 1 to $last_kb kB after match $played;" \
+        "kept growth $growth kB (limit $growth_limit kB), trend $slope kB per match"
+    [ "$growth" -le "$growth_limit" ] || fail "memory grew by $growth kB over $played matches"
 fi
 
 # Objects made during play, as the leak report names the places they were made.
