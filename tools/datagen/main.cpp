@@ -80,10 +80,10 @@ int main(int argc, char** argv)
         blueTextures[k].save(dataDir + "/Texture/" + kindNames[k] + " blue.png", 3);
     }
     Image unitSpecular = makeUnitSpecular();
-    unitSpecular.save(dataDir + "/Texture/unit spec.png", 3);
+    unitSpecular.save(dataDir + "/Texture/unit specular.png", 3);
     Image shardTexture = makeShardTexture();
     shardTexture.save(dataDir + "/Texture/shard.png", 3);
-    makeShardSpecular().save(dataDir + "/Texture/shard spec.png", 3);
+    makeShardSpecular().save(dataDir + "/Texture/shard specular.png", 3);
 
     // Unit models.
     std::printf("models:\n");
