@@ -6,6 +6,8 @@
 #include <GLFW/glfw3.h>
 #include <IL/il.h>
 
+#include "app/LoadingSteps.h"
+
 Application::Application(ScreenSize* screenSize) : screen(screenSize)
 {
     // A failed initialisation shows up as a failed window creation.
@@ -28,6 +30,7 @@ int Application::initWindow()
         glfwTerminate();
         return -1;
     }
+    LoadingSteps::done("window and 3.3 context", "window");
     glfwMakeContextCurrent(window);
 
     glewExperimental = true;
@@ -35,8 +38,10 @@ int Application::initWindow()
         std::fprintf(stderr, "Failed to initialize GLEW\n");
     // GLEW's loader can leave a harmless GL_INVALID_ENUM behind on core contexts.
     glGetError();
+    LoadingSteps::done("GLEW", "window");
 
     ilInit();
+    LoadingSteps::done("DevIL", "window");
     return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/Camera.h"
 #include "app/DataPath.h"
+#include "app/LoadingSteps.h"
 #include "app/World.h"
 #include "render/BackfaceCelShader.h"
 #include "render/CelShadedGameObject.h"
@@ -89,27 +90,35 @@ void Application::loadScene()
                   {"\\Shader\\tesselation\\terrainTesselation.tes", GL_TESS_EVALUATION_SHADER},
                   {"\\Shader\\tesselation\\terrainTesselation.fs", GL_FRAGMENT_SHADER}},
                  {0, 1, 2, 3});
+    LoadingSteps::done("scene: 4 programs", "shaders");
 
     // Grass is loaded twice on purpose: the terrain's second and third samplers are separate textures.
     std::vector<Texture*> terrainTextures;
     terrainTextures.push_back(new Texture(directory + nativePath("\\Texture\\Stein.bmp")));
     terrainTextures.push_back(new Texture(directory + nativePath("\\Texture\\Gras.bmp")));
     terrainTextures.push_back(new Texture(directory + nativePath("\\Texture\\Gras.bmp")));
+    LoadingSteps::done("scene: 3 ground pictures", "pictures");
 
     TesselatedTerrain* tesselatedTerrain = new TesselatedTerrain(directory + nativePath("\\base\\test.png"), tessellation,
                                                                  terrainTextures, glm::vec3(0.0f, -11.5f, 0.0f), terrainScale(), screen);
+    LoadingSteps::done("scene: tessellated terrain", "terrain");
     HeightMapTerrain* heightMapTerrain = new HeightMapTerrain(directory + nativePath("\\base\\Heightmap.bmp"), heightmapProgram,
                                                               terrainTextures, glm::vec3(0.0f, -10.0f, 0.0f), terrainScale());
+    LoadingSteps::done("scene: heightmap terrain mesh", "terrain");
 
     Texture* treeTexture = new Texture(directory + nativePath("\\Texture\\baum.bmp"));
     Texture* treeSpecular = new Texture(directory + nativePath("\\Texture\\baum spec.bmp"));
+    LoadingSteps::done("scene: 2 tree pictures", "pictures");
     Model* treeModel = loadModel(directory + nativePath("\\Models\\tree.obj"));
     Model* suzanneModel = loadModel(directory + nativePath("\\Models\\suzanne.obj"));
+    LoadingSteps::done("scene: 2 models", "models");
     Texture* footieTexture = new Texture(directory + nativePath("\\Texture\\footie red.bmp"));
     Texture* footieSpecular = new Texture(directory + nativePath("\\Texture\\footie red spec.bmp"));
+    LoadingSteps::done("scene: 2 footie pictures", "pictures");
     Model* bodyModel = loadModel(directory + nativePath("\\Models\\basic unit.obj"));
     Model* swordModel = loadModel(directory + nativePath("\\Models\\sword.obj"));
     Model* shieldModel = loadModel(directory + nativePath("\\Models\\shield.obj"));
+    LoadingSteps::done("scene: 3 models", "models");
     std::vector<Model*>* footieParts = new std::vector<Model*>{bodyModel, swordModel, shieldModel};
     std::vector<Model*>* suzanneParts = new std::vector<Model*>{suzanneModel};
     std::vector<Model*>* treeParts = new std::vector<Model*>{treeModel};
@@ -131,9 +140,11 @@ void Application::loadScene()
 
     Camera* camera = new Camera(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f, 0.0f, 4.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f,
                                 4.0f / 3.0f, 0.1f, 100.0f);
+    LoadingSteps::done("scene: objects and camera", "other");
 
     std::vector<BaseInterface*> layout = loadInterfaceLayout(directory + nativePath("\\base\\Interface\\firsttry.txt"));
     world->interfaceShader = interfaceShader;
+    LoadingSteps::done("layout file: 1 program, pictures", "configuration files");
 
     renderer = new Renderer(scenery, std::vector<InterfaceInterface*>(layout.begin(), layout.end()), screen);
     renderer->camera = camera;
@@ -143,9 +154,11 @@ void Application::loadScene()
     world->camera = camera;
     world->window = window;
     glfwSetCursorPos(window, static_cast<double>(screen->width() / 2), static_cast<double>(screen->height() / 2));
+    LoadingSteps::done("renderer: shadow program and map", "shaders");
 
     loadAssetConfig(directory, "\\base\\assetconfig.txt");
     world->loadUnitConfig(directory);
+    LoadingSteps::done("unit file", "configuration files");
 }
 
 void Application::frame()

@@ -11,6 +11,7 @@
 
 #include "app/CameraController.h"
 #include "app/DataPath.h"
+#include "app/LoadingSteps.h"
 #include "app/InputSource.h"
 #include "app/ScreenSize.h"
 #include "game/Card.h"
@@ -104,11 +105,13 @@ World::World(ScreenSize* screenSize) : screen(screenSize)
     const std::string directory = workingDirectory();
     loadHeightGrid(directory + "\\base\\Heightmap.bmp");
     gridScale = 2.0f;
+    LoadingSteps::done("world: height grid", "height grid");
 
     redWinsTexture = new Texture();
     redWinsTexture->load(directory + "\\Texture\\Red Wins.png");
     blueWinsTexture = new Texture();
     blueWinsTexture->load(directory + "\\Texture\\Blue Wins.png");
+    LoadingSteps::done("world: 2 win pictures", "pictures");
 
     ShaderStage* fragmentStage = new ShaderStage();
     fragmentStage->load(directory + "\\Shader\\text.fs", GL_FRAGMENT_SHADER);
@@ -124,8 +127,10 @@ World::World(ScreenSize* screenSize) : screen(screenSize)
     delete fragmentStage;
     glDeleteShader(vertexStage->id);
     delete vertexStage;
+    LoadingSteps::done("world: text program", "shaders");
 
     overlay = new Text(textProgram, screen);
+    LoadingSteps::done("world: font, 128 glyphs", "font");
     cardCosts = {2, 3, 4, 4};
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/Application.h"
 #include "app/DataPath.h"
+#include "app/LoadingSteps.h"
 #include "app/World.h"
 #include "render/BackfaceCelShader.h"
 #include "render/ModelLoader.h"
@@ -222,12 +223,16 @@ AssetConfig::Tables AssetConfig::load(const std::string& baseDirectory) const
         tables.textures.push_back(loadTexture(baseDirectory + entry.path));
     for (const Entry& entry : speculars)
         tables.speculars.push_back(loadTexture(baseDirectory + entry.path));
+    LoadingSteps::done("asset file: unit pictures", "pictures");
     for (const Entry& entry : models)
         tables.models.push_back(loadModel(baseDirectory + entry.path));
+    LoadingSteps::done("asset file: models", "models");
     for (const ShaderEntry& entry : shaders)
         tables.shaders.push_back(buildShader(entry, baseDirectory));
+    LoadingSteps::done("asset file: programs", "shaders");
     for (const Entry& entry : cards)
         tables.cards.push_back(loadTexture(baseDirectory + entry.path));
+    LoadingSteps::done("asset file: card pictures", "pictures");
     return tables;
 }
 
@@ -244,9 +249,11 @@ void Application::loadAssetConfig(std::string baseDirectory, std::string relativ
     for (const std::string& problem : config.problems)
         std::printf("%s\n", problem.c_str());
     std::fflush(stdout);
+    LoadingSteps::done("asset file: read", "configuration files");
 
     if (world == nullptr)
         return;
     AssetConfig::Tables tables = config.load(baseDirectory);
     world->setAssetTables(tables.textures, tables.speculars, tables.models, tables.shaders, tables.cards);
+    LoadingSteps::done("asset file: tables", "other");
 }

@@ -94,7 +94,7 @@ echo
 echo "== Start-up: milliseconds from process start to the first frame shown (median of $startupRuns runs)"
 startupLog="$(mktemp)"
 for _ in $(seq 1 "$startupRuns"); do
-    "$build/bench_startup" | grep -E '^(step|total|peak_resident_mb)' | sed 's/^/replica\t/' >> "$startupLog"
+    "$build/bench_startup" | grep -E '^(step|total|peak_resident_mb)' | sed 's/^/steps\t/' >> "$startupLog"
     "$build/bench_startup" --whole | grep -E '^(step|total)' | sed 's/^/whole\t/' >> "$startupLog"
 done
 awk -F'\t' '
@@ -115,13 +115,13 @@ awk -F'\t' '
     $2 == "peak_resident_mb" { values["peak"] = values["peak"] " " $3 }
     END {
         printf "%-40s %-20s %10s %12s\n", "step (the game'"'"'s loading, one call group at a time)", "kind", "ms", "resident MB"
-        for (i = 1; i <= count["replica"]; ++i) {
-            key = "replica" SUBSEP order["replica", i]
+        for (i = 1; i <= count["steps"]; ++i) {
+            key = "steps" SUBSEP order["steps", i]
             m = median(key)
-            printf "%-40s %-20s %10.1f %12.1f\n", order["replica", i], category[key], m, middle(resident[key])
+            printf "%-40s %-20s %10.1f %12.1f\n", order["steps", i], category[key], m, middle(resident[key])
             byKind[category[key]] += m
         }
-        printf "%-40s %-20s %10.1f\n", "total to the first frame shown", "", median("replica" SUBSEP "total")
+        printf "%-40s %-20s %10.1f\n", "total to the first frame shown", "", median("steps" SUBSEP "total")
         print ""
         printf "%-40s %10s\n", "by kind", "ms"
         for (k in byKind) printf "%-40s %10.1f\n", k, byKind[k]

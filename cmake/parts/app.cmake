@@ -3,6 +3,7 @@ list(APPEND KELVO_SOURCES
   app/DataPath.cpp
   app/Application.cpp
   app/SceneSetup.cpp
+  app/LoadingSteps.cpp
 )
 list(APPEND KELVO_GTESTS
   tests/test_app_shell.cpp
