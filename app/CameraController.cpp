@@ -10,6 +10,7 @@
 #include "app/Frustum.h"
 #include "app/InputSource.h"
 #include "app/ScreenSize.h"
+#include "game/ActionCode.h"
 
 namespace {
 
@@ -24,28 +25,27 @@ constexpr float kOverviewVerticalAngle = -0.488f;
 // Seconds that must pass between two overview jumps.
 constexpr double kOverviewCooldown = 1.0;
 
-constexpr int kNoCommand = 5000;
-constexpr int kClearCommand = 0;
-constexpr int kOverviewCommand = 1;
-
 struct CommandKey {
     int key;
     int code;
 };
 
 // Tested in this order; a later tap in the same frame overwrites an earlier one.
+// clang-format off
 const CommandKey kCommandKeys[] = {
-    {GLFW_KEY_1, 11}, {GLFW_KEY_KP_1, 21},
-    {GLFW_KEY_2, 12}, {GLFW_KEY_KP_2, 22},
-    {GLFW_KEY_3, 13}, {GLFW_KEY_KP_3, 23},
-    {GLFW_KEY_4, 14}, {GLFW_KEY_KP_4, 24},
-    {GLFW_KEY_5, 15}, {GLFW_KEY_KP_5, 25},
-    {GLFW_KEY_Y, 5}, {GLFW_KEY_U, 6},
-    {GLFW_KEY_F1, 31}, {GLFW_KEY_F2, 32},
-    {GLFW_KEY_F, 33}, {GLFW_KEY_F3, 33},
-    {GLFW_KEY_F4, 34}, {GLFW_KEY_F5, 35}, {GLFW_KEY_F6, 36},
-    {GLFW_KEY_F8, 38}, {GLFW_KEY_F9, 39},
+    {GLFW_KEY_1, FirstRedCardCode},     {GLFW_KEY_KP_1, FirstBlueCardCode},
+    {GLFW_KEY_2, FirstRedCardCode + 1}, {GLFW_KEY_KP_2, FirstBlueCardCode + 1},
+    {GLFW_KEY_3, FirstRedCardCode + 2}, {GLFW_KEY_KP_3, FirstBlueCardCode + 2},
+    {GLFW_KEY_4, FirstRedCardCode + 3}, {GLFW_KEY_KP_4, FirstBlueCardCode + 3},
+    {GLFW_KEY_5, RedKeyFiveCode},       {GLFW_KEY_KP_5, LastBlueCardCode},
+    {GLFW_KEY_Y, RedExtraCode},         {GLFW_KEY_U, BlueExtraCode},
+    {GLFW_KEY_F1, OverlayCode},         {GLFW_KEY_F2, F2Code},
+    {GLFW_KEY_F, WireframeCode},        {GLFW_KEY_F3, WireframeCode},
+    {GLFW_KEY_F4, SamplingCode},        {GLFW_KEY_F5, MipmapCode},
+    {GLFW_KEY_F6, GodModeCode},         {GLFW_KEY_F8, CullingCode},
+    {GLFW_KEY_F9, F9Code},
 };
+// clang-format on
 
 // With sticky keys a released key reads PRESS once more; read at once again it reads RELEASE.
 bool tapped(InputSource& input, int key)
@@ -117,12 +117,12 @@ int CameraController::handleInput(float dt, Camera* camera, InputSource& input)
         std::cout << verticalAngle;
     }
 
-    int action = held(input, GLFW_KEY_C) ? kClearCommand : kNoCommand;
+    int action = held(input, GLFW_KEY_C) ? ClearCode : NoCode;
 
     // A second tap within the cooldown is used up without effect.
     if (tapped(input, GLFW_KEY_X)) {
         if (input.time() > lastResetTime + kOverviewCooldown) {
-            action = kOverviewCommand;
+            action = StartCode;
             lastResetTime = input.time();
             position = kOverviewPosition;
             direction = kOverviewDirection;

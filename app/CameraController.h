@@ -20,8 +20,7 @@ public:
 
     explicit CameraController(ScreenSize* screen);
 
-    // Action codes: 5000 none, 0 C held, 1 overview jump, 5 Y, 6 U, 11-15 keys 1-5, 21-25 keypad 1-5,
-    // 31 F1, 32 F2, 33 F/F3, 34 F4, 35 F5, 36 F6, 38 F8, 39 F9.
+    // Returns the frame's ActionCode (game/ActionCode.h).
     int handleInput(float dt, Camera* camera, GLFWwindow* window);
     int handleInput(float dt, Camera* camera, InputSource& input);
 };

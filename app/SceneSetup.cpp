@@ -17,8 +17,8 @@
 #include "render/HeightMapTesselationShader.h"
 #include "render/Model.h"
 #include "render/ModelLoader.h"
+#include "render/ProgramBuilder.h"
 #include "render/Renderer.h"
-#include "render/ShaderStage.h"
 #include "render/Shaderprogram.h"
 #include "render/Texture.h"
 #include "terrain/HeightMapTerrain.h"
@@ -26,33 +26,6 @@
 #include "ui/BaseInterface.h"
 
 namespace {
-
-struct StageSource {
-    const char* path;
-    GLenum type;
-};
-
-// Loads the stages in the order given (which only orders the messages), attaches them in pipeline order,
-// links, caches the uniform locations and deletes the stages.
-void buildProgram(BaseShaderprogram* program, const std::string& directory, const std::vector<StageSource>& sources,
-                  const std::vector<int>& attachOrder)
-{
-    std::vector<ShaderStage*> stages;
-    for (const StageSource& source : sources) {
-        ShaderStage* stage = new ShaderStage();
-        stage->load(directory + nativePath(source.path), source.type);
-        stages.push_back(stage);
-    }
-    program->create();
-    for (int index : attachOrder)
-        program->attachShader(stages[index]);
-    program->link();
-    program->getUniformLocations();
-    for (ShaderStage* stage : stages) {
-        glDeleteShader(stage->id);
-        delete stage;
-    }
-}
 
 // The terrain's world size: 128 by 128 units, heights spanning 30 units.
 glm::mat4 terrainScale()
@@ -71,25 +44,22 @@ void Application::loadScene()
     world = new World(screen);
     const std::string directory = workingDirectory();
 
+    // Each program's stages are loaded fragment first (the tessellation program in pipeline order).
+    auto source = [&directory](const char* path, GLenum type) { return ShaderSource{directory + nativePath(path), type}; };
     Shaderprogram* dirlight = new Shaderprogram();
-    buildProgram(dirlight, directory,
-                 {{"\\Shader\\dirlight.fragmentshader", GL_FRAGMENT_SHADER}, {"\\Shader\\dirlight.vertexshader", GL_VERTEX_SHADER}},
-                 {1, 0});
+    buildProgram(dirlight, {source("\\Shader\\dirlight.fragmentshader", GL_FRAGMENT_SHADER),
+                            source("\\Shader\\dirlight.vertexshader", GL_VERTEX_SHADER)});
     BackfaceCelShader* outline = new BackfaceCelShader();
-    buildProgram(outline, directory,
-                 {{"\\Shader\\cellShading.fragmentshader", GL_FRAGMENT_SHADER}, {"\\Shader\\cellShading.vertexshader", GL_VERTEX_SHADER}},
-                 {1, 0});
+    buildProgram(outline, {source("\\Shader\\cellShading.fragmentshader", GL_FRAGMENT_SHADER),
+                           source("\\Shader\\cellShading.vertexshader", GL_VERTEX_SHADER)});
     HeightMapShaderprogram* heightmapProgram = new HeightMapShaderprogram();
-    buildProgram(heightmapProgram, directory,
-                 {{"\\Shader\\Heightmap.fragmentshader", GL_FRAGMENT_SHADER}, {"\\Shader\\Heightmap.vertexshader", GL_VERTEX_SHADER}},
-                 {1, 0});
+    buildProgram(heightmapProgram, {source("\\Shader\\Heightmap.fragmentshader", GL_FRAGMENT_SHADER),
+                                    source("\\Shader\\Heightmap.vertexshader", GL_VERTEX_SHADER)});
     HeightMapTesselationShader* tessellation = new HeightMapTesselationShader();
-    buildProgram(tessellation, directory,
-                 {{"\\Shader\\tesselation\\terrainTesselation.vs", GL_VERTEX_SHADER},
-                  {"\\Shader\\tesselation\\terrainTesselation.tcs", GL_TESS_CONTROL_SHADER},
-                  {"\\Shader\\tesselation\\terrainTesselation.tes", GL_TESS_EVALUATION_SHADER},
-                  {"\\Shader\\tesselation\\terrainTesselation.fs", GL_FRAGMENT_SHADER}},
-                 {0, 1, 2, 3});
+    buildProgram(tessellation, {source("\\Shader\\tesselation\\terrainTesselation.vs", GL_VERTEX_SHADER),
+                                source("\\Shader\\tesselation\\terrainTesselation.tcs", GL_TESS_CONTROL_SHADER),
+                                source("\\Shader\\tesselation\\terrainTesselation.tes", GL_TESS_EVALUATION_SHADER),
+                                source("\\Shader\\tesselation\\terrainTesselation.fs", GL_FRAGMENT_SHADER)});
     LoadingSteps::done("scene: 4 programs", "shaders");
 
     // Grass is loaded twice on purpose: the terrain's second and third samplers are separate textures.

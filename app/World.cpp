@@ -1,5 +1,6 @@
 #include "app/World.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "app/LoadingSteps.h"
 #include "app/InputSource.h"
 #include "app/ScreenSize.h"
+#include "game/ActionCode.h"
 #include "game/Card.h"
 #include "game/UnitConfig.h"
 #include "game/UnitTemplate.h"
@@ -23,7 +25,7 @@
 #include "render/CelShadedGameObject.h"
 #include "render/GameObject.h"
 #include "render/QuadMesh.h"
-#include "render/ShaderStage.h"
+#include "render/ProgramBuilder.h"
 #include "render/Shaderprogram.h"
 #include "render/Texture.h"
 #include "ui/BaseInterface.h"
@@ -33,22 +35,6 @@ namespace {
 
 const int kRedTeam = 1;
 const int kBlueTeam = 2;
-
-// Action codes of CameraController::handleInput.
-const int kClearCode = 0;
-const int kStartCode = 1;
-const int kRedExtraCode = 5;
-const int kBlueExtraCode = 6;
-const int kFirstRedCardCode = 11;
-const int kLastRedCardCode = 14;
-const int kFirstBlueCardCode = 21;
-const int kLastBlueCardCode = 25;
-const int kOverlayCode = 31;
-const int kWireframeCode = 33;
-const int kSamplingCode = 34;
-const int kMipmapCode = 35;
-const int kGodModeCode = 36;
-const int kCullingCode = 38;
 
 // The Y and U commands play the second card of a hand.
 const int kExtraPlayIndex = 1;
@@ -64,7 +50,7 @@ const float kSpinWrap = 2.0f;
 const double kHalfTurn = 3.141592;
 
 // The longest stretch of time units are stepped over at once, and the most slices a stalled frame is cut into
-// (two seconds at full resolution; beyond that the slices grow).
+// (two seconds; a longer frame's excess is not stepped at all).
 const float kLongestUnitStep = 1.0f / 30.0f;
 const int kMostUnitSlices = 60;
 
@@ -113,36 +99,24 @@ World::World(ScreenSize* screenSize) : screen(screenSize)
     blueWinsTexture->load(directory + "\\Texture\\Blue Wins.png");
     LoadingSteps::done("world: 2 win pictures", "pictures");
 
-    ShaderStage* fragmentStage = new ShaderStage();
-    fragmentStage->load(directory + "\\Shader\\text.fs", GL_FRAGMENT_SHADER);
-    ShaderStage* vertexStage = new ShaderStage();
-    vertexStage->load(directory + "\\Shader\\text.vs", GL_VERTEX_SHADER);
     Shaderprogram* textProgram = new Shaderprogram();
-    textProgram->create();
-    textProgram->attachShader(vertexStage);
-    textProgram->attachShader(fragmentStage);
-    textProgram->link();
-    textProgram->getUniformLocations();
-    glDeleteShader(fragmentStage->id);
-    delete fragmentStage;
-    glDeleteShader(vertexStage->id);
-    delete vertexStage;
+    buildProgram(textProgram, {{directory + "\\Shader\\text.fs", GL_FRAGMENT_SHADER},
+                               {directory + "\\Shader\\text.vs", GL_VERTEX_SHADER}});
     LoadingSteps::done("world: text program", "shaders");
 
     overlay = new Text(textProgram, screen);
     LoadingSteps::done("world: font, 128 glyphs", "font");
-    cardCosts = {2, 3, 4, 4};
 }
 
 World::World(ScreenSize* screenSize, NoLoading) : screen(screenSize)
 {
     initialiseRules();
-    cardCosts = {2, 3, 4, 4};
 }
 
 void World::initialiseRules()
 {
     cameraController = new CameraController(screen);
+    cardCosts = {2, 3, 4, 4};
 }
 
 void World::update()
@@ -195,44 +169,44 @@ float World::measureFrame(float t)
 
 void World::carryOut(int code)
 {
-    if (code == kClearCode) {
+    if (code == ClearCode) {
         clearHand(redHand);
         clearHand(blueHand);
         clearBattlefield();
         matchRunning = false;
-    } else if (code == kStartCode) {
+    } else if (code == StartCode) {
         startMatch();
-    } else if (code == kRedExtraCode) {
+    } else if (code == RedExtraCode) {
         playRedCard(kExtraPlayIndex);
         dealRedCard();
-    } else if (code == kBlueExtraCode) {
+    } else if (code == BlueExtraCode) {
         playBlueCard(kExtraPlayIndex);
         dealBlueCard();
-    } else if (code >= kFirstRedCardCode && code <= kLastRedCardCode) {
-        const int index = code - kFirstRedCardCode;
+    } else if (code >= FirstRedCardCode && code <= LastRedCardCode) {
+        const int index = code - FirstRedCardCode;
         if (godMode)
             spawnKind(index, kRedTeam);
         else
             playRedCard(index);
-    } else if (code >= kFirstBlueCardCode && code <= kLastBlueCardCode) {
-        const int index = code - kFirstBlueCardCode;
+    } else if (code >= FirstBlueCardCode && code <= LastBlueCardCode) {
+        const int index = code - FirstBlueCardCode;
         if (godMode)
             spawnKind(index, kBlueTeam);
         else
             playBlueCard(index);
-    } else if (code == kOverlayCode) {
+    } else if (code == OverlayCode) {
         showOverlay = !showOverlay;
-    } else if (code == kWireframeCode) {
+    } else if (code == WireframeCode) {
         toggleWireframe();
-    } else if (code == kSamplingCode) {
+    } else if (code == SamplingCode) {
         switchTextureSampling();
-    } else if (code == kMipmapCode) {
+    } else if (code == MipmapCode) {
         stepMipmaps();
-    } else if (code == kGodModeCode) {
+    } else if (code == GodModeCode) {
         godMode = !godMode;
         if (overlay != nullptr)
             overlay->godModeText = godMode ? "on" : "off";
-    } else if (code == kCullingCode) {
+    } else if (code == CullingCode) {
         if (frustumCulling) {
             frustumCulling = false;
             if (overlay != nullptr)
@@ -248,64 +222,10 @@ void World::advance(float dt)
 {
     // Units fight and move in slices of at most kLongestUnitStep: their drag overshoots on longer steps, which on a
     // slow machine turned fighters away from their targets and flung them off the field. Frames of 30 per second
-    // or more are one slice, as before; the spinning object and mana keep to whole frames.
-    auto stepUnits = [this](float step) {
-        // Attacks change velocities and hit points but no position, so one index serves the whole loop.
-        const bool indexTargets = usesIndexes();
-        if (indexTargets)
-            targetIndex.build(units);
-        for (unit* fighter : units) {
-            if (indexTargets && targetIndex.shortlist(*fighter, shortlist))
-                fighter->selectTarget(shortlist);
-            else
-                fighter->selectTarget(units);
-            projectile* shot = fighter->attack(step);
-            if (shot != nullptr)
-                projectiles.push_back(shot);
-        }
-
-        // Shots fired this frame are in the list and fly at once.
-        const bool gridForHits = usesIndexes();
-        if (gridForHits)
-            neighbourGrid.build(units);
-        for (projectile* shot : projectiles) {
-            shot->fly(step);
-            if (gridForHits && neighbourGrid.usable()) {
-                // A shot's point has no body of its own: only the unit's radius reaches it.
-                neighbourGrid.around(shot->position(), 0.0f, nearIndices);
-                shot->hitTest(unitsAt(nearIndices));
-            } else {
-                shot->hitTest(units);
-            }
-        }
-
-        for (unit* fighter : units) {
-            if (fighter->dead && fighter->name == kAncientName)
-                declareWinner(fighter->team);
-        }
-
-        removeFallen();
-
-        // Each unit is pushed by its neighbours where they stand at that moment: those before it in the list have moved.
-        const bool gridForCrowds = usesIndexes();
-        if (gridForCrowds)
-            neighbourGrid.build(units);
-        for (size_t i = 0; i < units.size(); ++i) {
-            unit* fighter = units[i];
-            if (gridForCrowds && neighbourGrid.usable()) {
-                neighbourGrid.around(fighter->position(), fighter->radius, nearIndices);
-                fighter->move(step, unitsAt(nearIndices), heightGrid, gridScale);
-                neighbourGrid.moved(static_cast<int>(i), fighter->position());
-            } else {
-                fighter->move(step, units, heightGrid, gridScale);
-            }
-            fighter->updatePose();
-        }
-
-        reclaimGraveyard();
-    };
+    // or more are one slice, as before. Time beyond the most slices (a stopped process, a closed lid) is dropped:
+    // the battle runs slower than the clock for that one frame. The spinning object and mana keep to whole frames.
     const int slices = unitSlices(dt);
-    const float slice = slices > 1 ? dt / static_cast<float>(slices) : dt;
+    const float slice = slices > 1 ? std::min(dt / static_cast<float>(slices), kLongestUnitStep) : dt;
     for (int i = 0; i < slices; ++i)
         stepUnits(slice);
 
@@ -324,6 +244,63 @@ void World::advance(float dt)
             blueMana += 1;
         manaTimer = 0.0f;
     }
+}
+
+void World::stepUnits(float step)
+{
+    // Whole-list scans and the indexes give the same choices and sums, so the step asks one or the other throughout.
+    const bool indexed = usesIndexes();
+
+    // Attacks change velocities and hit points but no position, so one index serves the whole loop.
+    if (indexed)
+        targetIndex.build(units);
+    for (unit* fighter : units) {
+        if (indexed && targetIndex.shortlist(*fighter, shortlist))
+            fighter->selectTarget(shortlist);
+        else
+            fighter->selectTarget(units);
+        projectile* shot = fighter->attack(step);
+        if (shot != nullptr)
+            projectiles.push_back(shot);
+    }
+
+    // Shots fired this frame are in the list and fly at once.
+    if (indexed)
+        neighbourGrid.build(units);
+    for (projectile* shot : projectiles) {
+        shot->fly(step);
+        if (indexed && neighbourGrid.usable()) {
+            // A shot's point has no body of its own: only the unit's radius reaches it.
+            neighbourGrid.around(shot->position(), 0.0f, nearIndices);
+            shot->hitTest(unitsAt(nearIndices));
+        } else {
+            shot->hitTest(units);
+        }
+    }
+
+    for (unit* fighter : units) {
+        if (fighter->dead && fighter->name == kAncientName)
+            declareWinner(fighter->team);
+    }
+
+    removeFallen();
+
+    // Each unit is pushed by its neighbours where they stand at that moment: those before it in the list have moved.
+    if (indexed)
+        neighbourGrid.build(units);
+    for (size_t i = 0; i < units.size(); ++i) {
+        unit* fighter = units[i];
+        if (indexed && neighbourGrid.usable()) {
+            neighbourGrid.around(fighter->position(), fighter->radius, nearIndices);
+            fighter->move(step, unitsAt(nearIndices), heightGrid, gridScale);
+            neighbourGrid.moved(static_cast<int>(i), fighter->position());
+        } else {
+            fighter->move(step, units, heightGrid, gridScale);
+        }
+        fighter->updatePose();
+    }
+
+    reclaimGraveyard();
 }
 
 bool World::usesIndexes() const

@@ -155,6 +155,8 @@ private:
     void removeFallen();
     void reclaimGraveyard();
     void completeFrame(float t, float dt, int code);
+    // One slice of the battle: targets and attacks, shots, the win check, removals, crowding and movement.
+    void stepUnits(float step);
     // Whether this step asks the indexes rather than scanning the whole list.
     bool usesIndexes() const;
     // The units at these list indices, in the order given, in a list reused by every call.

@@ -12,7 +12,7 @@
 #include "app/World.h"
 #include "render/BackfaceCelShader.h"
 #include "render/ModelLoader.h"
-#include "render/ShaderStage.h"
+#include "render/ProgramBuilder.h"
 #include "render/Shaderprogram.h"
 #include "render/ShadowMappingShader.h"
 #include "render/Texture.h"
@@ -189,11 +189,6 @@ BaseShaderprogram* AssetConfig::buildShader(const ShaderEntry& entry, const std:
     if (kind == ShaderKind::Unknown)
         return nullptr;
 
-    ShaderStage* vertexStage = new ShaderStage();
-    vertexStage->load(baseDirectory + entry.vertexPath, GL_VERTEX_SHADER);
-    ShaderStage* fragmentStage = new ShaderStage();
-    fragmentStage->load(baseDirectory + entry.fragmentPath, GL_FRAGMENT_SHADER);
-
     BaseShaderprogram* program = nullptr;
     if (kind == ShaderKind::Lit)
         program = new Shaderprogram();
@@ -203,16 +198,8 @@ BaseShaderprogram* AssetConfig::buildShader(const ShaderEntry& entry, const std:
         program = new BackfaceCelShader();
 
     // A stage that failed to load or a failed link still leaves a program in the slot.
-    program->create();
-    program->attachShader(vertexStage);
-    program->attachShader(fragmentStage);
-    program->link();
-    program->getUniformLocations();
-
-    glDeleteShader(vertexStage->id);
-    delete vertexStage;
-    glDeleteShader(fragmentStage->id);
-    delete fragmentStage;
+    buildProgram(program, {{baseDirectory + entry.vertexPath, GL_VERTEX_SHADER},
+                           {baseDirectory + entry.fragmentPath, GL_FRAGMENT_SHADER}});
     return program;
 }
 

@@ -25,6 +25,7 @@
 #include "app/Frustum.h"
 #include "app/ScreenSize.h"
 #include "app/World.h"
+#include "game/ActionCode.h"
 #include "bench/BattleScene.h"
 #include "bench/FrameSplit.h"
 #include "bench/ProcessFigures.h"
@@ -35,7 +36,6 @@ namespace {
 const int kWidth = 1280;
 const int kHeight = 720;
 // The game's code for a frame without a key command.
-const int kNoCommand = 5000;
 const float kFrame = 1.0f / 60.0f;
 const int kWarmUpFrames = 6;
 const int kFightUnits = 200;
@@ -71,7 +71,7 @@ void aim(World& world, glm::vec3 eye, float yaw, float pitch)
 void savePicture(const std::string& path, World& world, Renderer& renderer, GLFWwindow* window, float t)
 {
     glClear(GL_COLOR_BUFFER_BIT);
-    world.scriptedFrame(t, kNoCommand);
+    world.scriptedFrame(t, NoCode);
     renderer.drawFrame(&world);
     std::vector<unsigned char> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
     glReadBuffer(GL_BACK);
@@ -111,7 +111,7 @@ int main(int argc, char** argv)
     float clock = 0.0f;
     auto gameFrame = [&](bool timedByPass) {
         clock += kFrame;
-        return split.gameFrame(clock, kNoCommand, timedByPass);
+        return split.gameFrame(clock, NoCode, timedByPass);
     };
 
     // Bare frames only clear and swap: the floor every game frame stands on.

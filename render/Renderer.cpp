@@ -11,7 +11,7 @@
 #include "app/World.h"
 #include "render/BaseGameObject.h"
 #include "render/Model.h"
-#include "render/ShaderStage.h"
+#include "render/ProgramBuilder.h"
 #include "render/ShadowMappingShader.h"
 #include "render/Texture.h"
 #include "app/ScreenSize.h"
@@ -58,20 +58,9 @@ Renderer::Renderer(std::vector<BaseGameObject*> sceneryObjects, std::vector<Inte
     shadowWidth = ShadowMapSize;
     shadowHeight = ShadowMapSize;
 
-    ShaderStage* fragment = new ShaderStage();
-    fragment->load(dataPath("\\Shader\\ShadowMapping.fragmentshader"), GL_FRAGMENT_SHADER);
-    ShaderStage* vertex = new ShaderStage();
-    vertex->load(dataPath("\\Shader\\ShadowMapping.vertexshader"), GL_VERTEX_SHADER);
     shadowShader = new ShadowMappingShader();
-    shadowShader->create();
-    shadowShader->attachShader(vertex);
-    shadowShader->attachShader(fragment);
-    shadowShader->link();
-    shadowShader->getUniformLocations();
-    glDeleteShader(fragment->id);
-    delete fragment;
-    glDeleteShader(vertex->id);
-    delete vertex;
+    buildProgram(shadowShader, {{dataPath("\\Shader\\ShadowMapping.fragmentshader"), GL_FRAGMENT_SHADER},
+                                {dataPath("\\Shader\\ShadowMapping.vertexshader"), GL_VERTEX_SHADER}});
 
     glGenFramebuffers(1, &shadowFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);

@@ -159,6 +159,29 @@ INSTANTIATE_TEST_SUITE_P(FrameLengths, WorldFrameRate, ::testing::Values(1.0f / 
                              return "Frame" + std::to_string(static_cast<int>(std::lround(info.param * 1000.0f))) + "ms";
                          });
 
+// A process stopped for a while (a closed lid, a debugger) comes back with one huge frame: the battle steps at most
+// its budget of slices and drops the rest, so marching units stay finite and still reach and fell the enemy base.
+TEST_F(WorldFrameRate, AStalledProcessDropsTheTimeBeyondTheBudget)
+{
+    unit* base = place(1, 2, glm::vec3(40.0f, 0.0f, 70.0f));
+    base->hitPoints = 30;
+    unit* walker = place(0, 1, glm::vec3(60.0f, 0.0f, 50.0f));
+    const glm::vec3 from = walker->position();
+    ASSERT_TRUE(run(1.0f / 60.0f, 0.5f));
+    for (float stall : {10.0f, 60.0f, 1.0e6f}) {
+        world.advance(stall);
+        ASSERT_TRUE(finite(walker->position())) << "after a frame of " << stall << " s";
+    }
+    // Three frames of at most two seconds each: no further than about 3.3 units a second would take it.
+    EXPECT_LT(groundDistance(from, walker->position()), 3.5f * 6.5f);
+    bool fell = false;
+    for (int i = 0; i < 60 * 60 && !fell; ++i) {
+        world.advance(1.0f / 60.0f);
+        fell = std::find(world.units.begin(), world.units.end(), base) == world.units.end();
+    }
+    EXPECT_TRUE(fell) << "the base still stands after a minute of fighting";
+}
+
 TEST(WorldFrames, MatchStatesKeepTheirOwnPaceOverLongFrames)
 {
     // Mana and the spinning object keep their per-frame rules: a five-second frame grants one point.

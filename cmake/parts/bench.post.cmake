@@ -1,4 +1,4 @@
-# Benchmarks of the simulation, the frames and the start-up; bash scripts/bench.sh builds and runs them all.
+# bench/: benchmarks of the simulation, the frames and the start-up; bash scripts/bench.sh builds and runs them all.
 if(KELVO_BENCH)
   find_package(benchmark REQUIRED)
   add_library(kelvo_bench_support STATIC bench/BattleScene.cpp bench/ProcessFigures.cpp)
@@ -11,4 +11,8 @@ if(KELVO_BENCH)
   target_link_libraries(bench_frames PRIVATE kelvo_bench_support)
   add_executable(bench_startup bench/bench_startup.cpp)
   target_link_libraries(bench_startup PRIVATE kelvo_bench_support)
+
+  # Drawing costs of the ground and the outlined models; run from data/ under a display.
+  add_executable(bench_scene bench/bench_scene.cpp)
+  target_link_libraries(bench_scene PRIVATE kelvo benchmark::benchmark)
 endif()

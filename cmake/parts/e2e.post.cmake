@@ -1,3 +1,10 @@
+# tests/e2e/: the real game in a window, driven by xdotool.
+if(KELVO_TESTS)
+  add_test(NAME e2e_app_shell
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/app_shell.sh $<TARGET_FILE:kelvoshard>)
+  set_tests_properties(e2e_app_shell PROPERTIES TIMEOUT 180)
+endif()
+
 # Whole-game checks: the real binary started from data/ in a window, driven by xdotool, judged by screenshots.
 # Each runs on a private Xvfb of its own (DISPLAY is taken away), so that no other test's window covers it,
 # and one at a time, so that their frame rates stay playable on two cores.
@@ -39,4 +46,31 @@ if(KELVO_TESTS)
       RESOURCE_LOCK kelvo_e2e_game
       ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
   endforeach()
+endif()
+
+# The real game against hostile data and in long play (tests/e2e/). Each gets a private Xvfb (DISPLAY is taken away)
+# and runs alone among the window checks, so that its frame rate stays playable on two cores.
+#   e2e_broken_data  one hand-made mistake per case of tests/e2e/broken_data.cases   label hostile_data
+#   e2e_soak         four matches in a row, memory sampled after each (not in sanitizer trees, whose
+#                    allocator keeps freed memory in quarantine)                       labels e2e, soak
+#   e2e_match_leaks  two matches in a sanitizer tree; nothing made during play may outlive them   label leaks
+if(KELVO_TESTS)
+  set(KELVO_E2E_PROPERTIES RESOURCE_LOCK kelvo_e2e_game ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+  add_test(NAME e2e_broken_data
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/broken_data.sh $<TARGET_FILE:kelvoshard>)
+  set_tests_properties(e2e_broken_data PROPERTIES TIMEOUT 1500 LABELS hostile_data ${KELVO_E2E_PROPERTIES})
+  if(KELVO_SANITIZE)
+    # The game never frees what it loads at start; only the leak check below asks for a leak report.
+    set_property(TEST e2e_broken_data APPEND PROPERTY ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+    add_test(NAME e2e_match_leaks
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/soak.sh $<TARGET_FILE:kelvoshard>)
+    set_tests_properties(e2e_match_leaks PROPERTIES TIMEOUT 600 LABELS leaks ${KELVO_E2E_PROPERTIES})
+    set_property(TEST e2e_match_leaks APPEND PROPERTY ENVIRONMENT
+      SOAK_LEAK_CHECK=1 SOAK_MATCHES=2 SOAK_ROUNDS=4 SOAK_TAP_DELAY=0.4)
+  else()
+    add_test(NAME e2e_soak
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/soak.sh $<TARGET_FILE:kelvoshard>)
+    set_tests_properties(e2e_soak PROPERTIES TIMEOUT 900 LABELS "e2e;soak" ENVIRONMENT SOAK_MATCHES=4
+      ${KELVO_E2E_PROPERTIES})
+  endif()
 endif()

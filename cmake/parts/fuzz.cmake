@@ -1,4 +1,4 @@
-# Fuzzing of the data readers with clang's libFuzzer, in a tree of its own:
+# tests/fuzz/: fuzzing of the data readers with clang's libFuzzer, in a tree of its own:
 #   cmake -S . -B build-fuzz -DKELVO_FUZZ=ON -DKELVO_TESTS=OFF -DKELVO_BENCH=OFF \
 #         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 # Everything in that tree is instrumented for coverage, AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -12,9 +12,3 @@ if(KELVO_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-list(APPEND KELVO_SOURCES
-  render/PictureFile.cpp
-)
-list(APPEND KELVO_GTESTS
-  tests/test_hostile_data.cpp
-)

@@ -1,3 +1,4 @@
+# render/: GL resources, drawables and the renderer.
 list(APPEND KELVO_SOURCES
   render/ShaderStage.cpp
   render/BaseShaderprogram.cpp
@@ -6,15 +7,15 @@ list(APPEND KELVO_SOURCES
   render/BackfaceCelShader.cpp
   render/HeightMapShaderprogram.cpp
   render/HeightMapTesselationShader.cpp
+  render/ProgramBuilder.cpp
+  render/PictureFile.cpp
   render/Texture.cpp
   render/VertexBuffer.cpp
   render/Model.cpp
   render/QuadMesh.cpp
   render/ModelLoader.cpp
-)
-list(APPEND KELVO_GTESTS
-  tests/test_render_shaders.cpp
-  tests/test_render_textures.cpp
-  tests/test_render_models.cpp
-  tests/test_render_meshes.cpp
+  render/BaseGameObject.cpp
+  render/GameObject.cpp
+  render/CelShadedGameObject.cpp
+  render/Renderer.cpp
 )

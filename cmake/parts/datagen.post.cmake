@@ -1,4 +1,4 @@
-# The data generator: several files, so it is declared here rather than through KELVO_TOOLS.
+# tools/datagen/: the data generator, several files, so it is declared here rather than through KELVO_TOOLS.
 add_executable(gen_data
   tools/datagen/main.cpp
   tools/datagen/Image.cpp

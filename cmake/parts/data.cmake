@@ -1,3 +1,0 @@
-list(APPEND KELVO_GTESTS
-  tests/test_data_files.cpp
-)

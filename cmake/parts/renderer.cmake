@@ -1,3 +1,0 @@
-list(APPEND KELVO_SOURCES
-  render/Renderer.cpp
-)

@@ -1,0 +1,29 @@
+# tests/: one GoogleTest executable per file.
+list(APPEND KELVO_GTESTS
+  tests/test_app_shell.cpp
+  tests/test_frustum.cpp
+  tests/test_camera_controller.cpp
+  tests/test_height_grid.cpp
+  tests/test_render_shaders.cpp
+  tests/test_render_textures.cpp
+  tests/test_render_models.cpp
+  tests/test_render_meshes.cpp
+  tests/test_shaders_render.cpp
+  tests/test_drawables.cpp
+  tests/test_terrain_heightmap.cpp
+  tests/test_terrain_tesselated.cpp
+  tests/test_ui_layout_parser.cpp
+  tests/test_ui_interface.cpp
+  tests/test_ui_text.cpp
+  tests/test_units.cpp
+  tests/test_projectiles.cpp
+  tests/test_unit_config.cpp
+  tests/test_unit_balance.cpp
+  tests/test_world_rules.cpp
+  tests/test_asset_config.cpp
+  tests/test_world_gl.cpp
+  tests/test_combat_index_equivalence.cpp
+  tests/test_world_frame_rate.cpp
+  tests/test_data_files.cpp
+  tests/test_hostile_data.cpp
+)

@@ -1,0 +1,38 @@
+#pragma once
+
+// The command a frame carries from the keys to the rules: one per frame, a later key's replacing an earlier one's.
+// Values are fixed: scripts, recordings and tests speak these numbers.
+enum ActionCode : int {
+    // C held: both hands and the battlefield cleared.
+    ClearCode = 0,
+    // X: the overview jump; starts a match (again) as well.
+    StartCode = 1,
+    // Y and U: the second card of red's or blue's hand, then one more card dealt.
+    RedExtraCode = 5,
+    BlueExtraCode = 6,
+    // Keys 1 to 5: red's card by index (11 + index); in god mode the unit kind of that index.
+    FirstRedCardCode = 11,
+    LastRedCardCode = 14,
+    RedKeyFiveCode = 15,
+    // Keypad 1 to 5: blue's card by index (21 + index); keypad 5 only spawns, in god mode.
+    FirstBlueCardCode = 21,
+    LastBlueCardCode = 25,
+    // F1: the overlay and mana figures hidden or shown.
+    OverlayCode = 31,
+    // F2: does nothing.
+    F2Code = 32,
+    // F or F3: wireframe.
+    WireframeCode = 33,
+    // F4: texture sampling.
+    SamplingCode = 34,
+    // F5: mipmaps.
+    MipmapCode = 35,
+    // F6: god mode.
+    GodModeCode = 36,
+    // F8: frustum culling.
+    CullingCode = 38,
+    // F9: does nothing.
+    F9Code = 39,
+    // No key this frame.
+    NoCode = 5000,
+};
