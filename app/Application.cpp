@@ -26,7 +26,9 @@ int Application::initWindow()
     if (screen->width() > 0 && screen->height() > 0)
         window = glfwCreateWindow(screen->width(), screen->height(), "KELVOSHARD", nullptr, nullptr);
     if (window == nullptr) {
-        std::fprintf(stderr, "Failed to open GLFW window. If you have an Intel GPU, they are not 3.3 compatible. Try the 2.1 version of the tutorials.\n");
+        std::fprintf(stderr,
+                     "Failed to open GLFW window. If you have an Intel GPU, they are not 3.3 compatible. Try the 2.1 "
+                     "version of the tutorials.\n");
         glfwTerminate();
         return -1;
     }

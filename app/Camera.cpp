@@ -4,7 +4,8 @@
 
 #include "app/Frustum.h"
 
-Camera::Camera(glm::vec3 eye, glm::vec3 target, glm::vec3 up, float fieldOfView, float aspectRatio, float nearDistance, float farDistance)
+Camera::Camera(glm::vec3 eye, glm::vec3 target, glm::vec3 up, float fieldOfView, float aspectRatio, float nearDistance,
+               float farDistance)
 {
     position = eye;
     view = glm::lookAt(eye, target, up);

@@ -14,6 +14,7 @@ public:
     glm::vec3 position = glm::vec3(0.0f);
 
     // Field of view in degrees.
-    Camera(glm::vec3 eye, glm::vec3 target, glm::vec3 up, float fieldOfView, float aspectRatio, float nearDistance, float farDistance);
+    Camera(glm::vec3 eye, glm::vec3 target, glm::vec3 up, float fieldOfView, float aspectRatio, float nearDistance,
+           float farDistance);
     void updateViewProjection();
 };

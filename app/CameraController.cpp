@@ -58,7 +58,7 @@ bool held(InputSource& input, int key)
     return input.key(key) == GLFW_PRESS;
 }
 
-} // namespace
+}  // namespace
 
 CameraController::CameraController(ScreenSize* screen) : screen(screen) {}
 
@@ -84,8 +84,7 @@ int CameraController::handleInput(float dt, Camera* camera, InputSource& input)
 
     const double h = horizontalAngle;
     const double v = verticalAngle;
-    glm::vec3 direction(static_cast<float>(std::cos(v) * std::sin(h)),
-                        static_cast<float>(std::sin(v)),
+    glm::vec3 direction(static_cast<float>(std::cos(v) * std::sin(h)), static_cast<float>(std::sin(v)),
                         static_cast<float>(std::cos(v) * std::cos(h)));
     const double sideAngle = horizontalAngle - kQuarterTurn;
     const glm::vec3 right(static_cast<float>(std::sin(sideAngle)), 0.0f, static_cast<float>(std::cos(sideAngle)));
@@ -112,8 +111,8 @@ int CameraController::handleInput(float dt, Camera* camera, InputSource& input)
 
     // The camera still holds last frame's eye: that is the position reported.
     if (tapped(input, GLFW_KEY_P)) {
-        std::cout << "Position: " << camera->position.x << " " << camera->position.y << " "
-                  << camera->position.z << std::endl;
+        std::cout << "Position: " << camera->position.x << " " << camera->position.y << " " << camera->position.z
+                  << std::endl;
         std::cout << verticalAngle;
     }
 

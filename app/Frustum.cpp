@@ -5,7 +5,7 @@
 namespace {
 // Degrees to radians, applied in double precision to the float angle.
 constexpr double kRadiansPerDegree = 0.017453292519943295;
-}
+}  // namespace
 
 Frustum::Frustum(float fieldOfView, float aspectRatio, float nearDistance, float farDistance)
     : nearDistance(nearDistance), farDistance(farDistance), aspectRatio(aspectRatio), fieldOfView(fieldOfView)
@@ -27,8 +27,16 @@ void Frustum::setView(glm::vec3 eye, glm::vec3 target, glm::vec3 up)
     const glm::vec3 nearCentre = eye - z * nearDistance;
     const glm::vec3 farCentre = eye - z * farDistance;
 
-    enum { NearTopLeft = 0, NearTopRight, NearBottomLeft, NearBottomRight,
-           FarTopLeft, FarTopRight, FarBottomLeft, FarBottomRight };
+    enum {
+        NearTopLeft = 0,
+        NearTopRight,
+        NearBottomLeft,
+        NearBottomRight,
+        FarTopLeft,
+        FarTopRight,
+        FarBottomLeft,
+        FarBottomRight
+    };
     corners[NearTopLeft] = nearCentre + y * nearHalfHeight - x * nearHalfWidth;
     corners[NearTopRight] = nearCentre + y * nearHalfHeight + x * nearHalfWidth;
     corners[NearBottomLeft] = nearCentre - y * nearHalfHeight - x * nearHalfWidth;

@@ -37,7 +37,7 @@ glm::mat4 terrainScale()
     return scale;
 }
 
-} // namespace
+}  // namespace
 
 void Application::loadScene()
 {
@@ -45,21 +45,27 @@ void Application::loadScene()
     const std::string directory = workingDirectory();
 
     // Each program's stages are loaded fragment first (the tessellation program in pipeline order).
-    auto source = [&directory](const char* path, GLenum type) { return ShaderSource{directory + nativePath(path), type}; };
+    auto source = [&directory](const char* path, GLenum type) {
+        return ShaderSource{directory + nativePath(path), type};
+    };
     Shaderprogram* dirlight = new Shaderprogram();
-    buildProgram(dirlight, {source("\\Shader\\dirlight.fragmentshader", GL_FRAGMENT_SHADER),
-                            source("\\Shader\\dirlight.vertexshader", GL_VERTEX_SHADER)});
+    buildProgram(dirlight,
+                 {source("\\Shader\\dirlight.fragmentshader", GL_FRAGMENT_SHADER),
+                  source("\\Shader\\dirlight.vertexshader", GL_VERTEX_SHADER)});
     BackfaceCelShader* outline = new BackfaceCelShader();
-    buildProgram(outline, {source("\\Shader\\cellShading.fragmentshader", GL_FRAGMENT_SHADER),
-                           source("\\Shader\\cellShading.vertexshader", GL_VERTEX_SHADER)});
+    buildProgram(outline,
+                 {source("\\Shader\\cellShading.fragmentshader", GL_FRAGMENT_SHADER),
+                  source("\\Shader\\cellShading.vertexshader", GL_VERTEX_SHADER)});
     HeightMapShaderprogram* heightmapProgram = new HeightMapShaderprogram();
-    buildProgram(heightmapProgram, {source("\\Shader\\Heightmap.fragmentshader", GL_FRAGMENT_SHADER),
-                                    source("\\Shader\\Heightmap.vertexshader", GL_VERTEX_SHADER)});
+    buildProgram(heightmapProgram,
+                 {source("\\Shader\\Heightmap.fragmentshader", GL_FRAGMENT_SHADER),
+                  source("\\Shader\\Heightmap.vertexshader", GL_VERTEX_SHADER)});
     HeightMapTesselationShader* tessellation = new HeightMapTesselationShader();
-    buildProgram(tessellation, {source("\\Shader\\tesselation\\terrainTesselation.vs", GL_VERTEX_SHADER),
-                                source("\\Shader\\tesselation\\terrainTesselation.tcs", GL_TESS_CONTROL_SHADER),
-                                source("\\Shader\\tesselation\\terrainTesselation.tes", GL_TESS_EVALUATION_SHADER),
-                                source("\\Shader\\tesselation\\terrainTesselation.fs", GL_FRAGMENT_SHADER)});
+    buildProgram(tessellation,
+                 {source("\\Shader\\tesselation\\terrainTesselation.vs", GL_VERTEX_SHADER),
+                  source("\\Shader\\tesselation\\terrainTesselation.tcs", GL_TESS_CONTROL_SHADER),
+                  source("\\Shader\\tesselation\\terrainTesselation.tes", GL_TESS_EVALUATION_SHADER),
+                  source("\\Shader\\tesselation\\terrainTesselation.fs", GL_FRAGMENT_SHADER)});
     LoadingSteps::done("scene: 4 programs", "shaders");
 
     // Grass is loaded twice on purpose: the terrain's second and third samplers are separate textures.
@@ -69,11 +75,13 @@ void Application::loadScene()
     terrainTextures.push_back(new Texture(directory + nativePath("\\Texture\\Gras.bmp")));
     LoadingSteps::done("scene: 3 ground pictures", "pictures");
 
-    TesselatedTerrain* tesselatedTerrain = new TesselatedTerrain(directory + nativePath("\\base\\test.png"), tessellation,
-                                                                 terrainTextures, glm::vec3(0.0f, -11.5f, 0.0f), terrainScale(), screen);
+    TesselatedTerrain* tesselatedTerrain =
+        new TesselatedTerrain(directory + nativePath("\\base\\test.png"), tessellation, terrainTextures,
+                              glm::vec3(0.0f, -11.5f, 0.0f), terrainScale(), screen);
     LoadingSteps::done("scene: tessellated terrain", "terrain");
-    HeightMapTerrain* heightMapTerrain = new HeightMapTerrain(directory + nativePath("\\base\\Heightmap.bmp"), heightmapProgram,
-                                                              terrainTextures, glm::vec3(0.0f, -10.0f, 0.0f), terrainScale());
+    HeightMapTerrain* heightMapTerrain =
+        new HeightMapTerrain(directory + nativePath("\\base\\Heightmap.bmp"), heightmapProgram, terrainTextures,
+                             glm::vec3(0.0f, -10.0f, 0.0f), terrainScale());
     LoadingSteps::done("scene: heightmap terrain mesh", "terrain");
 
     Texture* treeTexture = new Texture(directory + nativePath("\\Texture\\baum.bmp"));
@@ -101,15 +109,16 @@ void Application::loadScene()
                                                      footieTexture, footieSpecular, identity);
     BaseGameObject* suzanne = new CelShadedGameObject(suzanneParts, glm::vec3(3.0f, 3.0f, 3.0f), dirlight, outline,
                                                       footieTexture, footieSpecular, identity);
-    BaseGameObject* tree = new GameObject(treeParts, glm::vec3(-3.0f, 0.0f, 0.0f), dirlight, treeTexture, treeSpecular, identity);
-    BaseGameObject* bigFootie = new GameObject(footieParts, glm::vec3(-3.0f, 0.0f, -3.0f), dirlight, footieTexture,
-                                               footieSpecular, doubled);
-    BaseGameObject* bigTree = new CelShadedGameObject(treeParts, glm::vec3(3.0f, 0.0f, -3.0f), dirlight, outline, treeTexture,
-                                                      treeSpecular, doubled);
+    BaseGameObject* tree =
+        new GameObject(treeParts, glm::vec3(-3.0f, 0.0f, 0.0f), dirlight, treeTexture, treeSpecular, identity);
+    BaseGameObject* bigFootie =
+        new GameObject(footieParts, glm::vec3(-3.0f, 0.0f, -3.0f), dirlight, footieTexture, footieSpecular, doubled);
+    BaseGameObject* bigTree = new CelShadedGameObject(treeParts, glm::vec3(3.0f, 0.0f, -3.0f), dirlight, outline,
+                                                      treeTexture, treeSpecular, doubled);
     std::vector<BaseGameObject*> scenery = {suzanne, footie, tree, bigFootie, bigTree};
 
-    Camera* camera = new Camera(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f, 0.0f, 4.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f,
-                                4.0f / 3.0f, 0.1f, 100.0f);
+    Camera* camera = new Camera(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f, 0.0f, 4.0f), glm::vec3(0.0f, 1.0f, 0.0f),
+                                45.0f, 4.0f / 3.0f, 0.1f, 100.0f);
     LoadingSteps::done("scene: objects and camera", "other");
 
     std::vector<BaseInterface*> layout = loadInterfaceLayout(directory + nativePath("\\base\\Interface\\firsttry.txt"));

@@ -100,8 +100,9 @@ World::World(ScreenSize* screenSize) : screen(screenSize)
     LoadingSteps::done("world: 2 win pictures", "pictures");
 
     Shaderprogram* textProgram = new Shaderprogram();
-    buildProgram(textProgram, {{directory + "\\Shader\\text.fs", GL_FRAGMENT_SHADER},
-                               {directory + "\\Shader\\text.vs", GL_VERTEX_SHADER}});
+    buildProgram(
+        textProgram,
+        {{directory + "\\Shader\\text.fs", GL_FRAGMENT_SHADER}, {directory + "\\Shader\\text.vs", GL_VERTEX_SHADER}});
     LoadingSteps::done("world: text program", "shaders");
 
     overlay = new Text(textProgram, screen);
@@ -511,10 +512,10 @@ bool World::matchCanStart()
     std::string reason;
     if (templateCount() <= ancientKind)
         reason = "unitconfig.txt gave " + decimal(templateCount()) + " unit kinds, " + decimal(ancientKind + 1) +
-                 " are needed";
+            " are needed";
     else if (static_cast<int>(cardTextures.size()) < cardKinds)
         reason = "assetconfig.txt gave " + decimal(static_cast<int>(cardTextures.size())) + " card pictures, " +
-                 decimal(cardKinds) + " are needed";
+            decimal(cardKinds) + " are needed";
     if (reason.empty())
         return true;
     if (!matchRefusalReported) {
@@ -648,9 +649,7 @@ void World::setAssetTables(std::vector<Texture*> textureTable, std::vector<Textu
 
     // The spinning object is made of the first entries; without them the game runs without it.
     std::string missing;
-    auto note = [&missing](const std::string& what) {
-        missing += missing.empty() ? what : ", " + what;
-    };
+    auto note = [&missing](const std::string& what) { missing += missing.empty() ? what : ", " + what; };
     if (models.empty() || models[0] == nullptr)
         note("model 0");
     Shaderprogram* litProgram = shaders.empty() ? nullptr : dynamic_cast<Shaderprogram*>(shaders[0]);

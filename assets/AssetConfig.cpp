@@ -120,7 +120,8 @@ AssetConfig AssetConfig::parse(const std::string& fileName, const std::string& t
         if (section == Section::Shader) {
             while (true) {
                 if (next >= count) {
-                    config.problems.push_back(at(fileName, headerLine) + "expected \"end\" to close the \"Shader:\" section "
+                    config.problems.push_back(at(fileName, headerLine) +
+                                              "expected \"end\" to close the \"Shader:\" section "
                                               "before the end of the file; its entries so far are kept");
                     break;
                 }
@@ -198,8 +199,9 @@ BaseShaderprogram* AssetConfig::buildShader(const ShaderEntry& entry, const std:
         program = new BackfaceCelShader();
 
     // A stage that failed to load or a failed link still leaves a program in the slot.
-    buildProgram(program, {{baseDirectory + entry.vertexPath, GL_VERTEX_SHADER},
-                           {baseDirectory + entry.fragmentPath, GL_FRAGMENT_SHADER}});
+    buildProgram(program,
+                 {{baseDirectory + entry.vertexPath, GL_VERTEX_SHADER},
+                  {baseDirectory + entry.fragmentPath, GL_FRAGMENT_SHADER}});
     return program;
 }
 

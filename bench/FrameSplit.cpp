@@ -39,14 +39,14 @@ double percentile(std::vector<double> values, double share)
     return values[rank - 1];
 }
 
-const char* const kStepNames[FrameSplit::StepCount] = {"clear", "update", "shadow", "terrain", "objects", "shots", "ui", "swap"};
+const char* const kStepNames[FrameSplit::StepCount] = {"clear",   "update", "shadow", "terrain",
+                                                       "objects", "shots",  "ui",     "swap"};
 
 }  // namespace
 
 FrameSplit::FrameSplit(GLFWwindow* frameWindow, World* frameWorld, Renderer* frameRenderer)
     : window(frameWindow), world(frameWorld), renderer(frameRenderer)
-{
-}
+{}
 
 FrameSplit::Sample FrameSplit::bareFrame()
 {

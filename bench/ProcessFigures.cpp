@@ -39,8 +39,7 @@ double ProcessFigures::millisecondsSinceProcessStart()
     std::istringstream fields(stat.substr(close + 2));
     std::string field;
     // starttime is field 22; the text after ")" begins with field 3.
-    for (int index = 3; index < 22 && fields >> field; ++index) {
-    }
+    for (int index = 3; index < 22 && fields >> field; ++index) {}
     unsigned long long startTicks = 0;
     fields >> startTicks;
     timespec now = {};

@@ -104,7 +104,8 @@ int main(int argc, char** argv)
 
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLES, &samples);
-    std::printf("renderer: %s, %s; window %d by %d, %d samples per pixel\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+    std::printf("renderer: %s, %s; window %d by %d, %d samples per pixel\n",
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                 reinterpret_cast<const char*>(glGetString(GL_VERSION)), kWidth, kHeight, samples);
 
     FrameSplit split(app.window, &world, &renderer);
@@ -159,9 +160,10 @@ int main(int argc, char** argv)
     std::printf("fight after %d frames: %zu units, %zu projectiles\n", kWarmUpFrames + 2 * frames, world.units.size(),
                 world.projectiles.size());
 
-    std::printf("resident memory (MB): peak after loading %.1f; after the empty battlefield peak %.1f, now %.1f; after the "
-                "match start peak %.1f, now %.1f; after the fight peak %.1f, now %.1f\n",
-                loadedPeak, peaks[0], residents[0], peaks[1], residents[1], peaks[2], residents[2]);
+    std::printf(
+        "resident memory (MB): peak after loading %.1f; after the empty battlefield peak %.1f, now %.1f; after the "
+        "match start peak %.1f, now %.1f; after the fight peak %.1f, now %.1f\n",
+        loadedPeak, peaks[0], residents[0], peaks[1], residents[1], peaks[2], residents[2]);
     std::printf("peak resident memory after start-up: %.1f MB\n", peaks[0]);
     std::printf("peak resident memory after the fight: %.1f MB\n", peaks[2]);
     return 0;

@@ -37,8 +37,7 @@ struct Stage {
     GLenum type;
 };
 
-template <class Program>
-Program* buildProgram(const std::vector<Stage>& stages)
+template <class Program> Program* buildProgram(const std::vector<Stage>& stages)
 {
     std::vector<ShaderStage*> loaded;
     for (const Stage& stage : stages) {
@@ -104,7 +103,8 @@ void TessellatedGroundFromOverview(benchmark::State& state)
          {"\\Shader\\tesselation\\terrainTesselation.tcs", GL_TESS_CONTROL_SHADER},
          {"\\Shader\\tesselation\\terrainTesselation.tes", GL_TESS_EVALUATION_SHADER},
          {"\\Shader\\tesselation\\terrainTesselation.fs", GL_FRAGMENT_SHADER}});
-    std::vector<Texture*> surfaces = {new Texture(dataPath("\\Texture\\Stein.bmp")), new Texture(dataPath("\\Texture\\Gras.bmp")),
+    std::vector<Texture*> surfaces = {new Texture(dataPath("\\Texture\\Stein.bmp")),
+                                      new Texture(dataPath("\\Texture\\Gras.bmp")),
                                       new Texture(dataPath("\\Texture\\Gras.bmp"))};
     TesselatedTerrain terrain(dataPath("\\base\\test.png"), program, surfaces, glm::vec3(0.0f, -11.5f, 0.0f),
                               glm::scale(glm::mat4(1.0f), glm::vec3(128.0f, 30.0f, 128.0f)), &screen);
@@ -128,14 +128,16 @@ void OutlinedModel(benchmark::State& state)
         state.SkipWithError("no OpenGL context (run under a display)");
         return;
     }
-    Shaderprogram* lit = buildProgram<Shaderprogram>(
-        {{"\\Shader\\dirlight.fragmentshader", GL_FRAGMENT_SHADER}, {"\\Shader\\dirlight.vertexshader", GL_VERTEX_SHADER}});
-    BackfaceCelShader* outline = buildProgram<BackfaceCelShader>(
-        {{"\\Shader\\cellShading.fragmentshader", GL_FRAGMENT_SHADER}, {"\\Shader\\cellShading.vertexshader", GL_VERTEX_SHADER}});
+    Shaderprogram* lit = buildProgram<Shaderprogram>({{"\\Shader\\dirlight.fragmentshader", GL_FRAGMENT_SHADER},
+                                                      {"\\Shader\\dirlight.vertexshader", GL_VERTEX_SHADER}});
+    BackfaceCelShader* outline =
+        buildProgram<BackfaceCelShader>({{"\\Shader\\cellShading.fragmentshader", GL_FRAGMENT_SHADER},
+                                         {"\\Shader\\cellShading.vertexshader", GL_VERTEX_SHADER}});
     auto* parts = new std::vector<Model*>{loadModel(dataPath("\\Models\\suzanne.obj"))};
     Texture* texture = new Texture(dataPath("\\Texture\\footie red.bmp"));
     CelShadedGameObject object(parts, glm::vec3(0.0f, 0.0f, 0.0f), lit, outline, texture, texture, glm::mat4(1.0f));
-    Camera camera(glm::vec3(0.0f, 1.0f, 4.0f), glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 4.0f / 3.0f, 0.1f, 100.0f);
+    Camera camera(glm::vec3(0.0f, 1.0f, 4.0f), glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 4.0f / 3.0f, 0.1f,
+                  100.0f);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     glEnable(GL_DEPTH_TEST);
@@ -150,6 +152,6 @@ void OutlinedModel(benchmark::State& state)
 }
 BENCHMARK(OutlinedModel)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

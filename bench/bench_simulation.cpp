@@ -77,9 +77,10 @@ void FightFrame(benchmark::State& state)
         state.ResumeTiming();
     }
     const double frames = static_cast<double>(kTimedFrames);
-    state.counters["frame"] = benchmark::Counter(frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["unit"] = benchmark::Counter(frames * count,
-                                                benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["frame"] =
+        benchmark::Counter(frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["unit"] =
+        benchmark::Counter(frames * count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["units_left"] = static_cast<double>(unitsLeft);
     state.counters["shots"] = static_cast<double>(shotsInFlight);
 }

@@ -145,7 +145,7 @@ UnitConfig::Record readRecord(const std::vector<std::string>& lines, int firstLi
     // Mass divides knock-back and crowd pushing.
     if (reader.problem.empty() && record.mass <= 0) {
         reader.problem = where(reader.fileLine(massLine)) + "expected a mass above 0, got \"" +
-                         lines[static_cast<std::size_t>(reader.fileLine(massLine) - 1)] + "\"";
+            lines[static_cast<std::size_t>(reader.fileLine(massLine) - 1)] + "\"";
     }
     reader.decimal(n++, "radius", record.radius);
 
@@ -153,8 +153,8 @@ UnitConfig::Record readRecord(const std::vector<std::string>& lines, int firstLi
     reader.integer(bodyModelLine, "body model index", body);
     record.modelIndices.push_back(body);
     record.modelLines.push_back(reader.fileLine(bodyModelLine));
-    const char* const optionalModels[handAndProjectileLines] = {"first hand part model index", "second hand part model index",
-                                                                "projectile model index"};
+    const char* const optionalModels[handAndProjectileLines] = {
+        "first hand part model index", "second hand part model index", "projectile model index"};
     int firstNil = 0;
     for (int i = 0; i < handAndProjectileLines; ++i) {
         int line = bodyModelLine + 1 + i;
@@ -184,17 +184,17 @@ UnitConfig::Record readRecord(const std::vector<std::string>& lines, int firstLi
     return record;
 }
 
-template <typename T>
-bool inTable(int index, const std::vector<T*>& table)
+template <typename T> bool inTable(int index, const std::vector<T*>& table)
 {
     return index >= 0 && static_cast<std::size_t>(index) < table.size();
 }
 
 std::string outside(int line, const char* what, int index, std::size_t size, const char* tableName)
 {
-    return where(line) + what + " " + std::to_string(index) + " is outside the " + std::to_string(size) + " " + tableName;
+    return where(line) + what + " " + std::to_string(index) + " is outside the " + std::to_string(size) + " " +
+        tableName;
 }
-}
+}  // namespace
 
 UnitConfig UnitConfig::parse(const std::string& text)
 {
@@ -214,8 +214,8 @@ UnitConfig UnitConfig::parse(const std::string& text)
 }
 
 UnitTemplate* UnitConfig::makeTemplate(const Record& record, const std::vector<Model*>& models,
-                                       const std::vector<Texture*>& textures, const std::vector<BaseShaderprogram*>& shaders,
-                                       std::string& problem)
+                                       const std::vector<Texture*>& textures,
+                                       const std::vector<BaseShaderprogram*>& shaders, std::string& problem)
 {
     for (std::size_t i = 0; i < record.modelIndices.size(); ++i) {
         int line = i < record.modelLines.size() ? record.modelLines[i] : record.line;
@@ -233,21 +233,21 @@ UnitTemplate* UnitConfig::makeTemplate(const Record& record, const std::vector<M
     }
     for (int i = 0; i < 2; ++i) {
         if (!inTable(record.shaderIndices[i], shaders)) {
-            problem = outside(record.line + firstShaderLine - 1 + i, "shader index", record.shaderIndices[i], shaders.size(),
-                              "shaders");
+            problem = outside(record.line + firstShaderLine - 1 + i, "shader index", record.shaderIndices[i],
+                              shaders.size(), "shaders");
             return nullptr;
         }
     }
     auto* shader = dynamic_cast<Shaderprogram*>(shaders[static_cast<std::size_t>(record.shaderIndices[0])]);
     if (shader == nullptr) {
         problem = where(record.line + firstShaderLine - 1) + "shader " + std::to_string(record.shaderIndices[0]) +
-                  " is not a lit model program (expected a Shaderprogram)";
+            " is not a lit model program (expected a Shaderprogram)";
         return nullptr;
     }
     auto* outlineShader = dynamic_cast<BackfaceCelShader*>(shaders[static_cast<std::size_t>(record.shaderIndices[1])]);
     if (outlineShader == nullptr) {
         problem = where(record.line + firstShaderLine) + "shader " + std::to_string(record.shaderIndices[1]) +
-                  " is not an outline program (expected a BackfaceCelShader)";
+            " is not an outline program (expected a BackfaceCelShader)";
         return nullptr;
     }
 

@@ -47,8 +47,8 @@ public:
     // Resolves a record against the asset tables. Returns null and sets problem when an index lies outside its table
     // or a shader entry is of the wrong class.
     static UnitTemplate* makeTemplate(const Record& record, const std::vector<Model*>& models,
-                                      const std::vector<Texture*>& textures, const std::vector<BaseShaderprogram*>& shaders,
-                                      std::string& problem);
+                                      const std::vector<Texture*>& textures,
+                                      const std::vector<BaseShaderprogram*>& shaders, std::string& problem);
 
     // Reads the file at path (a data path, "\" separators allowed), prints each problem on its own line and returns
     // the templates that could be built, in file order. A file that cannot be opened gives an empty list silently.

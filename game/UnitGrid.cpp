@@ -50,7 +50,8 @@ void UnitGrid::build(const std::vector<unit*>& units)
     }
     if (radii.empty())
         return;
-    const size_t ordinaryRank = std::min(radii.size() - 1, static_cast<size_t>(ordinaryShare * static_cast<double>(radii.size())));
+    const size_t ordinaryRank =
+        std::min(radii.size() - 1, static_cast<size_t>(ordinaryShare * static_cast<double>(radii.size())));
     std::nth_element(radii.begin(), radii.begin() + static_cast<std::ptrdiff_t>(ordinaryRank), radii.end());
     ordinaryRadius = radii[ordinaryRank];
     if (!(ordinaryRadius > 0.0))

@@ -13,7 +13,7 @@ constexpr float redSpawnZ = 50.0f;
 constexpr float blueSpawnX = 30.0f;
 constexpr float blueSpawnZ = 80.0f;
 constexpr int spawnSpread = 10;
-}
+}  // namespace
 
 unit* UnitTemplate::spawn(int team) const
 {
@@ -32,6 +32,6 @@ unit* UnitTemplate::spawn(int team) const
         diffuse = blueTexture;
         specularMap = blueSpecular;
     }
-    return new unit(team, hitPoints, acceleration, power, range, cooldown, projectileTag, mass, radius, parts, position, shader,
-                    outlineShader, diffuse, specularMap, name);
+    return new unit(team, hitPoints, acceleration, power, range, cooldown, projectileTag, mass, radius, parts, position,
+                    shader, outlineShader, diffuse, specularMap, name);
 }

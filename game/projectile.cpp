@@ -10,11 +10,11 @@
 namespace {
 // Index of the projectile model in a kind's parts list.
 constexpr std::size_t projectileModelIndex = 3;
-}
+}  // namespace
 
-projectile::projectile(glm::vec3 direction, int power, int projectileTag, int team, float speed, std::vector<Model*>* models,
-                       glm::vec3 position, Shaderprogram* shader, BackfaceCelShader* outlineShader, Texture* diffuse,
-                       Texture* specular)
+projectile::projectile(glm::vec3 direction, int power, int projectileTag, int team, float speed,
+                       std::vector<Model*>* models, glm::vec3 position, Shaderprogram* shader,
+                       BackfaceCelShader* outlineShader, Texture* diffuse, Texture* specular)
     : team(team), power(power), projectileTag(projectileTag)
 {
     drawable = new CelShadedGameObject(models, position, shader, outlineShader, diffuse, specular, glm::mat4(1.0f));
@@ -88,7 +88,8 @@ void projectile::hitTest(const std::vector<unit*>& units)
         float d = glm::length(glm::vec2(other.x - self.x, other.z - self.z));
         if (u->radius > d) {
             u->hitPoints -= std::max(power, 1);
-            u->velocity += glm::vec2(velocity.x, velocity.z) * (static_cast<float>(power) / static_cast<float>(u->mass));
+            u->velocity +=
+                glm::vec2(velocity.x, velocity.z) * (static_cast<float>(power) / static_cast<float>(u->mass));
             if (u->hitPoints < 1) {
                 u->dead = true;
             }

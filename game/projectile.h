@@ -34,7 +34,8 @@ public:
 
     // A direction of length 0 launches straight up.
     projectile(glm::vec3 direction, int power, int projectileTag, int team, float speed, std::vector<Model*>* models,
-               glm::vec3 position, Shaderprogram* shader, BackfaceCelShader* outlineShader, Texture* diffuse, Texture* specular);
+               glm::vec3 position, Shaderprogram* shader, BackfaceCelShader* outlineShader, Texture* diffuse,
+               Texture* specular);
     // Frees the drawable and the model list made by launch.
     ~projectile() override;
     projectile(const projectile&) = delete;

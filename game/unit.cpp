@@ -24,13 +24,22 @@ float groundDistance(glm::vec3 a, glm::vec3 b)
 {
     return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
 }
-}
+}  // namespace
 
-unit::unit(int team, int hitPoints, float acceleration, int power, float range, float cooldown, int projectileTag, int mass,
-           float radius, std::vector<Model*>* parts, glm::vec3 position, Shaderprogram* shader,
+unit::unit(int team, int hitPoints, float acceleration, int power, float range, float cooldown, int projectileTag,
+           int mass, float radius, std::vector<Model*>* parts, glm::vec3 position, Shaderprogram* shader,
            BackfaceCelShader* outlineShader, Texture* diffuse, Texture* specular, const std::string& name)
-    : name(name), team(team), hitPoints(hitPoints), maxHitPoints(hitPoints), acceleration(acceleration), power(power),
-      range(range), cooldown(cooldown), projectileTag(projectileTag), mass(mass), radius(radius)
+    : name(name),
+      team(team),
+      hitPoints(hitPoints),
+      maxHitPoints(hitPoints),
+      acceleration(acceleration),
+      power(power),
+      range(range),
+      cooldown(cooldown),
+      projectileTag(projectileTag),
+      mass(mass),
+      radius(radius)
 {
     drawable = new CelShadedGameObject(parts, position, shader, outlineShader, diffuse, specular, glm::mat4(1.0f));
 }
@@ -189,7 +198,8 @@ void unit::updatePose()
     glm::vec3 self = position();
     if (target != nullptr) {
         glm::vec3 other = target->position();
-        heading = static_cast<float>(std::atan2(static_cast<double>(other.x) - self.x, static_cast<double>(other.z) - self.z));
+        heading = static_cast<float>(
+            std::atan2(static_cast<double>(other.x) - self.x, static_cast<double>(other.z) - self.z));
         headingRotation = glm::rotate(identity, heading, glm::vec3(0.0f, 1.0f, 0.0f));
     }
 

@@ -43,9 +43,9 @@ public:
     int mass = 1;
     float radius = 0.0f;
 
-    unit(int team, int hitPoints, float acceleration, int power, float range, float cooldown, int projectileTag, int mass,
-         float radius, std::vector<Model*>* parts, glm::vec3 position, Shaderprogram* shader, BackfaceCelShader* outlineShader,
-         Texture* diffuse, Texture* specular, const std::string& name);
+    unit(int team, int hitPoints, float acceleration, int power, float range, float cooldown, int projectileTag,
+         int mass, float radius, std::vector<Model*>* parts, glm::vec3 position, Shaderprogram* shader,
+         BackfaceCelShader* outlineShader, Texture* diffuse, Texture* specular, const std::string& name);
     // Frees the drawable; the world keeps removed units alive while another unit may still target them.
     ~unit() override;
     unit(const unit&) = delete;

@@ -18,7 +18,7 @@ GLuint textureName(const Texture* texture)
     return texture != nullptr ? texture->id : 0;
 }
 
-} // namespace
+}  // namespace
 
 void BaseGameObject::setPosition(glm::vec3 p)
 {

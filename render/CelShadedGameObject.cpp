@@ -11,7 +11,7 @@ namespace {
 const glm::vec3 outlineColour(0.0f, 0.0f, 0.0f);
 // How far, in model units, the outline shell stands out of the surface.
 const float outlineWidth = 0.1f;
-}
+}  // namespace
 
 CelShadedGameObject::CelShadedGameObject(std::vector<Model*>* partList, glm::vec3 startPosition, Shaderprogram* program,
                                          BackfaceCelShader* outlineProgram, Texture* diffuseMap, Texture* specularMap,
@@ -50,11 +50,11 @@ void CelShadedGameObject::draw(Camera* camera)
 void CelShadedGameObject::setPart1Pose(glm::vec3 displacement, glm::mat4 pieceRotation, glm::mat4 heading)
 {
     partMatrices[0] = glm::translate(glm::mat4(1.0f), position) * heading *
-                      glm::translate(glm::mat4(1.0f), partOffsets[0] + displacement) * pieceRotation * transform;
+        glm::translate(glm::mat4(1.0f), partOffsets[0] + displacement) * pieceRotation * transform;
 }
 
 void CelShadedGameObject::setPart2Pose(glm::vec3 displacement, glm::mat4 pieceRotation, glm::mat4 heading)
 {
     partMatrices[1] = glm::translate(glm::mat4(1.0f), position) * heading *
-                      glm::translate(glm::mat4(1.0f), partOffsets[1] + displacement) * pieceRotation * transform;
+        glm::translate(glm::mat4(1.0f), partOffsets[1] + displacement) * pieceRotation * transform;
 }

@@ -16,8 +16,8 @@ public:
     Texture* diffuse = nullptr;
     Texture* specular = nullptr;
 
-    CelShadedGameObject(std::vector<Model*>* parts, glm::vec3 position, Shaderprogram* shader, BackfaceCelShader* outlineShader,
-                        Texture* diffuse, Texture* specular, glm::mat4 transform);
+    CelShadedGameObject(std::vector<Model*>* parts, glm::vec3 position, Shaderprogram* shader,
+                        BackfaceCelShader* outlineShader, Texture* diffuse, Texture* specular, glm::mat4 transform);
     void draw(Camera* camera) override;
 
     // Part matrix = T(position) x heading x T(offset + displacement) x pieceRotation x transform.

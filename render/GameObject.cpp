@@ -7,10 +7,10 @@
 namespace {
 // Where the second piece of a plain object rests, relative to its position.
 const glm::vec3 part2Offset(-1.0f, 0.5f, 0.0f);
-}
+}  // namespace
 
-GameObject::GameObject(std::vector<Model*>* partList, glm::vec3 startPosition, Shaderprogram* program, Texture* diffuseMap,
-                       Texture* specularMap, glm::mat4 baseTransform)
+GameObject::GameObject(std::vector<Model*>* partList, glm::vec3 startPosition, Shaderprogram* program,
+                       Texture* diffuseMap, Texture* specularMap, glm::mat4 baseTransform)
     : shader(program), diffuse(diffuseMap), specular(specularMap)
 {
     parts = partList;

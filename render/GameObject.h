@@ -14,6 +14,7 @@ public:
     Texture* diffuse = nullptr;
     Texture* specular = nullptr;
 
-    GameObject(std::vector<Model*>* parts, glm::vec3 position, Shaderprogram* shader, Texture* diffuse, Texture* specular, glm::mat4 transform);
+    GameObject(std::vector<Model*>* parts, glm::vec3 position, Shaderprogram* shader, Texture* diffuse,
+               Texture* specular, glm::mat4 transform);
     void draw(Camera* camera) override;
 };

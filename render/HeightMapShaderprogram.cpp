@@ -5,7 +5,7 @@
 namespace {
 // The three terrain layers gSampler0..2.
 const int terrainSamplerCount = 3;
-}
+}  // namespace
 
 void HeightMapShaderprogram::getUniformLocations()
 {

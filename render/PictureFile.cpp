@@ -30,13 +30,13 @@ const std::int64_t kLargestSide = 16384;
 std::size_t bigEndian32(const unsigned char* at)
 {
     return (static_cast<std::size_t>(at[0]) << 24) | (static_cast<std::size_t>(at[1]) << 16) |
-           (static_cast<std::size_t>(at[2]) << 8) | static_cast<std::size_t>(at[3]);
+        (static_cast<std::size_t>(at[2]) << 8) | static_cast<std::size_t>(at[3]);
 }
 
 std::uint32_t littleEndian32(const unsigned char* at)
 {
     return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
-           (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
+        (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
 }
 
 std::uint32_t littleEndian16(const unsigned char* at)

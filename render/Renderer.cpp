@@ -28,14 +28,11 @@ const float LightBoxHalfSize = 100.0f;
 const float CullingRadius = 3.0f;
 const float CullingCentreDrop = 0.5f;
 
-} // namespace
+}  // namespace
 
 glm::mat4 Renderer::biasMatrix()
 {
-    return glm::mat4(0.5f, 0.0f, 0.0f, 0.0f,
-                     0.0f, 0.5f, 0.0f, 0.0f,
-                     0.0f, 0.0f, 0.5f, 0.0f,
-                     0.5f, 0.5f, 0.5f, 1.0f);
+    return glm::mat4(0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f);
 }
 
 glm::mat4 Renderer::lightMatrix()
@@ -52,21 +49,24 @@ bool Renderer::passesCulling(const Camera& camera, const glm::vec3& position)
     return camera.frustum->sphereTest(centre, CullingRadius) != Frustum::Outside;
 }
 
-Renderer::Renderer(std::vector<BaseGameObject*> sceneryObjects, std::vector<InterfaceInterface*> layout, ScreenSize* screenSize)
+Renderer::Renderer(std::vector<BaseGameObject*> sceneryObjects, std::vector<InterfaceInterface*> layout,
+                   ScreenSize* screenSize)
     : objects(std::move(sceneryObjects)), layoutElements(std::move(layout)), screen(screenSize)
 {
     shadowWidth = ShadowMapSize;
     shadowHeight = ShadowMapSize;
 
     shadowShader = new ShadowMappingShader();
-    buildProgram(shadowShader, {{dataPath("\\Shader\\ShadowMapping.fragmentshader"), GL_FRAGMENT_SHADER},
-                                {dataPath("\\Shader\\ShadowMapping.vertexshader"), GL_VERTEX_SHADER}});
+    buildProgram(shadowShader,
+                 {{dataPath("\\Shader\\ShadowMapping.fragmentshader"), GL_FRAGMENT_SHADER},
+                  {dataPath("\\Shader\\ShadowMapping.vertexshader"), GL_VERTEX_SHADER}});
 
     glGenFramebuffers(1, &shadowFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
     glGenTextures(1, &shadowDepthTexture);
     glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowWidth, shadowHeight, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowWidth, shadowHeight, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     // Comparison mode turns the terrain's "shadowMap" into a shadow sampler.
@@ -98,7 +98,8 @@ void Renderer::shadowPass(const std::vector<BaseGameObject*>& sceneList)
 
     // Only bodies cast shadows: attached pieces, projectiles and the terrain do not.
     auto castShadow = [this](BaseGameObject* object) {
-        if (object == nullptr || object->parts == nullptr || object->parts->empty() || object->parts->front() == nullptr)
+        if (object == nullptr || object->parts == nullptr || object->parts->empty() ||
+            object->parts->front() == nullptr)
             return;
         glm::mat4 depthMVP = lightViewProjection * object->model;
         glUniformMatrix4fv(shadowShader->depthMVPLocation, 1, GL_FALSE, glm::value_ptr(depthMVP));

@@ -12,7 +12,7 @@ const glm::vec3 sunPosition(60.0f, 80.0f, 60.0f);
 const float materialShininess = 0.5f;
 // Diffuse and specular maps.
 const int samplerCount = 2;
-}
+}  // namespace
 
 void Shaderprogram::getUniformLocations()
 {

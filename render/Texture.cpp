@@ -63,9 +63,8 @@ void Texture::load(std::string path)
             GLint previousAlignment = 4;
             glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, ilGetInteger(IL_IMAGE_WIDTH),
-                         ilGetInteger(IL_IMAGE_HEIGHT), 0, static_cast<GLenum>(format), GL_UNSIGNED_BYTE,
-                         ilGetData());
+            glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT),
+                         0, static_cast<GLenum>(format), GL_UNSIGNED_BYTE, ilGetData());
             glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);

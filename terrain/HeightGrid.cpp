@@ -71,8 +71,7 @@ HeightGrid::Table tableFromBoundImage()
 
 // Loads one picture with load() into a fresh DevIL image, rows bottom row first as the terrain mesh reads them,
 // and turns it into a table; the image is released in every case.
-template <typename Load>
-HeightGrid::Table readWith(Load load)
+template <typename Load> HeightGrid::Table readWith(Load load)
 {
     ILuint image = 0;
     ilGenImages(1, &image);
@@ -88,7 +87,7 @@ HeightGrid::Table readWith(Load load)
     return table;
 }
 
-} // namespace
+}  // namespace
 
 HeightGrid::Table HeightGrid::read(const std::string& path)
 {

@@ -44,7 +44,7 @@ int bytesPerPixelOfBoundImage()
     return 1;
 }
 
-} // namespace
+}  // namespace
 
 HeightMapTerrain::HeightMapTerrain(std::string path, HeightMapShaderprogram* program, std::vector<Texture*> textureList,
                                    glm::vec3 position, glm::mat4 scaleMatrix)
@@ -72,8 +72,8 @@ HeightMapTerrain::Heights HeightMapTerrain::readHeights(const std::string& path)
         const ILint width = ilGetInteger(IL_IMAGE_WIDTH);
         const ILint height = ilGetInteger(IL_IMAGE_HEIGHT);
         const ILubyte* data = ilGetData();
-        const size_t needed = static_cast<size_t>(width > 0 ? width : 0) * static_cast<size_t>(height > 0 ? height : 0) *
-                              static_cast<size_t>(bytesPerPixel);
+        const size_t needed = static_cast<size_t>(width > 0 ? width : 0) *
+            static_cast<size_t>(height > 0 ? height : 0) * static_cast<size_t>(bytesPerPixel);
         const size_t available = static_cast<size_t>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA));
         if (bytesPerPixel > 0 && data != nullptr && width > 0 && height > 0 && needed <= available) {
             heights.read = true;
@@ -95,10 +95,12 @@ int HeightMapTerrain::indexCount(int gridRows, int gridColumns)
     return (2 * gridColumns + 1) * (gridRows - 1) - 1;
 }
 
-HeightMapTerrain::Grid HeightMapTerrain::buildGrid(const std::vector<unsigned char>& heights, int gridRows, int gridColumns)
+HeightMapTerrain::Grid HeightMapTerrain::buildGrid(const std::vector<unsigned char>& heights, int gridRows,
+                                                   int gridColumns)
 {
     Grid grid;
-    const size_t vertexCount = static_cast<size_t>(gridRows > 0 ? gridRows : 0) * static_cast<size_t>(gridColumns > 0 ? gridColumns : 0);
+    const size_t vertexCount =
+        static_cast<size_t>(gridRows > 0 ? gridRows : 0) * static_cast<size_t>(gridColumns > 0 ? gridColumns : 0);
     if (gridRows < smallestSide || gridColumns < smallestSide || heights.size() < vertexCount)
         return grid;
 
@@ -112,8 +114,8 @@ HeightMapTerrain::Grid HeightMapTerrain::buildGrid(const std::vector<unsigned ch
             const float t = static_cast<float>(i) / static_cast<float>(gridRows - 1);
             const float h = static_cast<float>(heights[at(i, j)] / 255.0);
             grid.positions[at(i, j)] = glm::vec3(s, h, t);
-            grid.texcoords[at(i, j)] = glm::vec2(s * (gridColumns * texcoordRepeatsPerPixel),
-                                                 1.0f - t * (gridRows * texcoordRepeatsPerPixel));
+            grid.texcoords[at(i, j)] =
+                glm::vec2(s * (gridColumns * texcoordRepeatsPerPixel), 1.0f - t * (gridRows * texcoordRepeatsPerPixel));
         }
     }
 
@@ -180,7 +182,8 @@ void HeightMapTerrain::build(std::string path)
         return;
     }
     if (rows > largestSide || columns > largestSide) {
-        std::printf("Heightmap %s is larger than %d by %d pixels\n", nativePath(path).c_str(), largestSide, largestSide);
+        std::printf("Heightmap %s is larger than %d by %d pixels\n", nativePath(path).c_str(), largestSide,
+                    largestSide);
         return;
     }
 
@@ -192,8 +195,8 @@ void HeightMapTerrain::build(std::string path)
     // Bound before the vertex array exists, so the vertex array does not record it.
     glGenBuffers(1, &indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.indices.size() * sizeof(GLuint)), grid.indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.indices.size() * sizeof(GLuint)),
+                 grid.indices.data(), GL_STATIC_DRAW);
 
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);

@@ -45,8 +45,8 @@ public:
     GLuint vao = 0;
     GLuint indexBuffer = 0;
 
-    HeightMapTerrain(std::string path, HeightMapShaderprogram* shader, std::vector<Texture*> textures, glm::vec3 position,
-                     glm::mat4 scale);
+    HeightMapTerrain(std::string path, HeightMapShaderprogram* shader, std::vector<Texture*> textures,
+                     glm::vec3 position, glm::mat4 scale);
     // Reads the picture and uploads the mesh; a picture that cannot be read or is smaller than 2 by 2 gives none.
     void build(std::string path);
 

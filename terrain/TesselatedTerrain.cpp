@@ -26,10 +26,11 @@ GLuint textureName(const Texture* texture)
     return texture != nullptr ? texture->id : 0;
 }
 
-} // namespace
+}  // namespace
 
-TesselatedTerrain::TesselatedTerrain(std::string path, HeightMapTesselationShader* program, std::vector<Texture*> textureList,
-                                     glm::vec3 position, glm::mat4 scale, ScreenSize* screenSize)
+TesselatedTerrain::TesselatedTerrain(std::string path, HeightMapTesselationShader* program,
+                                     std::vector<Texture*> textureList, glm::vec3 position, glm::mat4 scale,
+                                     ScreenSize* screenSize)
 {
     model = glm::mat4(1.0f);
     heightTexture = new Texture(path);
@@ -67,7 +68,8 @@ void TesselatedTerrain::build()
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(glm::vec3)), vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(glm::vec3)), vertices.data(),
+                 GL_STATIC_DRAW);
 
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);

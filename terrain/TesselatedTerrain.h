@@ -26,8 +26,8 @@ public:
     GLuint vao = 0;
     int patchCount = 0;
 
-    TesselatedTerrain(std::string path, HeightMapTesselationShader* shader, std::vector<Texture*> textures, glm::vec3 position,
-                      glm::mat4 scale, ScreenSize* screen);
+    TesselatedTerrain(std::string path, HeightMapTesselationShader* shader, std::vector<Texture*> textures,
+                      glm::vec3 position, glm::mat4 scale, ScreenSize* screen);
     void build();
     // Surface textures on units 0..2, the height texture on 3, the shadow map on 4.
     void draw(Camera* camera, glm::mat4 depthBias, Texture* shadowMap);

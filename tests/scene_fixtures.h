@@ -71,7 +71,8 @@ inline bool savePicture(const std::string& path, int width, int height, ILenum f
     ilGenImages(1, &image);
     ilBindImage(image);
     const ILubyte channels = static_cast<ILubyte>(format == IL_LUMINANCE ? 1 : format == IL_RGB ? 3 : 4);
-    ilTexImage(static_cast<ILuint>(width), static_cast<ILuint>(height), 1, channels, format, type, const_cast<void*>(data));
+    ilTexImage(static_cast<ILuint>(width), static_cast<ILuint>(height), 1, channels, format, type,
+               const_cast<void*>(data));
     ilEnable(IL_FILE_OVERWRITE);
     const bool saved = ilSaveImage(path.c_str()) == IL_TRUE;
     ilDeleteImages(1, &image);
@@ -120,7 +121,8 @@ inline Texture* openSkyShadowMap()
 inline Model* triangleModel(const std::vector<glm::vec3>& corners, const std::vector<glm::vec3>& normals)
 {
     std::vector<glm::vec2> texcoords(corners.size(), glm::vec2(0.0f));
-    return new Model(new VertexBuffer(GL_ARRAY_BUFFER, corners, GL_STATIC_DRAW), new VertexBuffer(texcoords, GL_STATIC_DRAW),
+    return new Model(new VertexBuffer(GL_ARRAY_BUFFER, corners, GL_STATIC_DRAW),
+                     new VertexBuffer(texcoords, GL_STATIC_DRAW),
                      new VertexBuffer(GL_ARRAY_BUFFER, normals, GL_STATIC_DRAW));
 }
 
@@ -145,8 +147,7 @@ inline Model* sphereModel(int slices = 24, int stacks = 16)
 }
 
 // Builds a program the way scene setup does: load each stage, create, attach in pipeline order, link, look up.
-template <class Program>
-Program* buildProgram(const std::vector<std::pair<std::string, GLenum>>& stages)
+template <class Program> Program* buildProgram(const std::vector<std::pair<std::string, GLenum>>& stages)
 {
     std::vector<ShaderStage*> loaded;
     for (const auto& stage : stages) {
@@ -182,4 +183,4 @@ inline double meanGreenness(const std::vector<unsigned char>& rgba)
     return pixels > 0 ? sum / static_cast<double>(pixels) : 0.0;
 }
 
-} // namespace scene_fixtures
+}  // namespace scene_fixtures

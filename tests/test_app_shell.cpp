@@ -27,13 +27,12 @@ TEST_P(CommandLine, GivesTheWindowSize)
     EXPECT_EQ(size.height(), c.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandLine, ::testing::Values(
-    CommandLineCase{{}, 1280, 720},
-    CommandLineCase{{"800", "600"}, 800, 600},
-    CommandLineCase{{"800"}, 1280, 720},
-    CommandLineCase{{"800", "600", "32"}, 1280, 720},
-    CommandLineCase{{"abc", "def"}, 0, 0},
-    CommandLineCase{{" 640x", "-480"}, 640, -480}));
+INSTANTIATE_TEST_SUITE_P(Table, CommandLine,
+                         ::testing::Values(CommandLineCase{{}, 1280, 720}, CommandLineCase{{"800", "600"}, 800, 600},
+                                           CommandLineCase{{"800"}, 1280, 720},
+                                           CommandLineCase{{"800", "600", "32"}, 1280, 720},
+                                           CommandLineCase{{"abc", "def"}, 0, 0},
+                                           CommandLineCase{{" 640x", "-480"}, 640, -480}));
 
 TEST(DataPath, MapsBackslashesAndPrefixesTheWorkingDirectory)
 {
@@ -45,4 +44,4 @@ TEST(DataPath, MapsBackslashesAndPrefixesTheWorkingDirectory)
     EXPECT_EQ(workingDirectory().back() == '/', false);
 }
 
-} // namespace
+}  // namespace

@@ -60,40 +60,107 @@ const GrammarCase kGrammarCases[] = {
     {"AllFiveSections",
      "Textures:\n\\T\\a.png\n\\T\\b.png\nend\nSpeculars:\n\\T\\s.png\nend\nModels:\n\\M\\m.obj\nend\n"
      "Shader:\n\\S\\v\n\\S\\f\ndl\n\\S\\v2\n\\S\\f2\nsch\nend\nCards:\n\\T\\c.png\nend\n",
-     {"\\T\\a.png", "\\T\\b.png"}, {"\\T\\s.png"}, {"\\M\\m.obj"}, {"\\S\\v|\\S\\f|dl", "\\S\\v2|\\S\\f2|sch"},
-     {"\\T\\c.png"}, {}},
+     {"\\T\\a.png", "\\T\\b.png"},
+     {"\\T\\s.png"},
+     {"\\M\\m.obj"},
+     {"\\S\\v|\\S\\f|dl", "\\S\\v2|\\S\\f2|sch"},
+     {"\\T\\c.png"},
+     {}},
     {"SectionsInAnyOrder",
      "Cards:\n\\c\nend\nShader:\n\\v\n\\f\nbf\nend\nModels:\n\\m\nend\nSpeculars:\n\\s\nend\nTextures:\n\\t\nend\n",
-     {"\\t"}, {"\\s"}, {"\\m"}, {"\\v|\\f|bf"}, {"\\c"}, {}},
-    {"RepeatedSectionAppends", "Textures:\n\\a\nend\nModels:\n\\m\nend\nTextures:\n\\b\n\\c\nend\n",
-     {"\\a", "\\b", "\\c"}, {}, {"\\m"}, {}, {}, {}},
+     {"\\t"},
+     {"\\s"},
+     {"\\m"},
+     {"\\v|\\f|bf"},
+     {"\\c"},
+     {}},
+    {"RepeatedSectionAppends",
+     "Textures:\n\\a\nend\nModels:\n\\m\nend\nTextures:\n\\b\n\\c\nend\n",
+     {"\\a", "\\b", "\\c"},
+     {},
+     {"\\m"},
+     {},
+     {},
+     {}},
     {"HeaderWithTrailingSpaceIsNoHeader", "Textures: \n\\a\nend\nCards:\n\\c\nend\n", {}, {}, {}, {}, {"\\c"}, {}},
     {"HeaderInAnotherCaseIsNoHeader", "textures:\n\\a\nend\nMODELS:\n\\m\nend\n", {}, {}, {}, {}, {}, {}},
-    {"EndOutsideASectionIsIgnored", "end\nTextures:\n\\a\nend\nend\n# note\n\nSpeculars:\n\\s\nend\n", {"\\a"},
-     {"\\s"}, {}, {}, {}, {}},
-    {"EmptyLineIsAnEntry", "Textures:\n\\a\n\n\\c\nend\nModels:\n\nend\n", {"\\a", "", "\\c"}, {}, {""}, {}, {},
+    {"EndOutsideASectionIsIgnored",
+     "end\nTextures:\n\\a\nend\nend\n# note\n\nSpeculars:\n\\s\nend\n",
+     {"\\a"},
+     {"\\s"},
+     {},
+     {},
+     {},
      {}},
-    {"EntryLinesAreTakenVerbatim", "Cards:\n \\card melee.png \nend \nend\n", {}, {}, {}, {},
-     {" \\card melee.png ", "end "}, {}},
-    {"OnlyTheFirstShaderLineCanEndTheSection", "Shader:\n\\v\nend\ndl\nend\nShader:\nend\n", {}, {}, {}, {"\\v|end|dl"},
-     {}, {}},
-    {"UnknownTagKeepsItsSlot", "Shader:\n\\v1\n\\f1\nxx\n\\v2\n\\f2\nbf\nend\n", {}, {}, {}, {"\\v1|\\f1|xx", "\\v2|\\f2|bf"},
+    {"EmptyLineIsAnEntry", "Textures:\n\\a\n\n\\c\nend\nModels:\n\nend\n", {"\\a", "", "\\c"}, {}, {""}, {}, {}, {}},
+    {"EntryLinesAreTakenVerbatim",
+     "Cards:\n \\card melee.png \nend \nend\n",
+     {},
+     {},
+     {},
+     {},
+     {" \\card melee.png ", "end "},
+     {}},
+    {"OnlyTheFirstShaderLineCanEndTheSection",
+     "Shader:\n\\v\nend\ndl\nend\nShader:\nend\n",
+     {},
+     {},
+     {},
+     {"\\v|end|dl"},
+     {},
+     {}},
+    {"UnknownTagKeepsItsSlot",
+     "Shader:\n\\v1\n\\f1\nxx\n\\v2\n\\f2\nbf\nend\n",
+     {},
+     {},
+     {},
+     {"\\v1|\\f1|xx", "\\v2|\\f2|bf"},
      {},
      {"assetconfig.txt line 4: expected a shader tag \"dl\", \"sch\" or \"bf\", got \"xx\"; shader 0 is left empty so "
       "later shaders keep their numbers"}},
-    {"TagEndIsAnUnknownTag", "Shader:\n\\v\n\\f\nend\nend\n", {}, {}, {}, {"\\v|\\f|end"}, {},
+    {"TagEndIsAnUnknownTag",
+     "Shader:\n\\v\n\\f\nend\nend\n",
+     {},
+     {},
+     {},
+     {"\\v|\\f|end"},
+     {},
      {"assetconfig.txt line 4: expected a shader tag \"dl\", \"sch\" or \"bf\", got \"end\"; shader 0 is left empty so "
       "later shaders keep their numbers"}},
-    {"CrLfReadsLikeLf", "Textures:\r\n\\a\r\nend\r\nShader:\r\n\\v\r\n\\f\r\ndl\r\nend\r\n", {"\\a"}, {}, {}, {"\\v|\\f|dl"},
-     {}, {}},
+    {"CrLfReadsLikeLf",
+     "Textures:\r\n\\a\r\nend\r\nShader:\r\n\\v\r\n\\f\r\ndl\r\nend\r\n",
+     {"\\a"},
+     {},
+     {},
+     {"\\v|\\f|dl"},
+     {},
+     {}},
     {"LastLineNeedsNoLineFeed", "Cards:\n\\c\nend", {}, {}, {}, {}, {"\\c"}, {}},
-    {"UnterminatedSectionKeepsItsEntries", "Textures:\n\\t\nend\nModels:\n\\a\n\\b", {"\\t"}, {}, {"\\a", "\\b"}, {}, {},
+    {"UnterminatedSectionKeepsItsEntries",
+     "Textures:\n\\t\nend\nModels:\n\\a\n\\b",
+     {"\\t"},
+     {},
+     {"\\a", "\\b"},
+     {},
+     {},
      {"assetconfig.txt line 4: expected \"end\" to close the \"Models:\" section before the end of the file; its 2 "
       "entries are kept"}},
-    {"UnterminatedShaderSectionKeepsItsEntries", "Shader:\n\\v\n\\f\ndl\n", {}, {}, {}, {"\\v|\\f|dl"}, {},
+    {"UnterminatedShaderSectionKeepsItsEntries",
+     "Shader:\n\\v\n\\f\ndl\n",
+     {},
+     {},
+     {},
+     {"\\v|\\f|dl"},
+     {},
      {"assetconfig.txt line 1: expected \"end\" to close the \"Shader:\" section before the end of the file; its "
       "entries so far are kept"}},
-    {"ShaderEntryCutShortIsDropped", "Shader:\n\\v\n\\f\ndl\n\\v2\n\\f2", {}, {}, {}, {"\\v|\\f|dl"}, {},
+    {"ShaderEntryCutShortIsDropped",
+     "Shader:\n\\v\n\\f\ndl\n\\v2\n\\f2",
+     {},
+     {},
+     {},
+     {"\\v|\\f|dl"},
+     {},
      {"assetconfig.txt line 5: expected a shader entry of three lines (vertex shader, fragment shader, tag), the file "
       "ends first; the entry is dropped"}},
     {"EmptyFile", "", {}, {}, {}, {}, {}, {}},
@@ -114,11 +181,14 @@ TEST_P(AssetGrammar, ReadsTheTables)
 }
 
 INSTANTIATE_TEST_SUITE_P(Grammar, AssetGrammar, ::testing::ValuesIn(kGrammarCases),
-                         [](const ::testing::TestParamInfo<GrammarCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<GrammarCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(AssetGrammarLines, EntriesRememberTheirLines)
 {
-    const AssetConfig config = AssetConfig::parse("assetconfig.txt", "Textures:\n\\a\n\n\\c\nend\nShader:\n\\v\n\\f\nsch\nend\n");
+    const AssetConfig config =
+        AssetConfig::parse("assetconfig.txt", "Textures:\n\\a\n\n\\c\nend\nShader:\n\\v\n\\f\nsch\nend\n");
     ASSERT_EQ(config.textures.size(), 3u);
     EXPECT_EQ(config.textures[0].line, 2);
     EXPECT_EQ(config.textures[1].line, 3);
@@ -218,12 +288,14 @@ TEST_F(AssetLoading, ShippedConfigurationFillsEveryTable)
 TEST_F(AssetLoading, UnknownTagIsReportedAndLeavesAnEmptySlot)
 {
     TempDir directory;
-    directory.write("base/assetconfig.txt", "Models:\n\\nothing.obj\nend\nShader:\n\\a.vs\n\\a.fs\nlit\n\\b.vs\n\\b.fs\nbf\nend\n");
+    directory.write("base/assetconfig.txt",
+                    "Models:\n\\nothing.obj\nend\nShader:\n\\a.vs\n\\a.fs\nlit\n\\b.vs\n\\b.fs\nbf\nend\n");
     const std::string said = load(directory.path());
 
-    EXPECT_NE(said.find("assetconfig.txt line 7: expected a shader tag \"dl\", \"sch\" or \"bf\", got \"lit\"; shader 0 "
-                        "is left empty so later shaders keep their numbers\n"),
-              std::string::npos)
+    EXPECT_NE(
+        said.find("assetconfig.txt line 7: expected a shader tag \"dl\", \"sch\" or \"bf\", got \"lit\"; shader 0 "
+                  "is left empty so later shaders keep their numbers\n"),
+        std::string::npos)
         << said;
     ASSERT_EQ(world.shaders.size(), 2u);
     EXPECT_EQ(world.shaders[0], nullptr);
@@ -240,8 +312,9 @@ TEST_F(AssetLoading, MissingFileLeavesEmptyTablesAndNoSpinningObject)
     TempDir directory;
     const std::string said = load(directory.path());
 
-    EXPECT_EQ(said, "assetconfig.txt lacks model 0, shader 0 as a \"dl\" program, texture 1, specular 1: the spinning "
-                    "object is left out\n");
+    EXPECT_EQ(said,
+              "assetconfig.txt lacks model 0, shader 0 as a \"dl\" program, texture 1, specular 1: the spinning "
+              "object is left out\n");
     EXPECT_TRUE(world.textures.empty());
     EXPECT_TRUE(world.speculars.empty());
     EXPECT_TRUE(world.models.empty());

@@ -88,10 +88,7 @@ public:
 class Controller : public ::testing::Test {
 protected:
     // Runs one frame with the cursor resting at the window centre unless the script moved it.
-    int frame(float dt = 0.016f)
-    {
-        return controller.handleInput(dt, &camera, input);
-    }
+    int frame(float dt = 0.016f) { return controller.handleInput(dt, &camera, input); }
     void centreCursor()
     {
         input.cursorX = screen.width() / 2;
@@ -101,8 +98,8 @@ protected:
 
     ScreenSize screen = ScreenSize(1280, 720);
     CameraController controller = CameraController(&screen);
-    Camera camera = Camera(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f, 0.0f, 4.0f), glm::vec3(0.0f, 1.0f, 0.0f),
-                           45.0f, 4.0f / 3.0f, 0.1f, 100.0f);
+    Camera camera = Camera(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f, 0.0f, 4.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f,
+                           4.0f / 3.0f, 0.1f, 100.0f);
     ScriptedInput input;
 };
 
@@ -146,15 +143,16 @@ TEST_P(Movement, HeldKeyMovesSevenUnitsPerSecond)
     expectVec3Near(camera.position, controller.position);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Movement, ::testing::Values(
-    MoveCase{"W", GLFW_KEY_W, 1.0f, glm::vec3(0.0f, 0.0f, -7.0f)},
-    MoveCase{"WHalfSecond", GLFW_KEY_W, 0.5f, glm::vec3(0.0f, 0.0f, -3.5f)},
-    MoveCase{"S", GLFW_KEY_S, 1.0f, glm::vec3(0.0f, 0.0f, 7.0f)},
-    MoveCase{"D", GLFW_KEY_D, 1.0f, glm::vec3(7.0f, 0.0f, 0.0f)},
-    MoveCase{"A", GLFW_KEY_A, 1.0f, glm::vec3(-7.0f, 0.0f, 0.0f)},
-    MoveCase{"Space", GLFW_KEY_SPACE, 1.0f, glm::vec3(0.0f, 7.0f, 0.0f)},
-    MoveCase{"LeftShift", GLFW_KEY_LEFT_SHIFT, 1.0f, glm::vec3(0.0f, -7.0f, 0.0f)}),
-    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Movement,
+                         ::testing::Values(MoveCase{"W", GLFW_KEY_W, 1.0f, glm::vec3(0.0f, 0.0f, -7.0f)},
+                                           MoveCase{"WHalfSecond", GLFW_KEY_W, 0.5f, glm::vec3(0.0f, 0.0f, -3.5f)},
+                                           MoveCase{"S", GLFW_KEY_S, 1.0f, glm::vec3(0.0f, 0.0f, 7.0f)},
+                                           MoveCase{"D", GLFW_KEY_D, 1.0f, glm::vec3(7.0f, 0.0f, 0.0f)},
+                                           MoveCase{"A", GLFW_KEY_A, 1.0f, glm::vec3(-7.0f, 0.0f, 0.0f)},
+                                           MoveCase{"Space", GLFW_KEY_SPACE, 1.0f, glm::vec3(0.0f, 7.0f, 0.0f)},
+                                           MoveCase{"LeftShift", GLFW_KEY_LEFT_SHIFT, 1.0f,
+                                                    glm::vec3(0.0f, -7.0f, 0.0f)}),
+                         [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Controller, WMovesExactlyAlongTheViewDirection)
 {
@@ -209,8 +207,8 @@ TEST_P(WindowCentre, IsTheIntegerHalfOfTheWindowSize)
     const CentreCase& c = GetParam();
     ScreenSize screen(c.width, c.height);
     CameraController controller(&screen);
-    Camera camera(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f, 0.0f, 4.0f), glm::vec3(0.0f, 1.0f, 0.0f),
-                  45.0f, 4.0f / 3.0f, 0.1f, 100.0f);
+    Camera camera(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f, 0.0f, 4.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f,
+                  4.0f / 3.0f, 0.1f, 100.0f);
     ScriptedInput input;
     input.cursorX = c.x;
     input.cursorY = c.y;
@@ -222,10 +220,9 @@ TEST_P(WindowCentre, IsTheIntegerHalfOfTheWindowSize)
     EXPECT_FLOAT_EQ(controller.verticalAngle, 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WindowCentre, ::testing::Values(
-    CentreCase{1280, 720, 640.0, 360.0},
-    CentreCase{801, 601, 400.0, 300.0},
-    CentreCase{64, 65, 32.0, 32.0}));
+INSTANTIATE_TEST_SUITE_P(Table, WindowCentre,
+                         ::testing::Values(CentreCase{1280, 720, 640.0, 360.0}, CentreCase{801, 601, 400.0, 300.0},
+                                           CentreCase{64, 65, 32.0, 32.0}));
 
 TEST_F(Controller, OverviewJumpWaitsForTheClockToPassOneSecond)
 {
@@ -311,16 +308,15 @@ TEST_P(CommandKeys, HeldKeyDoesNotFire)
     EXPECT_EQ(frame(), 5000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandKeys, ::testing::Values(
-    CommandCase{GLFW_KEY_1, 11}, CommandCase{GLFW_KEY_2, 12}, CommandCase{GLFW_KEY_3, 13},
-    CommandCase{GLFW_KEY_4, 14}, CommandCase{GLFW_KEY_5, 15},
-    CommandCase{GLFW_KEY_KP_1, 21}, CommandCase{GLFW_KEY_KP_2, 22}, CommandCase{GLFW_KEY_KP_3, 23},
-    CommandCase{GLFW_KEY_KP_4, 24}, CommandCase{GLFW_KEY_KP_5, 25},
-    CommandCase{GLFW_KEY_Y, 5}, CommandCase{GLFW_KEY_U, 6},
-    CommandCase{GLFW_KEY_F1, 31}, CommandCase{GLFW_KEY_F2, 32},
-    CommandCase{GLFW_KEY_F, 33}, CommandCase{GLFW_KEY_F3, 33},
-    CommandCase{GLFW_KEY_F4, 34}, CommandCase{GLFW_KEY_F5, 35}, CommandCase{GLFW_KEY_F6, 36},
-    CommandCase{GLFW_KEY_F8, 38}, CommandCase{GLFW_KEY_F9, 39}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandKeys,
+    ::testing::Values(CommandCase{GLFW_KEY_1, 11}, CommandCase{GLFW_KEY_2, 12}, CommandCase{GLFW_KEY_3, 13},
+                      CommandCase{GLFW_KEY_4, 14}, CommandCase{GLFW_KEY_5, 15}, CommandCase{GLFW_KEY_KP_1, 21},
+                      CommandCase{GLFW_KEY_KP_2, 22}, CommandCase{GLFW_KEY_KP_3, 23}, CommandCase{GLFW_KEY_KP_4, 24},
+                      CommandCase{GLFW_KEY_KP_5, 25}, CommandCase{GLFW_KEY_Y, 5}, CommandCase{GLFW_KEY_U, 6},
+                      CommandCase{GLFW_KEY_F1, 31}, CommandCase{GLFW_KEY_F2, 32}, CommandCase{GLFW_KEY_F, 33},
+                      CommandCase{GLFW_KEY_F3, 33}, CommandCase{GLFW_KEY_F4, 34}, CommandCase{GLFW_KEY_F5, 35},
+                      CommandCase{GLFW_KEY_F6, 36}, CommandCase{GLFW_KEY_F8, 38}, CommandCase{GLFW_KEY_F9, 39}));
 
 struct FrameCase {
     const char* name;
@@ -341,17 +337,19 @@ TEST_P(CommandFrames, LastTapInKeyOrderWins)
     EXPECT_TRUE(input.tapped.empty()) << "every tapped key is used up";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandFrames, ::testing::Values(
-    FrameCase{"Nothing", {}, {}, 5000},
-    FrameCase{"CHeld", {GLFW_KEY_C}, {}, 0},
-    FrameCase{"CHeldWithF1", {GLFW_KEY_C}, {GLFW_KEY_F1}, 31},
-    FrameCase{"F4AndF5", {}, {GLFW_KEY_F4, GLFW_KEY_F5}, 35},
-    FrameCase{"KeypadAfterMainKey", {}, {GLFW_KEY_KP_1, GLFW_KEY_1}, 21},
-    FrameCase{"FiveAfterKeypadFour", {}, {GLFW_KEY_5, GLFW_KEY_KP_4}, 15},
-    FrameCase{"XThenF8", {}, {GLFW_KEY_X, GLFW_KEY_F8}, 38},
-    FrameCase{"XWithCHeld", {GLFW_KEY_C}, {GLFW_KEY_X}, 1},
-    FrameCase{"F9AfterEverything", {}, {GLFW_KEY_F9, GLFW_KEY_F1, GLFW_KEY_Y, GLFW_KEY_KP_5, GLFW_KEY_F}, 39}),
-    [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, CommandFrames,
+                         ::testing::Values(FrameCase{"Nothing", {}, {}, 5000}, FrameCase{"CHeld", {GLFW_KEY_C}, {}, 0},
+                                           FrameCase{"CHeldWithF1", {GLFW_KEY_C}, {GLFW_KEY_F1}, 31},
+                                           FrameCase{"F4AndF5", {}, {GLFW_KEY_F4, GLFW_KEY_F5}, 35},
+                                           FrameCase{"KeypadAfterMainKey", {}, {GLFW_KEY_KP_1, GLFW_KEY_1}, 21},
+                                           FrameCase{"FiveAfterKeypadFour", {}, {GLFW_KEY_5, GLFW_KEY_KP_4}, 15},
+                                           FrameCase{"XThenF8", {}, {GLFW_KEY_X, GLFW_KEY_F8}, 38},
+                                           FrameCase{"XWithCHeld", {GLFW_KEY_C}, {GLFW_KEY_X}, 1},
+                                           FrameCase{"F9AfterEverything",
+                                                     {},
+                                                     {GLFW_KEY_F9, GLFW_KEY_F1, GLFW_KEY_Y, GLFW_KEY_KP_5, GLFW_KEY_F},
+                                                     39}),
+                         [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Controller, PositionKeyPrintsTheEyeBeforeTheJump)
 {
@@ -411,8 +409,8 @@ TEST_F(RealWindow, ReadsTheWindowWhenNoKeyIsDown)
 {
     ScreenSize screen(64, 64);
     CameraController controller(&screen);
-    Camera camera(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f, 0.0f, 4.0f), glm::vec3(0.0f, 1.0f, 0.0f),
-                  45.0f, 4.0f / 3.0f, 0.1f, 100.0f);
+    Camera camera(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f, 0.0f, 4.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f,
+                  4.0f / 3.0f, 0.1f, 100.0f);
     GlfwInput input(window);
     EXPECT_GE(input.time(), 0.0);
     EXPECT_EQ(input.key(GLFW_KEY_W), GLFW_RELEASE);
@@ -420,4 +418,4 @@ TEST_F(RealWindow, ReadsTheWindowWhenNoKeyIsDown)
     expectVec3Near(camera.position, glm::vec3(0.0f, 0.0f, 5.0f));
 }
 
-} // namespace
+}  // namespace

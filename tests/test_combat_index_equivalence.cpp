@@ -40,8 +40,8 @@ struct Kind {
 
 // The game's own kinds, and a heavy slow one with an odd radius.
 const Kind kKinds[] = {
-    {"melee", 22, 18.0f, 4, 1.8f, 0.8f, 20, 0.8f},   {"ranged", 14, 12.0f, 1, 10.0f, 0.4f, 16, 0.7f},
-    {"cleric", 16, 14.0f, 3, 3.0f, 1.0f, 16, 0.7f},  {"melee", 40, 10.0f, 7, 2.2f, 1.3f, 30, 1.1f},
+    {"melee", 22, 18.0f, 4, 1.8f, 0.8f, 20, 0.8f},    {"ranged", 14, 12.0f, 1, 10.0f, 0.4f, 16, 0.7f},
+    {"cleric", 16, 14.0f, 3, 3.0f, 1.0f, 16, 0.7f},   {"melee", 40, 10.0f, 7, 2.2f, 1.3f, 30, 1.1f},
     {"ancient", 400, 0.0f, 0, 0.0f, 1.0f, 200, 3.0f}, {"melee", 10, 25.0f, 2, 1.0f, 0.3f, 5, 0.37f},
     {"ranged", 30, 6.0f, 2, 8.0f, 1.0f, 4, 2.6f},
 };
@@ -142,7 +142,8 @@ std::vector<Placement> placements(const Scene& scene, std::mt19937& random)
         const float baseX = p.team == 1 ? 40.0f : 40.0f + scene.spread * 0.6f;
         const float baseZ = 40.0f;
         if (scene.wholePlaces)
-            p.position = glm::vec3(baseX + static_cast<float>(place(random)), 0.0f, baseZ + static_cast<float>(place(random)));
+            p.position =
+                glm::vec3(baseX + static_cast<float>(place(random)), 0.0f, baseZ + static_cast<float>(place(random)));
         else
             p.position = glm::vec3(baseX + spot(random), 0.0f, baseZ + spot(random));
         p.wounds = coin(random) == 0 ? coin(random) + 1 : 0;
@@ -267,8 +268,7 @@ void PrintTo(const Scene& scene, std::ostream* out)
     *out << scene.name;
 }
 
-class CombatIndexEquivalence : public ::testing::TestWithParam<Scene> {
-};
+class CombatIndexEquivalence : public ::testing::TestWithParam<Scene> {};
 
 TEST_P(CombatIndexEquivalence, IndexedFramesEqualWholeListFrames)
 {

@@ -249,8 +249,7 @@ const ModelCase models[] = {
     {"\\Models\\suzanne.obj", false, 0.0f, 0.0f, 0.0f, 0.0f},
 };
 
-template <class Vector>
-std::vector<Vector> bufferContents(const VertexBuffer* buffer)
+template <class Vector> std::vector<Vector> bufferContents(const VertexBuffer* buffer)
 {
     std::vector<Vector> values(static_cast<size_t>(buffer->count));
     glBindBuffer(GL_ARRAY_BUFFER, buffer->id);

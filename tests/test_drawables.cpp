@@ -60,7 +60,8 @@ TEST(DrawableMatrices, GameObjectPiecesRestAtTheirOffsets)
 
 TEST(DrawableMatrices, CelShadedPiecesRestAtTheirOffsets)
 {
-    CelShadedGameObject object(placeholderParts(3), glm::vec3(0.0f), nullptr, nullptr, nullptr, nullptr, glm::mat4(1.0f));
+    CelShadedGameObject object(placeholderParts(3), glm::vec3(0.0f), nullptr, nullptr, nullptr, nullptr,
+                               glm::mat4(1.0f));
     expectNear(origin(object.partMatrices[0]), glm::vec3(0.9f, 0.5f, 0.2f), "part 1");
     expectNear(origin(object.partMatrices[1]), glm::vec3(-0.7f, 0.0f, 0.6f), "part 2");
 }
@@ -86,18 +87,20 @@ class PieceMatrices : public ::testing::TestWithParam<PartCountCase> {};
 TEST_P(PieceMatrices, ExistOnlyForPiecesInTheList)
 {
     const PartCountCase c = GetParam();
-    GameObject plain(c.parts < 0 ? nullptr : placeholderParts(c.parts), glm::vec3(1.0f), nullptr, nullptr, nullptr, glm::mat4(1.0f));
-    CelShadedGameObject cel(c.parts < 0 ? nullptr : placeholderParts(c.parts), glm::vec3(1.0f), nullptr, nullptr, nullptr, nullptr,
-                            glm::mat4(1.0f));
+    GameObject plain(c.parts < 0 ? nullptr : placeholderParts(c.parts), glm::vec3(1.0f), nullptr, nullptr, nullptr,
+                     glm::mat4(1.0f));
+    CelShadedGameObject cel(c.parts < 0 ? nullptr : placeholderParts(c.parts), glm::vec3(1.0f), nullptr, nullptr,
+                            nullptr, nullptr, glm::mat4(1.0f));
     for (const glm::mat4* matrices : {plain.partMatrices, cel.partMatrices}) {
         EXPECT_EQ(matrices[0] != glm::mat4(0.0f), c.firstSet);
         EXPECT_EQ(matrices[1] != glm::mat4(0.0f), c.secondSet);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PieceMatrices, ::testing::Values(
-    PartCountCase{-1, false, false}, PartCountCase{0, false, false}, PartCountCase{1, false, false},
-    PartCountCase{2, true, false}, PartCountCase{3, true, true}, PartCountCase{4, true, true}));
+INSTANTIATE_TEST_SUITE_P(Table, PieceMatrices,
+                         ::testing::Values(PartCountCase{-1, false, false}, PartCountCase{0, false, false},
+                                           PartCountCase{1, false, false}, PartCountCase{2, true, false},
+                                           PartCountCase{3, true, true}, PartCountCase{4, true, true}));
 
 TEST(DrawableMatrices, SetPositionMovesOnlyTheBody)
 {
@@ -114,7 +117,8 @@ TEST(DrawableMatrices, SetPositionMovesOnlyTheBody)
 TEST(DrawableMatrices, RotationZeroIsThePlacedBody)
 {
     const glm::mat4 transform = glm::scale(glm::mat4(1.0f), glm::vec3(2.0f, 3.0f, 4.0f));
-    CelShadedGameObject object(placeholderParts(1), glm::vec3(4.0f, 5.0f, 6.0f), nullptr, nullptr, nullptr, nullptr, transform);
+    CelShadedGameObject object(placeholderParts(1), glm::vec3(4.0f, 5.0f, 6.0f), nullptr, nullptr, nullptr, nullptr,
+                               transform);
     object.setRotation(0.0f);
     const glm::mat4 rotated = object.model;
     object.setPosition(object.position);
@@ -166,7 +170,8 @@ protected:
                                            {shaderFile("dirlight.fragmentshader"), GL_FRAGMENT_SHADER}});
         outline = buildProgram<BackfaceCelShader>({{shaderFile("cellShading.vertexshader"), GL_VERTEX_SHADER},
                                                    {shaderFile("cellShading.fragmentshader"), GL_FRAGMENT_SHADER}});
-        camera = new Camera(glm::vec3(1.0f, 2.0f, 8.0f), glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 1.0f, 0.1f, 100.0f);
+        camera = new Camera(glm::vec3(1.0f, 2.0f, 8.0f), glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 1.0f,
+                            0.1f, 100.0f);
         diffuse = solidTexture(255, 255, 255);
         specular = solidTexture(10, 10, 10);
         target = new OffscreenTarget(32, 32);
@@ -251,14 +256,14 @@ TEST_P(DrawnParts, AreTheFirstThreeModelsWithVertices)
     EXPECT_EQ(primitivesDrawnBy(&cel, camera), 2 * GetParam().triangles);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DrawnParts, ::testing::Values(
-    DrawCountCase{"empty", {}, 0},
-    DrawCountCase{"body", {1}, 1},
-    DrawCountCase{"emptyBody", {0}, 0},
-    DrawCountCase{"three", {1, 2, 4}, 7},
-    DrawCountCase{"four", {1, 2, 4, 8}, 7},
-    DrawCountCase{"emptyPieceBetween", {1, 0, 4}, 5}),
-    [](const ::testing::TestParamInfo<DrawCountCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, DrawnParts,
+                         ::testing::Values(DrawCountCase{"empty", {}, 0}, DrawCountCase{"body", {1}, 1},
+                                           DrawCountCase{"emptyBody", {0}, 0}, DrawCountCase{"three", {1, 2, 4}, 7},
+                                           DrawCountCase{"four", {1, 2, 4, 8}, 7},
+                                           DrawCountCase{"emptyPieceBetween", {1, 0, 4}, 5}),
+                         [](const ::testing::TestParamInfo<DrawCountCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(DrawableDrawing, NullPartsListDrawsNothing)
 {
@@ -271,7 +276,8 @@ TEST_F(DrawableDrawing, NullPartsListDrawsNothing)
 TEST_F(DrawableDrawing, LitPassUploadsBodyMatricesAndLastPieceMvp)
 {
     auto* parts = new std::vector<Model*>{trianglesModel(1), trianglesModel(1), trianglesModel(1)};
-    const glm::mat4 transform = glm::rotate(glm::scale(glm::mat4(1.0f), glm::vec3(2.0f, 1.0f, 3.0f)), 0.7f, glm::vec3(0.0f, 1.0f, 0.0f));
+    const glm::mat4 transform =
+        glm::rotate(glm::scale(glm::mat4(1.0f), glm::vec3(2.0f, 1.0f, 3.0f)), 0.7f, glm::vec3(0.0f, 1.0f, 0.0f));
     GameObject object(parts, glm::vec3(3.0f, -1.0f, 2.0f), lit, diffuse, specular, transform);
     glActiveTexture(GL_TEXTURE5);
     object.draw(camera);
@@ -308,8 +314,8 @@ TEST_F(DrawableDrawing, SingleBodyKeepsItsOwnMvp)
     auto* parts = new std::vector<Model*>{trianglesModel(1)};
     GameObject object(parts, glm::vec3(3.0f, -1.0f, 2.0f), lit, diffuse, specular, glm::mat4(1.0f));
     object.draw(camera);
-    expectEqualMatrices(uniformMatrix(lit->program, lit->locations[Shaderprogram::MvpMatrix]), camera->viewProjection * object.model,
-                        "MVP");
+    expectEqualMatrices(uniformMatrix(lit->program, lit->locations[Shaderprogram::MvpMatrix]),
+                        camera->viewProjection * object.model, "MVP");
 }
 
 TEST_F(DrawableDrawing, OutlinePassUploadsColourWidthAndPieceMvp)
@@ -319,8 +325,8 @@ TEST_F(DrawableDrawing, OutlinePassUploadsColourWidthAndPieceMvp)
     object.setPart1Pose(glm::vec3(0.0f, 0.3f, 0.0f), glm::mat4(1.0f), glm::mat4(1.0f));
     object.draw(camera);
 
-    expectEqualMatrices(uniformMatrix(outline->program, outline->mvpLocation), camera->viewProjection * object.partMatrices[0],
-                        "outline MVP after the piece");
+    expectEqualMatrices(uniformMatrix(outline->program, outline->mvpLocation),
+                        camera->viewProjection * object.partMatrices[0], "outline MVP after the piece");
     glm::vec3 colour(1.0f);
     glGetUniformfv(outline->program, outline->backFaceColorLocation, glm::value_ptr(colour));
     EXPECT_EQ(colour, glm::vec3(0.0f));
@@ -342,4 +348,4 @@ TEST_F(DrawableDrawing, MissingTexturesBindNothing)
     EXPECT_EQ(boundTexture(1), 0);
 }
 
-} // namespace
+}  // namespace

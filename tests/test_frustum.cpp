@@ -107,18 +107,20 @@ TEST_P(StartViewSpheres, AreClassifiedAgainstAllSixPlanes)
     EXPECT_EQ(frustum.sphereTest(ahead(c.distanceAhead) + c.sideways, c.radius), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StartViewSpheres, ::testing::Values(
-    SphereCase{"FourBeyondFar", 104.0f, glm::vec3(0.0f), 3.0f, Frustum::Outside},
-    SphereCase{"TwoBeyondFar", 102.0f, glm::vec3(0.0f), 3.0f, Frustum::Intersecting},
-    SphereCase{"AtTheEye", 0.0f, glm::vec3(0.0f), 3.0f, Frustum::Intersecting},
-    SphereCase{"LessThanTwoNineBehind", -2.85f, glm::vec3(0.0f), 3.0f, Frustum::Intersecting},
-    SphereCase{"MoreThanTwoNineBehind", -2.95f, glm::vec3(0.0f), 3.0f, Frustum::Outside},
-    SphereCase{"ThreeBehind", -3.0f, glm::vec3(0.0f), 3.0f, Frustum::Outside},
-    SphereCase{"WellInside", 50.0f, glm::vec3(0.0f), 3.0f, Frustum::Inside},
-    SphereCase{"FarToTheLeft", 20.0f, glm::vec3(-30.0f, 0.0f, 0.0f), 3.0f, Frustum::Outside},
-    SphereCase{"FarToTheRight", 20.0f, glm::vec3(30.0f, 0.0f, 0.0f), 3.0f, Frustum::Outside},
-    SphereCase{"HighAbove", 20.0f, glm::vec3(0.0f, 20.0f, 0.0f), 3.0f, Frustum::Outside},
-    SphereCase{"JustBelowTheBottomEdge", 20.0f, glm::vec3(0.0f, -9.0f, 0.0f), 3.0f, Frustum::Intersecting}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartViewSpheres,
+    ::testing::Values(SphereCase{"FourBeyondFar", 104.0f, glm::vec3(0.0f), 3.0f, Frustum::Outside},
+                      SphereCase{"TwoBeyondFar", 102.0f, glm::vec3(0.0f), 3.0f, Frustum::Intersecting},
+                      SphereCase{"AtTheEye", 0.0f, glm::vec3(0.0f), 3.0f, Frustum::Intersecting},
+                      SphereCase{"LessThanTwoNineBehind", -2.85f, glm::vec3(0.0f), 3.0f, Frustum::Intersecting},
+                      SphereCase{"MoreThanTwoNineBehind", -2.95f, glm::vec3(0.0f), 3.0f, Frustum::Outside},
+                      SphereCase{"ThreeBehind", -3.0f, glm::vec3(0.0f), 3.0f, Frustum::Outside},
+                      SphereCase{"WellInside", 50.0f, glm::vec3(0.0f), 3.0f, Frustum::Inside},
+                      SphereCase{"FarToTheLeft", 20.0f, glm::vec3(-30.0f, 0.0f, 0.0f), 3.0f, Frustum::Outside},
+                      SphereCase{"FarToTheRight", 20.0f, glm::vec3(30.0f, 0.0f, 0.0f), 3.0f, Frustum::Outside},
+                      SphereCase{"HighAbove", 20.0f, glm::vec3(0.0f, 20.0f, 0.0f), 3.0f, Frustum::Outside},
+                      SphereCase{"JustBelowTheBottomEdge", 20.0f, glm::vec3(0.0f, -9.0f, 0.0f), 3.0f,
+                                 Frustum::Intersecting}),
     [](const ::testing::TestParamInfo<SphereCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartView, ASphereExactlyItsRadiusBehindAPlaneIsNotOutside)
@@ -152,4 +154,4 @@ TEST(Frustum, FollowsAViewAlongPositiveX)
     EXPECT_EQ(frustum.sphereTest(glm::vec3(71.0f, 0.0f, 44.0f), 3.0f), Frustum::Outside);
 }
 
-} // namespace
+}  // namespace

@@ -138,18 +138,20 @@ TEST_P(HeightLookupOnBattlefield, ClampsToTheFirstAndLastCell)
     EXPECT_FLOAT_EQ(HeightGrid::groundHeight(table, 2.0f, c.x, c.z), heightOf(table, c.row, c.column));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HeightLookupOnBattlefield, ::testing::Values(
-    LookupCase{"Origin", 0.0f, 0.0f, 0, 0},
-    LookupCase{"HalfCellSteps", 0.49f, 0.5f, 1, 0},
-    LookupCase{"NegativeX", -3.0f, 5.2f, 10, 0},
-    LookupCase{"NegativeZ", 7.0f, -0.1f, 0, 14},
-    LookupCase{"LastCell", 127.9f, 127.6f, 255, 255},
-    LookupCase{"EdgeOfTheField", 128.0f, 64.0f, 128, 255},
-    LookupCase{"BeyondBothEdges", 500.0f, 300.0f, 255, 255},
-    LookupCase{"HugeValues", 1e30f, -1e30f, 0, 255},
-    LookupCase{"Infinities", std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 0, 255},
-    LookupCase{"NotANumber", std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(), 0, 0}),
-    [](const ::testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, HeightLookupOnBattlefield,
+                         ::testing::Values(LookupCase{"Origin", 0.0f, 0.0f, 0, 0},
+                                           LookupCase{"HalfCellSteps", 0.49f, 0.5f, 1, 0},
+                                           LookupCase{"NegativeX", -3.0f, 5.2f, 10, 0},
+                                           LookupCase{"NegativeZ", 7.0f, -0.1f, 0, 14},
+                                           LookupCase{"LastCell", 127.9f, 127.6f, 255, 255},
+                                           LookupCase{"EdgeOfTheField", 128.0f, 64.0f, 128, 255},
+                                           LookupCase{"BeyondBothEdges", 500.0f, 300.0f, 255, 255},
+                                           LookupCase{"HugeValues", 1e30f, -1e30f, 0, 255},
+                                           LookupCase{"Infinities", std::numeric_limits<float>::infinity(),
+                                                      -std::numeric_limits<float>::infinity(), 0, 255},
+                                           LookupCase{"NotANumber", std::numeric_limits<float>::quiet_NaN(),
+                                                      std::numeric_limits<float>::quiet_NaN(), 0, 0}),
+                         [](const ::testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
 
 TEST(HeightLookup, LargerTableIsStillClampedToTheBattlefield)
 {
@@ -291,4 +293,4 @@ TEST_F(HeightGridFiles, BackslashPathsAreOpenedWithTheNativeSeparator)
     EXPECT_FLOAT_EQ(table[0][0], 1.0f);
 }
 
-} // namespace
+}  // namespace

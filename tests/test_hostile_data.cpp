@@ -119,7 +119,8 @@ TEST_F(HostileHeightPictures, BrokenPicturesGiveAnEmptyTable)
 }
 
 // A PNG made of the given chunks, each written as length, type, data and a checksum of zeros.
-std::vector<unsigned char> png(const std::vector<std::pair<std::string, std::size_t>>& chunks, std::size_t declaredExtra = 0)
+std::vector<unsigned char> png(const std::vector<std::pair<std::string, std::size_t>>& chunks,
+                               std::size_t declaredExtra = 0)
 {
     std::vector<unsigned char> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     for (std::size_t i = 0; i < chunks.size(); ++i) {
@@ -147,7 +148,13 @@ TEST(PictureStructure, APngMustReachItsEndChunkWithEveryChunkInside)
     };
     const Case cases[] = {
         {"header, data and end", complete, true},
-        {"bytes after the end chunk", [&] { auto b = complete; b.insert(b.end(), 7, 0xff); return b; }(), true},
+        {"bytes after the end chunk",
+         [&] {
+             auto b = complete;
+             b.insert(b.end(), 7, 0xff);
+             return b;
+         }(),
+         true},
         {"no end chunk", png({{"IHDR", 13}, {"IDAT", 20}}), false},
         {"cut inside the data", std::vector<unsigned char>(complete.begin(), complete.begin() + 40), false},
         {"cut inside a chunk header", std::vector<unsigned char>(complete.begin(), complete.begin() + 14), false},
@@ -231,8 +238,8 @@ TEST(PictureStructure, ABmpMustHoldItsHeadersAndItsRows)
         {"an info header larger than the file", with(14, 4000), false},
         {"an info header too small to be one", with(14, 4), false},
         {"a palette of 637 million colours", with(46, 0x26000100), false},
-        {"a palette of one colour more than the file holds", with(46, static_cast<std::uint32_t>(whole.size() - 54) / 4 + 1),
-         false},
+        {"a palette of one colour more than the file holds",
+         with(46, static_cast<std::uint32_t>(whole.size() - 54) / 4 + 1), false},
         {"a palette overlapping the pixels", with(46, 1), false},
         {"no columns", with(18, 0), false},
         {"no rows", with(22, 0), false},

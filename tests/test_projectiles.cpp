@@ -30,14 +30,15 @@ protected:
 
     projectile* shoot(glm::vec3 direction, glm::vec3 from = glm::vec3(0.0f), int power = 2, int team = 1)
     {
-        shots.push_back(new projectile(direction, power, 7, team, 10.0f, &noModels, from, nullptr, nullptr, nullptr, nullptr));
+        shots.push_back(
+            new projectile(direction, power, 7, team, 10.0f, &noModels, from, nullptr, nullptr, nullptr, nullptr));
         return shots.back();
     }
 
     unit* target(int team, glm::vec3 position, float radius = 1.0f, int mass = 4, int hitPoints = 10)
     {
-        units.push_back(new unit(team, hitPoints, 1.0f, 1, 1.0f, 1.0f, 0, mass, radius, &noModels, position, nullptr, nullptr,
-                                 nullptr, nullptr, "melee"));
+        units.push_back(new unit(team, hitPoints, 1.0f, 1, 1.0f, 1.0f, 0, mass, radius, &noModels, position, nullptr,
+                                 nullptr, nullptr, nullptr, "melee"));
         return units.back();
     }
 
@@ -190,8 +191,8 @@ TEST_F(ProjectileTest, ArcherLaunchCarriesItsKindsFourthModelTowardsTheTarget)
     std::vector<Model*> parts = {nullptr, nullptr, nullptr, arrow};
     Texture diffuse;
     Texture specular;
-    unit archer(2, 10, 1.0f, 4, 10.0f, 1.0f, 9, 3, 0.5f, &parts, glm::vec3(1.0f, 0.0f, 1.0f), nullptr, nullptr, &diffuse,
-                &specular, "ranged");
+    unit archer(2, 10, 1.0f, 4, 10.0f, 1.0f, 9, 3, 0.5f, &parts, glm::vec3(1.0f, 0.0f, 1.0f), nullptr, nullptr,
+                &diffuse, &specular, "ranged");
     unit* enemy = target(1, glm::vec3(7.0f, 8.0f, 1.0f));
     archer.target = enemy;
     projectile* p = projectile::launch(archer);
@@ -216,7 +217,8 @@ TEST_F(ProjectileTest, ArcherLaunchCarriesItsKindsFourthModelTowardsTheTarget)
 TEST_F(ProjectileTest, AKindWithoutAProjectileModelStillShootsUnseen)
 {
     std::vector<Model*> parts = {nullptr, nullptr};
-    unit archer(2, 10, 1.0f, 4, 10.0f, 1.0f, 0, 3, 0.5f, &parts, glm::vec3(0.0f), nullptr, nullptr, nullptr, nullptr, "ranged");
+    unit archer(2, 10, 1.0f, 4, 10.0f, 1.0f, 0, 3, 0.5f, &parts, glm::vec3(0.0f), nullptr, nullptr, nullptr, nullptr,
+                "ranged");
     archer.target = target(1, glm::vec3(3.0f, 0.0f, 0.0f));
     projectile* p = projectile::launch(archer);
     shots.push_back(p);
@@ -224,4 +226,4 @@ TEST_F(ProjectileTest, AKindWithoutAProjectileModelStillShootsUnseen)
     EXPECT_TRUE(p->drawable->parts->empty());
 }
 
-} // namespace
+}  // namespace

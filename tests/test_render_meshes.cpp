@@ -20,8 +20,7 @@
 
 namespace {
 
-template <typename T>
-std::vector<T> readBack(const VertexBuffer* buffer)
+template <typename T> std::vector<T> readBack(const VertexBuffer* buffer)
 {
     std::vector<T> out(static_cast<size_t>(buffer->count));
     glBindBuffer(GL_ARRAY_BUFFER, buffer->id);
@@ -59,35 +58,31 @@ void expectLayout(GLuint vertexArray, const std::vector<Attribute>& attributes)
     glBindVertexArray(0);
 }
 
-const char* const flatVertex =
-    "#version 330 core\n"
-    "layout(location = 0) in vec3 position;\n"
-    "layout(location = 1) in vec2 uv;\n"
-    "layout(location = 2) in vec3 normal;\n"
-    "out vec3 shade;\n"
-    "void main() { shade = vec3(uv, normal.z); gl_Position = vec4(position, 1.0); }\n";
+const char* const flatVertex = "#version 330 core\n"
+                               "layout(location = 0) in vec3 position;\n"
+                               "layout(location = 1) in vec2 uv;\n"
+                               "layout(location = 2) in vec3 normal;\n"
+                               "out vec3 shade;\n"
+                               "void main() { shade = vec3(uv, normal.z); gl_Position = vec4(position, 1.0); }\n";
 
-const char* const flatFragment =
-    "#version 330 core\n"
-    "in vec3 shade;\n"
-    "out vec4 color;\n"
-    "void main() { color = vec4(shade, 1.0); }\n";
+const char* const flatFragment = "#version 330 core\n"
+                                 "in vec3 shade;\n"
+                                 "out vec4 color;\n"
+                                 "void main() { color = vec4(shade, 1.0); }\n";
 
-const char* const pictureVertex =
-    "#version 330 core\n"
-    "layout(location = 0) in vec2 position;\n"
-    "layout(location = 1) in vec2 uv;\n"
-    "uniform mat4 MVP;\n"
-    "out vec2 fragUv;\n"
-    "void main() { fragUv = uv; gl_Position = MVP * vec4(position, 0.0, 1.0); }\n";
+const char* const pictureVertex = "#version 330 core\n"
+                                  "layout(location = 0) in vec2 position;\n"
+                                  "layout(location = 1) in vec2 uv;\n"
+                                  "uniform mat4 MVP;\n"
+                                  "out vec2 fragUv;\n"
+                                  "void main() { fragUv = uv; gl_Position = MVP * vec4(position, 0.0, 1.0); }\n";
 
-const char* const pictureFragment =
-    "#version 330 core\n"
-    "struct Material { sampler2D diffuse; };\n"
-    "uniform Material material;\n"
-    "in vec2 fragUv;\n"
-    "out vec4 color;\n"
-    "void main() { color = texture(material.diffuse, fragUv); }\n";
+const char* const pictureFragment = "#version 330 core\n"
+                                    "struct Material { sampler2D diffuse; };\n"
+                                    "uniform Material material;\n"
+                                    "in vec2 fragUv;\n"
+                                    "out vec4 color;\n"
+                                    "void main() { color = texture(material.diffuse, fragUv); }\n";
 
 class RenderMeshTest : public GlTest {
 protected:
@@ -247,4 +242,4 @@ TEST_F(RenderMeshTest, PictureOnARectangleIsTheRightWayUpAndRepeats)
     glUseProgram(0);
 }
 
-} // namespace
+}  // namespace

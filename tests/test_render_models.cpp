@@ -17,21 +17,19 @@
 namespace {
 
 // A cube of side 2 around the origin, quads with texture coordinates and one normal per side.
-const char* const cubeObj =
-    "o cube\n"
-    "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\n"
-    "v -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
-    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
-    "vn 0 0 -1\nvn 0 0 1\nvn -1 0 0\nvn 1 0 0\nvn 0 -1 0\nvn 0 1 0\n"
-    "f 4/4/1 3/3/1 2/2/1 1/1/1\n"
-    "f 5/1/2 6/2/2 7/3/2 8/4/2\n"
-    "f 1/1/3 5/2/3 8/3/3 4/4/3\n"
-    "f 2/1/4 3/2/4 7/3/4 6/4/4\n"
-    "f 1/1/5 2/2/5 6/3/5 5/4/5\n"
-    "f 4/1/6 8/2/6 7/3/6 3/4/6\n";
+const char* const cubeObj = "o cube\n"
+                            "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\n"
+                            "v -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+                            "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                            "vn 0 0 -1\nvn 0 0 1\nvn -1 0 0\nvn 1 0 0\nvn 0 -1 0\nvn 0 1 0\n"
+                            "f 4/4/1 3/3/1 2/2/1 1/1/1\n"
+                            "f 5/1/2 6/2/2 7/3/2 8/4/2\n"
+                            "f 1/1/3 5/2/3 8/3/3 4/4/3\n"
+                            "f 2/1/4 3/2/4 7/3/4 6/4/4\n"
+                            "f 1/1/5 2/2/5 6/3/5 5/4/5\n"
+                            "f 4/1/6 8/2/6 7/3/6 3/4/6\n";
 
-template <typename T>
-std::vector<T> readBack(const VertexBuffer* buffer)
+template <typename T> std::vector<T> readBack(const VertexBuffer* buffer)
 {
     std::vector<T> out(static_cast<size_t>(buffer->count));
     glBindBuffer(GL_ARRAY_BUFFER, buffer->id);
@@ -68,8 +66,8 @@ std::string objectsOfTriangles(const std::vector<int>& triangleCounts)
             text += "v " + std::to_string(x) + " 1 " + std::to_string(z) + "\n";
             text += "vt 0.25 0.5\nvn 0 0 1\n";
             faces += "f " + std::to_string(vertex + 1) + "/" + std::to_string(t + 1) + "/" + std::to_string(t + 1) +
-                     " " + std::to_string(vertex + 2) + "/" + std::to_string(t + 1) + "/" + std::to_string(t + 1) +
-                     " " + std::to_string(vertex + 3) + "/" + std::to_string(t + 1) + "/" + std::to_string(t + 1) + "\n";
+                " " + std::to_string(vertex + 2) + "/" + std::to_string(t + 1) + "/" + std::to_string(t + 1) + " " +
+                std::to_string(vertex + 3) + "/" + std::to_string(t + 1) + "/" + std::to_string(t + 1) + "\n";
             vertex += 3;
         }
         text += faces;
@@ -193,8 +191,9 @@ TEST_F(RenderModelLoaderTest, QuadFacesAreSplitIntoTriangles)
 
 TEST_F(RenderModelLoaderTest, MissingNormalsAndTextureCoordinatesGetDefaults)
 {
-    Model* model = load(dir.write("bare.obj", "o bare\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
-                                              "f 1 2 3\nf 2 4 3\nf 1 3 2\nf 2 3 4\n"));
+    Model* model = load(dir.write("bare.obj",
+                                  "o bare\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
+                                  "f 1 2 3\nf 2 4 3\nf 1 3 2\nf 2 3 4\n"));
     EXPECT_EQ(printed, "");
     expectStreamsOf(model, 12);
     for (const glm::vec3& normal : readBack<glm::vec3>(model->normals))
@@ -205,9 +204,10 @@ TEST_F(RenderModelLoaderTest, MissingNormalsAndTextureCoordinatesGetDefaults)
 
 TEST_F(RenderModelLoaderTest, PointsAndLinesAreLeftOut)
 {
-    Model* model = load(dir.write("mixed.obj", objectsOfTriangles({4}) +
-                                                   "l 1 2\nl 2 3\nl 3 4\nl 4 5\nl 5 6\n"
-                                                   "p 1\np 2\np 3\np 4\np 5\n"));
+    Model* model = load(dir.write("mixed.obj",
+                                  objectsOfTriangles({4}) +
+                                      "l 1 2\nl 2 3\nl 3 4\nl 4 5\nl 5 6\n"
+                                      "p 1\np 2\np 3\np 4\np 5\n"));
     EXPECT_EQ(printed, "");
     expectStreamsOf(model, 12);
 }
@@ -238,4 +238,4 @@ TEST_F(RenderModelLoaderTest, UnreadableFileGivesAnEmptyModelThatDrawsNothing)
     }
 }
 
-} // namespace
+}  // namespace

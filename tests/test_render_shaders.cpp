@@ -18,29 +18,27 @@
 
 namespace {
 
-const char* const passThroughVertex =
-    "#version 330 core\n"
-    "layout(location = 0) in vec3 position;\n"
-    "void main() { gl_Position = vec4(position, 1.0); }\n";
+const char* const passThroughVertex = "#version 330 core\n"
+                                      "layout(location = 0) in vec3 position;\n"
+                                      "void main() { gl_Position = vec4(position, 1.0); }\n";
 
 // Every name a lit model program looks up, all of them read so none is dropped.
-const char* const litVertex =
-    "#version 330 core\n"
-    "layout(location = 0) in vec3 position;\n"
-    "layout(location = 1) in vec2 uv;\n"
-    "layout(location = 2) in vec3 normal;\n"
-    "uniform mat4 MVP;\n"
-    "uniform mat4 model;\n"
-    "uniform mat3 invTModel;\n"
-    "out vec2 fragUv;\n"
-    "out vec3 fragNormal;\n"
-    "out vec3 fragPosition;\n"
-    "void main() {\n"
-    "  fragUv = uv;\n"
-    "  fragNormal = invTModel * normal;\n"
-    "  fragPosition = vec3(model * vec4(position, 1.0));\n"
-    "  gl_Position = MVP * vec4(position, 1.0);\n"
-    "}\n";
+const char* const litVertex = "#version 330 core\n"
+                              "layout(location = 0) in vec3 position;\n"
+                              "layout(location = 1) in vec2 uv;\n"
+                              "layout(location = 2) in vec3 normal;\n"
+                              "uniform mat4 MVP;\n"
+                              "uniform mat4 model;\n"
+                              "uniform mat3 invTModel;\n"
+                              "out vec2 fragUv;\n"
+                              "out vec3 fragNormal;\n"
+                              "out vec3 fragPosition;\n"
+                              "void main() {\n"
+                              "  fragUv = uv;\n"
+                              "  fragNormal = invTModel * normal;\n"
+                              "  fragPosition = vec3(model * vec4(position, 1.0));\n"
+                              "  gl_Position = MVP * vec4(position, 1.0);\n"
+                              "}\n";
 
 const char* const litFragment =
     "#version 330 core\n"
@@ -64,60 +62,55 @@ const char* const litFragment =
     "}\n";
 
 // A screen picture program: only MVP and the diffuse sampler.
-const char* const pictureVertex =
-    "#version 330 core\n"
-    "layout(location = 0) in vec2 position;\n"
-    "layout(location = 1) in vec2 uv;\n"
-    "uniform mat4 MVP;\n"
-    "out vec2 fragUv;\n"
-    "void main() { fragUv = uv; gl_Position = MVP * vec4(position, 0.0, 1.0); }\n";
+const char* const pictureVertex = "#version 330 core\n"
+                                  "layout(location = 0) in vec2 position;\n"
+                                  "layout(location = 1) in vec2 uv;\n"
+                                  "uniform mat4 MVP;\n"
+                                  "out vec2 fragUv;\n"
+                                  "void main() { fragUv = uv; gl_Position = MVP * vec4(position, 0.0, 1.0); }\n";
 
-const char* const pictureFragment =
-    "#version 330 core\n"
-    "struct Material { sampler2D diffuse; };\n"
-    "uniform Material material;\n"
-    "in vec2 fragUv;\n"
-    "out vec4 color;\n"
-    "void main() { color = texture(material.diffuse, fragUv); }\n";
+const char* const pictureFragment = "#version 330 core\n"
+                                    "struct Material { sampler2D diffuse; };\n"
+                                    "uniform Material material;\n"
+                                    "in vec2 fragUv;\n"
+                                    "out vec4 color;\n"
+                                    "void main() { color = texture(material.diffuse, fragUv); }\n";
 
-const char* const tessVertex =
-    "#version 400 core\n"
-    "layout(location = 0) in vec3 position;\n"
-    "void main() { gl_Position = vec4(position, 1.0); }\n";
+const char* const tessVertex = "#version 400 core\n"
+                               "layout(location = 0) in vec3 position;\n"
+                               "void main() { gl_Position = vec4(position, 1.0); }\n";
 
-const char* const tessControl =
-    "#version 400 core\n"
-    "layout(vertices = 4) out;\n"
-    "uniform float lod_factor;\n"
-    "uniform vec2 screen_size;\n"
-    "uniform vec3 camPosition;\n"
-    "void main() {\n"
-    "  gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
-    "  float level = lod_factor * screen_size.x / (1.0 + length(camPosition));\n"
-    "  gl_TessLevelOuter[0] = level; gl_TessLevelOuter[1] = level;\n"
-    "  gl_TessLevelOuter[2] = level; gl_TessLevelOuter[3] = level;\n"
-    "  gl_TessLevelInner[0] = level; gl_TessLevelInner[1] = level;\n"
-    "}\n";
+const char* const tessControl = "#version 400 core\n"
+                                "layout(vertices = 4) out;\n"
+                                "uniform float lod_factor;\n"
+                                "uniform vec2 screen_size;\n"
+                                "uniform vec3 camPosition;\n"
+                                "void main() {\n"
+                                "  gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
+                                "  float level = lod_factor * screen_size.x / (1.0 + length(camPosition));\n"
+                                "  gl_TessLevelOuter[0] = level; gl_TessLevelOuter[1] = level;\n"
+                                "  gl_TessLevelOuter[2] = level; gl_TessLevelOuter[3] = level;\n"
+                                "  gl_TessLevelInner[0] = level; gl_TessLevelInner[1] = level;\n"
+                                "}\n";
 
-const char* const tessEvaluation =
-    "#version 400 core\n"
-    "layout(quads) in;\n"
-    "uniform sampler2D terrain;\n"
-    "uniform mat4 MVP;\n"
-    "uniform mat4 modelMatrix;\n"
-    "uniform mat4 DepthBiasMVP;\n"
-    "out vec2 uv;\n"
-    "out vec4 shadowCoord;\n"
-    "out vec3 worldPosition;\n"
-    "void main() {\n"
-    "  uv = gl_TessCoord.xy;\n"
-    "  vec4 p = mix(mix(gl_in[0].gl_Position, gl_in[1].gl_Position, uv.x),\n"
-    "               mix(gl_in[3].gl_Position, gl_in[2].gl_Position, uv.x), uv.y);\n"
-    "  p.y += texture(terrain, uv).r;\n"
-    "  shadowCoord = DepthBiasMVP * p;\n"
-    "  worldPosition = vec3(modelMatrix * p);\n"
-    "  gl_Position = MVP * p;\n"
-    "}\n";
+const char* const tessEvaluation = "#version 400 core\n"
+                                   "layout(quads) in;\n"
+                                   "uniform sampler2D terrain;\n"
+                                   "uniform mat4 MVP;\n"
+                                   "uniform mat4 modelMatrix;\n"
+                                   "uniform mat4 DepthBiasMVP;\n"
+                                   "out vec2 uv;\n"
+                                   "out vec4 shadowCoord;\n"
+                                   "out vec3 worldPosition;\n"
+                                   "void main() {\n"
+                                   "  uv = gl_TessCoord.xy;\n"
+                                   "  vec4 p = mix(mix(gl_in[0].gl_Position, gl_in[1].gl_Position, uv.x),\n"
+                                   "               mix(gl_in[3].gl_Position, gl_in[2].gl_Position, uv.x), uv.y);\n"
+                                   "  p.y += texture(terrain, uv).r;\n"
+                                   "  shadowCoord = DepthBiasMVP * p;\n"
+                                   "  worldPosition = vec3(modelMatrix * p);\n"
+                                   "  gl_Position = MVP * p;\n"
+                                   "}\n";
 
 const char* const tessFragment =
     "#version 400 core\n"
@@ -138,26 +131,25 @@ const char* const tessFragment =
     "  color = vec4(ground.rgb * sunLight.vColor * light, 1.0);\n"
     "}\n";
 
-const char* const meshVertex =
-    "#version 330 core\n"
-    "layout(location = 0) in vec3 position;\n"
-    "layout(location = 1) in vec2 uv;\n"
-    "layout(location = 2) in vec3 normal;\n"
-    "uniform mat4 MVP;\n"
-    "uniform mat4 DepthBiasMVP;\n"
-    "uniform mat4 model;\n"
-    "uniform mat3 invTModel;\n"
-    "out vec2 fragUv;\n"
-    "out vec4 shadowCoord;\n"
-    "out vec3 fragNormal;\n"
-    "out vec3 worldPosition;\n"
-    "void main() {\n"
-    "  fragUv = uv;\n"
-    "  shadowCoord = DepthBiasMVP * vec4(position, 1.0);\n"
-    "  fragNormal = invTModel * normal;\n"
-    "  worldPosition = vec3(model * vec4(position, 1.0));\n"
-    "  gl_Position = MVP * vec4(position, 1.0);\n"
-    "}\n";
+const char* const meshVertex = "#version 330 core\n"
+                               "layout(location = 0) in vec3 position;\n"
+                               "layout(location = 1) in vec2 uv;\n"
+                               "layout(location = 2) in vec3 normal;\n"
+                               "uniform mat4 MVP;\n"
+                               "uniform mat4 DepthBiasMVP;\n"
+                               "uniform mat4 model;\n"
+                               "uniform mat3 invTModel;\n"
+                               "out vec2 fragUv;\n"
+                               "out vec4 shadowCoord;\n"
+                               "out vec3 fragNormal;\n"
+                               "out vec3 worldPosition;\n"
+                               "void main() {\n"
+                               "  fragUv = uv;\n"
+                               "  shadowCoord = DepthBiasMVP * vec4(position, 1.0);\n"
+                               "  fragNormal = invTModel * normal;\n"
+                               "  worldPosition = vec3(model * vec4(position, 1.0));\n"
+                               "  gl_Position = MVP * vec4(position, 1.0);\n"
+                               "}\n";
 
 const char* const meshFragment =
     "#version 330 core\n"
@@ -179,15 +171,13 @@ const char* const meshFragment =
     "  color = vec4(ground.rgb * sunLight.vColor * light, 1.0);\n"
     "}\n";
 
-const char* const shadowVertex =
-    "#version 330 core\n"
-    "layout(location = 0) in vec3 position;\n"
-    "uniform mat4 depthMVP;\n"
-    "void main() { gl_Position = depthMVP * vec4(position, 1.0); }\n";
+const char* const shadowVertex = "#version 330 core\n"
+                                 "layout(location = 0) in vec3 position;\n"
+                                 "uniform mat4 depthMVP;\n"
+                                 "void main() { gl_Position = depthMVP * vec4(position, 1.0); }\n";
 
-const char* const depthFragment =
-    "#version 330 core\n"
-    "void main() {}\n";
+const char* const depthFragment = "#version 330 core\n"
+                                  "void main() {}\n";
 
 const char* const outlineVertex =
     "#version 330 core\n"
@@ -197,11 +187,10 @@ const char* const outlineVertex =
     "uniform float offsetSizeBackface;\n"
     "void main() { gl_Position = MVP * vec4(position + normal * offsetSizeBackface, 1.0); }\n";
 
-const char* const outlineFragment =
-    "#version 330 core\n"
-    "uniform vec3 backFaceColor;\n"
-    "out vec4 color;\n"
-    "void main() { color = vec4(backFaceColor, 1.0); }\n";
+const char* const outlineFragment = "#version 330 core\n"
+                                    "uniform vec3 backFaceColor;\n"
+                                    "out vec4 color;\n"
+                                    "void main() { color = vec4(backFaceColor, 1.0); }\n";
 
 struct StageSource {
     GLenum type;
@@ -265,8 +254,8 @@ protected:
 
 TEST_F(RenderShaderTest, LastLineWithoutLineEndIsCompiled)
 {
-    std::string path = dir.write("last.frag",
-                                 "#version 330 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0);\n}");
+    std::string path =
+        dir.write("last.frag", "#version 330 core\nout vec4 color;\nvoid main() {\n  color = vec4(1.0);\n}");
     ShaderStage stage;
     testing::internal::CaptureStdout();
     bool loaded = stage.load(path, GL_FRAGMENT_SHADER);
@@ -409,17 +398,18 @@ TEST_F(RenderShaderTest, LitProgramCachesEveryRoleAndLeavesTheUnusedEntries)
 
     EXPECT_EQ(program.textureCount, 2);
     const GLint* l = program.locations;
-    expectLocations(program.program, {{"material.diffuse", l[0]},
-                                      {"material.specular", l[1]},
-                                      {"MVP", l[2]},
-                                      {"viewPos", l[5]},
-                                      {"model", l[6]},
-                                      {"invTModel", l[7]},
-                                      {"material.shininess", l[11]},
-                                      {"sunLight.ambientColor", l[12]},
-                                      {"sunLight.position", l[13]},
-                                      {"sunLight.fAmbientIntensity", l[14]},
-                                      {"sunLight.diffuse", l[15]}});
+    expectLocations(program.program,
+                    {{"material.diffuse", l[0]},
+                     {"material.specular", l[1]},
+                     {"MVP", l[2]},
+                     {"viewPos", l[5]},
+                     {"model", l[6]},
+                     {"invTModel", l[7]},
+                     {"material.shininess", l[11]},
+                     {"sunLight.ambientColor", l[12]},
+                     {"sunLight.position", l[13]},
+                     {"sunLight.fAmbientIntensity", l[14]},
+                     {"sunLight.diffuse", l[15]}});
     for (int unused : {3, 4, 8, 9, 10})
         EXPECT_EQ(l[unused], -1) << "entry " << unused;
 }
@@ -460,8 +450,9 @@ TEST_F(RenderShaderTest, PictureProgramReadsMinusOneForNamesItLacks)
     build(program, {{GL_VERTEX_SHADER, pictureVertex}, {GL_FRAGMENT_SHADER, pictureFragment}});
     ASSERT_EQ(linkStatus(program.program), GL_TRUE);
 
-    expectLocations(program.program, {{"MVP", program.locations[Shaderprogram::MvpMatrix]},
-                                      {"material.diffuse", program.locations[Shaderprogram::DiffuseSampler]}});
+    expectLocations(program.program,
+                    {{"MVP", program.locations[Shaderprogram::MvpMatrix]},
+                     {"material.diffuse", program.locations[Shaderprogram::DiffuseSampler]}});
     for (int role = 0; role < 16; ++role) {
         if (role != Shaderprogram::MvpMatrix && role != Shaderprogram::DiffuseSampler)
             EXPECT_EQ(program.locations[role], -1) << "entry " << role;
@@ -483,38 +474,41 @@ TEST_F(RenderShaderTest, ShadowAndOutlineProgramsCacheTheirNames)
     BackfaceCelShader outline;
     build(outline, {{GL_VERTEX_SHADER, outlineVertex}, {GL_FRAGMENT_SHADER, outlineFragment}});
     ASSERT_EQ(linkStatus(outline.program), GL_TRUE);
-    expectLocations(outline.program, {{"MVP", outline.mvpLocation},
-                                      {"backFaceColor", outline.backFaceColorLocation},
-                                      {"offsetSizeBackface", outline.offsetSizeBackfaceLocation}});
+    expectLocations(outline.program,
+                    {{"MVP", outline.mvpLocation},
+                     {"backFaceColor", outline.backFaceColorLocation},
+                     {"offsetSizeBackface", outline.offsetSizeBackfaceLocation}});
 }
 
 TEST_F(RenderShaderTest, TessellationProgramHoldsThreeSamplersInIndexOrder)
 {
     HeightMapTesselationShader program;
     testing::internal::CaptureStdout();
-    build(program, {{GL_VERTEX_SHADER, tessVertex},
-                    {GL_TESS_CONTROL_SHADER, tessControl},
-                    {GL_TESS_EVALUATION_SHADER, tessEvaluation},
-                    {GL_FRAGMENT_SHADER, tessFragment}});
+    build(program,
+          {{GL_VERTEX_SHADER, tessVertex},
+           {GL_TESS_CONTROL_SHADER, tessControl},
+           {GL_TESS_EVALUATION_SHADER, tessEvaluation},
+           {GL_FRAGMENT_SHADER, tessFragment}});
     std::string printed = stopCapture();
     ASSERT_EQ(linkStatus(program.program), GL_TRUE) << printed;
 
     EXPECT_EQ(program.samplerCount, 3);
     ASSERT_EQ(program.samplerLocations.size(), 3u);
-    expectLocations(program.program, {{"gSampler0", program.samplerLocations[0]},
-                                      {"gSampler1", program.samplerLocations[1]},
-                                      {"gSampler2", program.samplerLocations[2]},
-                                      {"MVP", program.mvpLocation},
-                                      {"shadowMap", program.shadowMapLocation},
-                                      {"DepthBiasMVP", program.depthBiasMVPLocation},
-                                      {"terrain", program.terrainLocation},
-                                      {"lod_factor", program.lodFactorLocation},
-                                      {"screen_size", program.screenSizeLocation},
-                                      {"sunLight.vColor", program.sunColorLocation},
-                                      {"sunLight.fAmbientIntensity", program.sunAmbientIntensityLocation},
-                                      {"sunLight.position", program.sunPositionLocation},
-                                      {"modelMatrix", program.modelMatrixLocation},
-                                      {"camPosition", program.camPositionLocation}});
+    expectLocations(program.program,
+                    {{"gSampler0", program.samplerLocations[0]},
+                     {"gSampler1", program.samplerLocations[1]},
+                     {"gSampler2", program.samplerLocations[2]},
+                     {"MVP", program.mvpLocation},
+                     {"shadowMap", program.shadowMapLocation},
+                     {"DepthBiasMVP", program.depthBiasMVPLocation},
+                     {"terrain", program.terrainLocation},
+                     {"lod_factor", program.lodFactorLocation},
+                     {"screen_size", program.screenSizeLocation},
+                     {"sunLight.vColor", program.sunColorLocation},
+                     {"sunLight.fAmbientIntensity", program.sunAmbientIntensityLocation},
+                     {"sunLight.position", program.sunPositionLocation},
+                     {"modelMatrix", program.modelMatrixLocation},
+                     {"camPosition", program.camPositionLocation}});
 }
 
 TEST_F(RenderShaderTest, HeightMapProgramHoldsThreeSamplersInIndexOrder)
@@ -525,17 +519,18 @@ TEST_F(RenderShaderTest, HeightMapProgramHoldsThreeSamplersInIndexOrder)
 
     EXPECT_EQ(program.samplerCount, 3);
     ASSERT_EQ(program.samplerLocations.size(), 3u);
-    expectLocations(program.program, {{"gSampler0", program.samplerLocations[0]},
-                                      {"gSampler1", program.samplerLocations[1]},
-                                      {"gSampler2", program.samplerLocations[2]},
-                                      {"shadowMap", program.shadowMapLocation},
-                                      {"MVP", program.mvpLocation},
-                                      {"DepthBiasMVP", program.depthBiasMVPLocation},
-                                      {"model", program.modelLocation},
-                                      {"sunLight.vColor", program.sunColorLocation},
-                                      {"sunLight.fAmbientIntensity", program.sunAmbientIntensityLocation},
-                                      {"sunLight.position", program.sunPositionLocation},
-                                      {"invTModel", program.invTModelLocation}});
+    expectLocations(program.program,
+                    {{"gSampler0", program.samplerLocations[0]},
+                     {"gSampler1", program.samplerLocations[1]},
+                     {"gSampler2", program.samplerLocations[2]},
+                     {"shadowMap", program.shadowMapLocation},
+                     {"MVP", program.mvpLocation},
+                     {"DepthBiasMVP", program.depthBiasMVPLocation},
+                     {"model", program.modelLocation},
+                     {"sunLight.vColor", program.sunColorLocation},
+                     {"sunLight.fAmbientIntensity", program.sunAmbientIntensityLocation},
+                     {"sunLight.position", program.sunPositionLocation},
+                     {"invTModel", program.invTModelLocation}});
 }
 
 TEST_F(RenderShaderTest, ProgramWithoutTheNamesReadsMinusOneEverywhere)
@@ -549,9 +544,9 @@ TEST_F(RenderShaderTest, ProgramWithoutTheNamesReadsMinusOneEverywhere)
         EXPECT_EQ(sampler, -1);
     for (GLint location : {program.mvpLocation, program.shadowMapLocation, program.depthBiasMVPLocation,
                            program.terrainLocation, program.lodFactorLocation, program.screenSizeLocation,
-                           program.sunColorLocation, program.sunAmbientIntensityLocation,
-                           program.sunPositionLocation, program.modelMatrixLocation, program.camPositionLocation})
+                           program.sunColorLocation, program.sunAmbientIntensityLocation, program.sunPositionLocation,
+                           program.modelMatrixLocation, program.camPositionLocation})
         EXPECT_EQ(location, -1);
 }
 
-} // namespace
+}  // namespace

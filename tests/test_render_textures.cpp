@@ -43,9 +43,7 @@ const Picture sample = {3,
                         {{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}},
                          {{255, 255, 255, 255}, {0, 0, 0, 255}, {10, 20, 30, 255}}}};
 
-const Picture translucent = {2,
-                             {{{255, 0, 0, 255}, {0, 255, 0, 128}},
-                              {{0, 0, 255, 0}, {200, 100, 50, 64}}}};
+const Picture translucent = {2, {{{255, 0, 0, 255}, {0, 255, 0, 128}}, {{0, 0, 255, 0}, {200, 100, 50, 64}}}};
 
 void put16(std::string& out, uint16_t v)
 {
@@ -281,34 +279,32 @@ TEST_P(RenderPictureFormats, ShowsTrueColoursWithTheFirstRowAtTheBottom)
 INSTANTIATE_TEST_SUITE_P(
     Files, RenderPictureFormats,
     ::testing::Values(
-        PictureCase{"Bmp24", [](const TempDir& d) { return d.write("p24.bmp", bmp(sample, 24)); }, sample, Alpha::Dropped},
-        PictureCase{"Bmp24TopDown",
-                    [](const TempDir& d) { return d.write("p24top.bmp", bmp(sample, 24, true)); }, sample, Alpha::Dropped},
+        PictureCase{"Bmp24", [](const TempDir& d) { return d.write("p24.bmp", bmp(sample, 24)); }, sample,
+                    Alpha::Dropped},
+        PictureCase{"Bmp24TopDown", [](const TempDir& d) { return d.write("p24top.bmp", bmp(sample, 24, true)); },
+                    sample, Alpha::Dropped},
         // Whether the fourth byte of a 32-bit BMP counts as alpha is the decoder's choice; colours must hold.
         PictureCase{"Bmp32", [](const TempDir& d) { return d.write("p32.bmp", bmp(opaque(translucent), 32)); },
                     opaque(translucent), Alpha::EitherWay},
-        PictureCase{"Tga32Bgra", [](const TempDir& d) { return d.write("p32.tga", tga(translucent)); },
-                    translucent, Alpha::Kept},
+        PictureCase{"Tga32Bgra", [](const TempDir& d) { return d.write("p32.tga", tga(translucent)); }, translucent,
+                    Alpha::Kept},
         PictureCase{"Bmp8Palette", [](const TempDir& d) { return d.write("p8.bmp", bmp(sample, 8)); }, sample,
                     Alpha::Dropped},
-        PictureCase{"PngRgba",
-                    [](const TempDir& d) {
-                        return savePng(d.path() + "/rgba.png", translucent, IL_RGBA, IL_UNSIGNED_BYTE);
-                    },
-                    translucent, Alpha::Kept},
+        PictureCase{
+            "PngRgba",
+            [](const TempDir& d) { return savePng(d.path() + "/rgba.png", translucent, IL_RGBA, IL_UNSIGNED_BYTE); },
+            translucent, Alpha::Kept},
         PictureCase{"PngRgb",
                     [](const TempDir& d) { return savePng(d.path() + "/rgb.png", sample, IL_RGB, IL_UNSIGNED_BYTE); },
                     sample, Alpha::Dropped},
-        PictureCase{"Png16Bit",
-                    [](const TempDir& d) {
-                        return savePng(d.path() + "/wide.png", translucent, IL_RGBA, IL_UNSIGNED_SHORT);
-                    },
-                    translucent, Alpha::Kept},
-        PictureCase{"PngGrey",
-                    [](const TempDir& d) {
-                        return savePng(d.path() + "/grey.png", sample, IL_LUMINANCE, IL_UNSIGNED_BYTE);
-                    },
-                    opaque(grey(sample)), Alpha::Dropped},
+        PictureCase{
+            "Png16Bit",
+            [](const TempDir& d) { return savePng(d.path() + "/wide.png", translucent, IL_RGBA, IL_UNSIGNED_SHORT); },
+            translucent, Alpha::Kept},
+        PictureCase{
+            "PngGrey",
+            [](const TempDir& d) { return savePng(d.path() + "/grey.png", sample, IL_LUMINANCE, IL_UNSIGNED_BYTE); },
+            opaque(grey(sample)), Alpha::Dropped},
         PictureCase{"PngGreyAlpha",
                     [](const TempDir& d) {
                         return savePng(d.path() + "/greyalpha.png", translucent, IL_LUMINANCE_ALPHA, IL_UNSIGNED_BYTE);
@@ -327,9 +323,9 @@ TEST_F(RenderTextureTest, RepeatsAndSamplesNearestWithoutMipmaps)
         GLenum name;
         GLint value;
     };
-    for (const Parameter& p : {Parameter{GL_TEXTURE_WRAP_S, GL_REPEAT}, Parameter{GL_TEXTURE_WRAP_T, GL_REPEAT},
-                               Parameter{GL_TEXTURE_MAG_FILTER, GL_NEAREST},
-                               Parameter{GL_TEXTURE_MIN_FILTER, GL_NEAREST}}) {
+    for (const Parameter& p :
+         {Parameter{GL_TEXTURE_WRAP_S, GL_REPEAT}, Parameter{GL_TEXTURE_WRAP_T, GL_REPEAT},
+          Parameter{GL_TEXTURE_MAG_FILTER, GL_NEAREST}, Parameter{GL_TEXTURE_MIN_FILTER, GL_NEAREST}}) {
         GLint value = 0;
         glGetTexParameteriv(GL_TEXTURE_2D, p.name, &value);
         EXPECT_EQ(value, p.value) << std::hex << p.name;
@@ -386,4 +382,4 @@ TEST_F(RenderTextureTest, LoadLaterFillsADefaultTexture)
     EXPECT_EQ(glIsTexture(texture->id), GL_TRUE);
 }
 
-} // namespace
+}  // namespace

@@ -53,7 +53,10 @@ struct ProgramCase {
     std::function<std::pair<GLuint, std::vector<GLint>>()> build;
 };
 
-void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProgramCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ShippedProgram : public GlTest, public ::testing::WithParamInterface<ProgramCase> {};
 
@@ -72,41 +75,55 @@ TEST_P(ShippedProgram, LinksWithACleanLogAndDeclaresEveryName)
         EXPECT_NE(built.second[i], -1) << "uniform number " << i << " is not active";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, ShippedProgram, ::testing::Values(
-    ProgramCase{"dirlight", [] {
-        Shaderprogram* p = dirlightProgram();
-        std::vector<GLint> used;
-        for (int role : {0, 1, 2, 5, 6, 7, 11, 12, 13, 14, 15})
-            used.push_back(p->locations[role]);
-        return std::make_pair(p->program, used);
-    }},
-    ProgramCase{"cellShading", [] {
-        BackfaceCelShader* p = outlineProgram();
-        return std::make_pair(p->program, std::vector<GLint>{p->mvpLocation, p->backFaceColorLocation, p->offsetSizeBackfaceLocation});
-    }},
-    ProgramCase{"ShadowMapping", [] {
-        ShadowMappingShader* p = buildProgram<ShadowMappingShader>(
-            {{shaderFile("ShadowMapping.fragmentshader"), GL_FRAGMENT_SHADER}, {shaderFile("ShadowMapping.vertexshader"), GL_VERTEX_SHADER}});
-        return std::make_pair(p->program, std::vector<GLint>{p->depthMVPLocation});
-    }},
-    ProgramCase{"Heightmap", [] {
-        HeightMapShaderprogram* p = buildProgram<HeightMapShaderprogram>(
-            {{shaderFile("Heightmap.vertexshader"), GL_VERTEX_SHADER}, {shaderFile("Heightmap.fragmentshader"), GL_FRAGMENT_SHADER}});
-        std::vector<GLint> used = p->samplerLocations;
-        for (GLint l : {p->shadowMapLocation, p->mvpLocation, p->depthBiasMVPLocation, p->modelLocation, p->sunColorLocation,
-                        p->sunAmbientIntensityLocation, p->sunPositionLocation, p->invTModelLocation})
-            used.push_back(l);
-        return std::make_pair(p->program, used);
-    }},
-    ProgramCase{"terrainTesselation", [] {
-        HeightMapTesselationShader* p = tessellationProgram();
-        std::vector<GLint> used = p->samplerLocations;
-        for (GLint l : {p->mvpLocation, p->shadowMapLocation, p->depthBiasMVPLocation, p->terrainLocation, p->lodFactorLocation,
-                        p->screenSizeLocation, p->sunColorLocation, p->sunAmbientIntensityLocation, p->sunPositionLocation,
-                        p->modelMatrixLocation, p->camPositionLocation})
-            used.push_back(l);
-        return std::make_pair(p->program, used);
-    }}),
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ShippedProgram,
+    ::testing::Values(ProgramCase{"dirlight",
+                                  [] {
+                                      Shaderprogram* p = dirlightProgram();
+                                      std::vector<GLint> used;
+                                      for (int role : {0, 1, 2, 5, 6, 7, 11, 12, 13, 14, 15})
+                                          used.push_back(p->locations[role]);
+                                      return std::make_pair(p->program, used);
+                                  }},
+                      ProgramCase{"cellShading",
+                                  [] {
+                                      BackfaceCelShader* p = outlineProgram();
+                                      return std::make_pair(p->program,
+                                                            std::vector<GLint>{p->mvpLocation, p->backFaceColorLocation,
+                                                                               p->offsetSizeBackfaceLocation});
+                                  }},
+                      ProgramCase{"ShadowMapping",
+                                  [] {
+                                      ShadowMappingShader* p = buildProgram<ShadowMappingShader>(
+                                          {{shaderFile("ShadowMapping.fragmentshader"), GL_FRAGMENT_SHADER},
+                                           {shaderFile("ShadowMapping.vertexshader"), GL_VERTEX_SHADER}});
+                                      return std::make_pair(p->program, std::vector<GLint>{p->depthMVPLocation});
+                                  }},
+                      ProgramCase{"Heightmap",
+                                  [] {
+                                      HeightMapShaderprogram* p = buildProgram<HeightMapShaderprogram>(
+                                          {{shaderFile("Heightmap.vertexshader"), GL_VERTEX_SHADER},
+                                           {shaderFile("Heightmap.fragmentshader"), GL_FRAGMENT_SHADER}});
+                                      std::vector<GLint> used = p->samplerLocations;
+                                      for (GLint l :
+                                           {p->shadowMapLocation, p->mvpLocation, p->depthBiasMVPLocation,
+                                            p->modelLocation, p->sunColorLocation, p->sunAmbientIntensityLocation,
+                                            p->sunPositionLocation, p->invTModelLocation})
+                                          used.push_back(l);
+                                      return std::make_pair(p->program, used);
+                                  }},
+                      ProgramCase{"terrainTesselation",
+                                  [] {
+                                      HeightMapTesselationShader* p = tessellationProgram();
+                                      std::vector<GLint> used = p->samplerLocations;
+                                      for (GLint l :
+                                           {p->mvpLocation, p->shadowMapLocation, p->depthBiasMVPLocation,
+                                            p->terrainLocation, p->lodFactorLocation, p->screenSizeLocation,
+                                            p->sunColorLocation, p->sunAmbientIntensityLocation, p->sunPositionLocation,
+                                            p->modelMatrixLocation, p->camPositionLocation})
+                                          used.push_back(l);
+                                      return std::make_pair(p->program, used);
+                                  }}),
     [](const ::testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
 // A white sphere of radius 1 at the origin, seen from 5 units away, on a clear colour of pure blue.
@@ -128,9 +145,10 @@ protected:
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         parts = new std::vector<Model*>{sphereModel()};
-        camera = new Camera(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 1.0f, 0.1f, 100.0f);
-        object = new CelShadedGameObject(parts, glm::vec3(0.0f), dirlightProgram(), outlineProgram(), solidTexture(255, 255, 255),
-                                         solidTexture(0, 0, 0), glm::mat4(1.0f));
+        camera = new Camera(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 1.0f,
+                            0.1f, 100.0f);
+        object = new CelShadedGameObject(parts, glm::vec3(0.0f), dirlightProgram(), outlineProgram(),
+                                         solidTexture(255, 255, 255), solidTexture(0, 0, 0), glm::mat4(1.0f));
     }
 
     void TearDown() override
@@ -202,8 +220,8 @@ protected:
         program = tessellationProgram();
         surfaces = {solidTexture(128, 128, 128), solidTexture(60, 170, 50), solidTexture(60, 170, 50)};
         shadow = openSkyShadowMap();
-        camera = new Camera(glm::vec3(64.0f, 150.0f, 64.0f), glm::vec3(64.0f, 0.0f, 64.0f), glm::vec3(0.0f, 0.0f, -1.0f), 45.0f,
-                            1.0f, 0.1f, 500.0f);
+        camera = new Camera(glm::vec3(64.0f, 150.0f, 64.0f), glm::vec3(64.0f, 0.0f, 64.0f),
+                            glm::vec3(0.0f, 0.0f, -1.0f), 45.0f, 1.0f, 0.1f, 500.0f);
     }
 
     // Draws a terrain from a height picture and returns the pixels.
@@ -272,4 +290,4 @@ TEST_F(TerrainPicture, FlatGroundFacingTheSunIsEvenlyLit)
         EXPECT_NEAR(pixels[i + 1], std::min(255.0, 170.0 * light), 3.0) << "pixel " << i / 4;
 }
 
-} // namespace
+}  // namespace

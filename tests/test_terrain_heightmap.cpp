@@ -36,18 +36,19 @@ class StripIndices : public ::testing::TestWithParam<StripCase> {};
 TEST_P(StripIndices, WalkRowPairsWithARestartBetweenStrips)
 {
     const StripCase& c = GetParam();
-    const Grid grid = HeightMapTerrain::buildGrid(std::vector<unsigned char>(static_cast<size_t>(c.rows * c.columns), 9), c.rows, c.columns);
+    const Grid grid = HeightMapTerrain::buildGrid(
+        std::vector<unsigned char>(static_cast<size_t>(c.rows * c.columns), 9), c.rows, c.columns);
     EXPECT_EQ(grid.indices, c.indices);
     EXPECT_EQ(grid.restartIndex, static_cast<GLuint>(c.rows * c.columns));
     EXPECT_EQ(HeightMapTerrain::indexCount(c.rows, c.columns), static_cast<int>(c.indices.size()));
     EXPECT_EQ(grid.positions.size(), static_cast<size_t>(c.rows * c.columns));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StripIndices, ::testing::Values(
-    StripCase{2, 2, {0, 2, 1, 3}},
-    StripCase{3, 3, {0, 3, 1, 4, 2, 5, 9, 3, 6, 4, 7, 5, 8}},
-    StripCase{3, 2, {0, 2, 1, 3, 6, 2, 4, 3, 5}},
-    StripCase{2, 3, {0, 3, 1, 4, 2, 5}}));
+INSTANTIATE_TEST_SUITE_P(Table, StripIndices,
+                         ::testing::Values(StripCase{2, 2, {0, 2, 1, 3}},
+                                           StripCase{3, 3, {0, 3, 1, 4, 2, 5, 9, 3, 6, 4, 7, 5, 8}},
+                                           StripCase{3, 2, {0, 2, 1, 3, 6, 2, 4, 3, 5}},
+                                           StripCase{2, 3, {0, 3, 1, 4, 2, 5}}));
 
 TEST(HeightMapGrid, PlacesPixelsInTheUnitCubeRowByRow)
 {
@@ -247,4 +248,4 @@ TEST_F(HeightMapUpload, UploadsTheGridAndPlacesItInTheWorld)
     glBindVertexArray(0);
 }
 
-} // namespace
+}  // namespace

@@ -30,8 +30,10 @@ TEST(TessellationPatches, CoverTheUnitSquareInFiftyByFiftyPatches)
     const std::vector<glm::vec3> last = {{1, 0, 1}, {1, 0, 0.98f}, {0.98f, 0, 1}, {0.98f, 0, 0.98f}};
     for (int k = 0; k < 4; ++k) {
         for (int axis = 0; axis < 3; ++axis) {
-            EXPECT_NEAR(v[static_cast<size_t>(k)][axis], first[static_cast<size_t>(k)][axis], 1e-6f) << "first patch corner " << k;
-            EXPECT_NEAR(v[static_cast<size_t>(2499 * 4 + k)][axis], last[static_cast<size_t>(k)][axis], 1e-6f) << "last patch corner " << k;
+            EXPECT_NEAR(v[static_cast<size_t>(k)][axis], first[static_cast<size_t>(k)][axis], 1e-6f)
+                << "first patch corner " << k;
+            EXPECT_NEAR(v[static_cast<size_t>(2499 * 4 + k)][axis], last[static_cast<size_t>(k)][axis], 1e-6f)
+                << "last patch corner " << k;
         }
     }
     // Products, not divisions: 49 * 0.02f is one step below the nearest float to 0.98.
@@ -141,9 +143,10 @@ TEST_P(ScreenSizes, DrawSetsEveryUniformAndTextureUnit)
 {
     ScreenSize screen(GetParam().x, GetParam().y);
     TesselatedTerrain terrain(roughPath, program, surfaces, glm::vec3(0.0f, -11.5f, 0.0f), groundScale, &screen);
-    Camera camera(glm::vec3(21.0f, 38.0f, 44.0f), glm::vec3(60.0f, 0.0f, 44.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 4.0f / 3.0f,
-                  0.1f, 100.0f);
-    const glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    Camera camera(glm::vec3(21.0f, 38.0f, 44.0f), glm::vec3(60.0f, 0.0f, 44.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f,
+                  4.0f / 3.0f, 0.1f, 100.0f);
+    const glm::mat4 bias =
+        glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
     OffscreenTarget target(32, 32);
     glActiveTexture(GL_TEXTURE7);
     terrain.draw(&camera, bias, shadow);
@@ -165,7 +168,8 @@ TEST_P(ScreenSizes, DrawSetsEveryUniformAndTextureUnit)
     EXPECT_EQ(floats(program->mvpLocation, 16), std::vector<float>(glm::value_ptr(mvp), glm::value_ptr(mvp) + 16));
     EXPECT_EQ(floats(program->depthBiasMVPLocation, 16),
               std::vector<float>(glm::value_ptr(depthBiasMvp), glm::value_ptr(depthBiasMvp) + 16));
-    EXPECT_EQ(floats(program->modelMatrixLocation, 16), std::vector<float>(glm::value_ptr(terrain.model), glm::value_ptr(terrain.model) + 16));
+    EXPECT_EQ(floats(program->modelMatrixLocation, 16),
+              std::vector<float>(glm::value_ptr(terrain.model), glm::value_ptr(terrain.model) + 16));
 
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(samplerUnit(p, program->samplerLocations[static_cast<size_t>(i)]), i);
@@ -190,10 +194,11 @@ INSTANTIATE_TEST_SUITE_P(Windows, ScreenSizes, ::testing::Values(glm::ivec2(1280
 TEST_F(TessellatedDrawing, ShortTextureListAndMissingPicturesDrawBlackNotBeyondTheList)
 {
     ScreenSize screen(32, 32);
-    TesselatedTerrain terrain(dir.path() + "/missing.png", program, {surfaces[0]}, glm::vec3(0.0f), groundScale, &screen);
+    TesselatedTerrain terrain(dir.path() + "/missing.png", program, {surfaces[0]}, glm::vec3(0.0f), groundScale,
+                              &screen);
     EXPECT_EQ(terrain.heightTexture->id, 0u);
-    Camera camera(glm::vec3(64.0f, 100.0f, 64.0f), glm::vec3(64.0f, 0.0f, 64.0f), glm::vec3(0.0f, 0.0f, -1.0f), 45.0f, 1.0f, 0.1f,
-                  500.0f);
+    Camera camera(glm::vec3(64.0f, 100.0f, 64.0f), glm::vec3(64.0f, 0.0f, 64.0f), glm::vec3(0.0f, 0.0f, -1.0f), 45.0f,
+                  1.0f, 0.1f, 500.0f);
     OffscreenTarget target(32, 32);
     EXPECT_GT(drawCounting(terrain, &camera, target), 0u);
     EXPECT_EQ(boundTexture(0), static_cast<GLint>(surfaces[0]->id));
@@ -207,17 +212,21 @@ TEST_F(TessellatedDrawing, PatchesOutOfSightMakeNoTriangles)
     ScreenSize screen(64, 64);
     TesselatedTerrain terrain(roughPath, program, surfaces, glm::vec3(0.0f, -11.5f, 0.0f), groundScale, &screen);
     OffscreenTarget target(64, 64);
-    Camera away(glm::vec3(64.0f, 10.0f, -5.0f), glm::vec3(64.0f, 10.0f, -50.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 1.0f, 0.1f, 100.0f);
+    Camera away(glm::vec3(64.0f, 10.0f, -5.0f), glm::vec3(64.0f, 10.0f, -50.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f,
+                1.0f, 0.1f, 100.0f);
     EXPECT_EQ(drawCounting(terrain, &away, target), 0u);
 
     // Standing on the ground: only what lies ahead is cut, so the patches behind cost nothing.
-    Camera ahead(glm::vec3(64.0f, 25.0f, 64.0f), glm::vec3(128.0f, 25.0f, 64.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 1.0f, 0.1f, 100.0f);
-    Camera behind(glm::vec3(64.0f, 25.0f, 64.0f), glm::vec3(0.0f, 25.0f, 64.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 1.0f, 0.1f, 100.0f);
+    Camera ahead(glm::vec3(64.0f, 25.0f, 64.0f), glm::vec3(128.0f, 25.0f, 64.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f,
+                 1.0f, 0.1f, 100.0f);
+    Camera behind(glm::vec3(64.0f, 25.0f, 64.0f), glm::vec3(0.0f, 25.0f, 64.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f,
+                  1.0f, 0.1f, 100.0f);
     const GLuint aheadCount = drawCounting(terrain, &ahead, target);
     const GLuint behindCount = drawCounting(terrain, &behind, target);
     EXPECT_GT(aheadCount, 0u);
     EXPECT_GT(behindCount, 0u);
-    Camera above(glm::vec3(64.0f, 300.0f, 64.0f), glm::vec3(64.0f, 0.0f, 64.0f), glm::vec3(0.0f, 0.0f, -1.0f), 45.0f, 1.0f, 0.1f, 1000.0f);
+    Camera above(glm::vec3(64.0f, 300.0f, 64.0f), glm::vec3(64.0f, 0.0f, 64.0f), glm::vec3(0.0f, 0.0f, -1.0f), 45.0f,
+                 1.0f, 0.1f, 1000.0f);
     const GLuint wholeCount = drawCounting(terrain, &above, target);
     EXPECT_GE(wholeCount, 2u * 2500u);
 }
@@ -229,9 +238,10 @@ TEST_F(TessellatedDrawing, FinerNearTheCameraThanFarAway)
     OffscreenTarget target(64, 64);
     // The same stretch of ground, from 40 units above and through a narrower lens from 160 units above.
     const float narrowLens = glm::degrees(2.0f * std::atan(std::tan(glm::radians(22.5f)) / 4.0f));
-    Camera nearby(glm::vec3(64.0f, 40.0f, 64.0f), glm::vec3(64.0f, 0.0f, 64.0f), glm::vec3(0.0f, 0.0f, -1.0f), 45.0f, 1.0f, 0.1f, 500.0f);
-    Camera distant(glm::vec3(64.0f, 160.0f, 64.0f), glm::vec3(64.0f, 0.0f, 64.0f), glm::vec3(0.0f, 0.0f, -1.0f), narrowLens, 1.0f, 0.1f,
-                   500.0f);
+    Camera nearby(glm::vec3(64.0f, 40.0f, 64.0f), glm::vec3(64.0f, 0.0f, 64.0f), glm::vec3(0.0f, 0.0f, -1.0f), 45.0f,
+                  1.0f, 0.1f, 500.0f);
+    Camera distant(glm::vec3(64.0f, 160.0f, 64.0f), glm::vec3(64.0f, 0.0f, 64.0f), glm::vec3(0.0f, 0.0f, -1.0f),
+                   narrowLens, 1.0f, 0.1f, 500.0f);
     const GLuint nearCount = drawCounting(terrain, &nearby, target);
     const GLuint farCount = drawCounting(terrain, &distant, target);
     EXPECT_GT(nearCount, 4u * farCount);
@@ -243,7 +253,8 @@ TEST_F(TessellatedDrawing, RoughGroundHasNoCracksBetweenPatches)
     TesselatedTerrain terrain(roughPath, program, surfaces, glm::vec3(0.0f, -11.5f, 0.0f), groundScale, &screen);
     OffscreenTarget target(160, 160);
     // Looking steeply down from close by: every pixel shows ground, at many different tessellation levels.
-    Camera camera(glm::vec3(64.0f, 45.0f, 40.0f), glm::vec3(64.0f, 0.0f, 62.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 1.0f, 0.1f, 500.0f);
+    Camera camera(glm::vec3(64.0f, 45.0f, 40.0f), glm::vec3(64.0f, 0.0f, 62.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f,
+                  1.0f, 0.1f, 500.0f);
     drawCounting(terrain, &camera, target);
     const std::vector<unsigned char> pixels = target.readAll();
     int background = 0;
@@ -252,4 +263,4 @@ TEST_F(TessellatedDrawing, RoughGroundHasNoCracksBetweenPatches)
     EXPECT_EQ(background, 0);
 }
 
-} // namespace
+}  // namespace

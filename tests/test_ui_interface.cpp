@@ -40,8 +40,14 @@ std::string solidBmp(int width, int height, unsigned char r, unsigned char g, un
     const int rowBytes = (width * 3 + 3) / 4 * 4;
     const uint32_t pixelBytes = static_cast<uint32_t>(rowBytes * height);
     std::string out;
-    auto put16 = [&](uint16_t v) { out += static_cast<char>(v & 0xff); out += static_cast<char>(v >> 8); };
-    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff); };
+    auto put16 = [&](uint16_t v) {
+        out += static_cast<char>(v & 0xff);
+        out += static_cast<char>(v >> 8);
+    };
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
     out += "BM";
     put32(54 + pixelBytes);
     put32(0);
@@ -101,7 +107,7 @@ struct Rect {
     int left;
     int bottom;
     int right;  // exclusive
-    int top;    // exclusive
+    int top;  // exclusive
 };
 
 // The pixels that differ from the clear colour, as their bounding box; right and top exclusive.
@@ -273,7 +279,8 @@ protected:
     {
         dir.write("base/Interface/firsttry.txt", layout);
         testing::internal::CaptureStdout();
-        std::vector<BaseInterface*> elements = app.loadInterfaceLayout(workingDirectory() + "\\base\\Interface\\firsttry.txt");
+        std::vector<BaseInterface*> elements =
+            app.loadInterfaceLayout(workingDirectory() + "\\base\\Interface\\firsttry.txt");
         fflush(stdout);
         output = testing::internal::GetCapturedStdout();
         return elements;
@@ -305,8 +312,9 @@ TEST_F(LayoutLoading, ShaderLinesAloneBuildTheProgramAndNoElement)
 TEST_F(LayoutLoading, BlocksBecomeElementsInFileOrder)
 {
     std::string output;
-    std::vector<BaseInterface*> elements =
-        load(shaders + "# banner\r\n100 40\r\ntop\r\n\\Texture\\red.bmp\r\n\r\n# bar\n200  10\nbottom\n\\Texture\\green.bmp", output);
+    std::vector<BaseInterface*> elements = load(
+        shaders + "# banner\r\n100 40\r\ntop\r\n\\Texture\\red.bmp\r\n\r\n# bar\n200  10\nbottom\n\\Texture\\green.bmp",
+        output);
     ASSERT_EQ(elements.size(), 2u);
     EXPECT_EQ(output, "");
     EXPECT_EQ(elements[0]->x, 110.0f);

@@ -52,7 +52,7 @@ struct Box {
     int left;
     int bottom;
     int right;  // exclusive
-    int top;    // exclusive
+    int top;  // exclusive
     int count;
 };
 

@@ -201,4 +201,4 @@ TEST_F(Battle, MatchesStayStableAtTenFramesASecond)
     }
 }
 
-} // namespace
+}  // namespace

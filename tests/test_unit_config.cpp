@@ -21,8 +21,26 @@ using Lines = std::vector<std::string>;
 // A valid record; index k holds the record's line k + 1.
 Lines record(const std::string& name = "melee")
 {
-    return {"---- a kind ----", name, "24", "16", "4", "1.8", "0.8", "3", "20", "0.8",
-            "1", "2", "3", "nil", "2", "3", "0", "0", "0", "1"};
+    return {"---- a kind ----",
+            name,
+            "24",
+            "16",
+            "4",
+            "1.8",
+            "0.8",
+            "3",
+            "20",
+            "0.8",
+            "1",
+            "2",
+            "3",
+            "nil",
+            "2",
+            "3",
+            "0",
+            "0",
+            "0",
+            "1"};
 }
 
 Lines with(Lines lines, int recordLine, const std::string& value)
@@ -128,8 +146,10 @@ TEST(UnitConfigParse, ABadRecordIsReportedOnceAndTheNextOneLoads)
         {6, "1e99", "unitconfig.txt line 6: number out of range (range), got \"1e99\""},
         {10, ".", "unitconfig.txt line 10: expected a decimal number (radius), got \".\""},
         {11, "nil", "unitconfig.txt line 11: expected an integer (body model index), got \"nil\""},
-        {12, "Nil", "unitconfig.txt line 12: expected a model index or \"nil\" (first hand part model index), got \"Nil\""},
-        {13, "nil ", "unitconfig.txt line 13: expected a model index or \"nil\" (second hand part model index), got \"nil \""},
+        {12, "Nil",
+         "unitconfig.txt line 12: expected a model index or \"nil\" (first hand part model index), got \"Nil\""},
+        {13, "nil ",
+         "unitconfig.txt line 13: expected a model index or \"nil\" (second hand part model index), got \"nil \""},
         {9, "0", "unitconfig.txt line 9: expected a mass above 0, got \"0\""},
         {9, "-2", "unitconfig.txt line 9: expected a mass above 0, got \"-2\""},
         {18, "x", "unitconfig.txt line 18: expected an integer (blue specular texture index), got \"x\""},
@@ -290,8 +310,8 @@ TEST_F(UnitConfigTables, IndicesOutsideTheirTableOrOfTheWrongClassAreReported)
     };
     for (const Case& c : cases) {
         std::string problem;
-        UnitTemplate* kind = UnitConfig::makeTemplate(parsed(with(record(), c.line, c.text)), models, textures, shaders,
-                                                      problem);
+        UnitTemplate* kind =
+            UnitConfig::makeTemplate(parsed(with(record(), c.line, c.text)), models, textures, shaders, problem);
         EXPECT_EQ(kind, nullptr) << c.text;
         EXPECT_EQ(problem, c.message);
     }
@@ -301,7 +321,8 @@ TEST_F(UnitConfigTables, LoadPrintsEachProblemAndKeepsTheGoodKinds)
 {
     TempDir dir;
     Lines badIndex = with(record("far"), 15, "40");
-    dir.write("base/unitconfig.txt", join({record("first"), with(record("bad"), 5, "strong"), badIndex, record("last")}));
+    dir.write("base/unitconfig.txt",
+              join({record("first"), with(record("bad"), 5, "strong"), badIndex, record("last")}));
     testing::internal::CaptureStdout();
     std::vector<UnitTemplate*>* kinds =
         UnitConfig::load(dir.path() + "\\base\\unitconfig.txt", models, textures, shaders);
@@ -315,15 +336,17 @@ TEST_F(UnitConfigTables, LoadPrintsEachProblemAndKeepsTheGoodKinds)
         delete kind;
     }
     delete kinds;
-    EXPECT_EQ(printed, "unitconfig.txt line 25: expected an integer (power), got \"strong\"\n"
-                       "unitconfig.txt line 55: texture index 40 is outside the 12 textures\n");
+    EXPECT_EQ(printed,
+              "unitconfig.txt line 25: expected an integer (power), got \"strong\"\n"
+              "unitconfig.txt line 55: texture index 40 is outside the 12 textures\n");
 }
 
 TEST_F(UnitConfigTables, AMissingFileGivesNoKindsSilently)
 {
     TempDir dir;
     testing::internal::CaptureStdout();
-    std::vector<UnitTemplate*>* kinds = UnitConfig::load(dir.path() + "\\base\\unitconfig.txt", models, textures, shaders);
+    std::vector<UnitTemplate*>* kinds =
+        UnitConfig::load(dir.path() + "\\base\\unitconfig.txt", models, textures, shaders);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_NE(kinds, nullptr);
     EXPECT_TRUE(kinds->empty());
@@ -354,4 +377,4 @@ TEST_F(UnitConfigTables, ShippedFileHoldsTheFourCardKindsAndTheAncient)
     EXPECT_EQ(config.records[1].modelIndices.size(), 4u);
 }
 
-} // namespace
+}  // namespace

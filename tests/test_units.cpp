@@ -32,8 +32,8 @@ protected:
 
     unit* make(const std::string& name, int team, glm::vec3 position, Stats s = Stats())
     {
-        units.emplace_back(new unit(team, s.hitPoints, s.acceleration, s.power, s.range, s.cooldown, 0, s.mass, s.radius,
-                                    &noModels, position, nullptr, nullptr, nullptr, nullptr, name));
+        units.emplace_back(new unit(team, s.hitPoints, s.acceleration, s.power, s.range, s.cooldown, 0, s.mass,
+                                    s.radius, &noModels, position, nullptr, nullptr, nullptr, nullptr, name));
         return units.back();
     }
 
@@ -261,7 +261,8 @@ TEST_F(UnitTest, CrowdingPushesOnlyByNeighboursAtLeastAsHeavy)
     // Overlap 0.4 (radii 0.5 + 0.5 at distance 0.6), dt 0.1: full push (1 - 0.6) * 10 * 0.1 = 0.4.
     for (Case c : {Case{4, 2, 0.0f}, Case{4, 4, 0.4f}, Case{4, 10, 0.4f}, Case{3, 4, 0.4f}}) {
         unit* self = make("ancient", 1, glm::vec3(0.0f), Stats{10, 0.0f, 0, 0.0f, 0.0f, c.ownMass, 0.5f});
-        unit* other = make("ancient", 2, glm::vec3(0.6f, 0.0f, 0.0f), Stats{10, 0.0f, 0, 0.0f, 0.0f, c.neighbourMass, 0.5f});
+        unit* other =
+            make("ancient", 2, glm::vec3(0.6f, 0.0f, 0.0f), Stats{10, 0.0f, 0, 0.0f, 0.0f, c.neighbourMass, 0.5f});
         self->move(0.1f, {self, other}, flat, 2.0f);
         float drag = 1.0f - c.expectedPush * c.expectedPush * 0.05f;
         EXPECT_NEAR(self->velocity.x, -c.expectedPush * drag, 1e-6f) << c.ownMass << " next to " << c.neighbourMass;
@@ -421,4 +422,4 @@ TEST_F(UnitTest, SpawnPlacesTheKindInItsTeamsAreaWithTheTeamsLooks)
     EXPECT_EQ(u->name, "cleric");
 }
 
-} // namespace
+}  // namespace

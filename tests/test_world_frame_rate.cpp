@@ -150,13 +150,15 @@ TEST_P(WorldFrameRate, AMarchCoversTheSameGroundAsAtSixtyFramesASecond)
     EXPECT_GT(expected, 10.0f);
     EXPECT_NEAR(covered, expected, 0.1f * expected);
     // Towards the enemy, not away from it.
-    EXPECT_LT(groundDistance(walker->position(), glm::vec3(20.0f, 0.0f, 90.0f)), groundDistance(from, glm::vec3(20.0f, 0.0f, 90.0f)));
+    EXPECT_LT(groundDistance(walker->position(), glm::vec3(20.0f, 0.0f, 90.0f)),
+              groundDistance(from, glm::vec3(20.0f, 0.0f, 90.0f)));
 }
 
 // From sixty frames a second down to one; a stalled frame of two seconds too.
 INSTANTIATE_TEST_SUITE_P(FrameLengths, WorldFrameRate, ::testing::Values(1.0f / 60.0f, 0.1f, 0.25f, 0.5f, 1.0f, 2.0f),
                          [](const ::testing::TestParamInfo<float>& info) {
-                             return "Frame" + std::to_string(static_cast<int>(std::lround(info.param * 1000.0f))) + "ms";
+                             return "Frame" + std::to_string(static_cast<int>(std::lround(info.param * 1000.0f))) +
+                                 "ms";
                          });
 
 // A process stopped for a while (a closed lid, a debugger) comes back with one huge frame: the battle steps at most
@@ -195,4 +197,4 @@ TEST(WorldFrames, MatchStatesKeepTheirOwnPaceOverLongFrames)
     EXPECT_NEAR(world.spinPhase, 0.5f, 1e-6f);
 }
 
-} // namespace
+}  // namespace

@@ -761,8 +761,7 @@ TEST_F(WorldRules, UnitConfigurationIsReadAgainstTheAssetTables)
     std::string file;
     const char* names[] = {"melee", "ranged", "cleric", "brute", "ancient"};
     for (const char* name : names) {
-        file += std::string("----\n") + name +
-                "\n10\n3.5\n2\n1.5\n1\n0\n1\n1\n0\n1\n2\n0\n0\n1\n0\n1\n0\n1\n";
+        file += std::string("----\n") + name + "\n10\n3.5\n2\n1.5\n1\n0\n1\n1\n0\n1\n2\n0\n0\n1\n0\n1\n0\n1\n";
     }
     directory.write("base/unitconfig.txt", file);
     world.loadUnitConfig(directory.path());

@@ -48,8 +48,7 @@ struct Stage {
     GLenum type;
 };
 
-template <class Program>
-Program* buildProgram(const std::vector<Stage>& stages)
+template <class Program> Program* buildProgram(const std::vector<Stage>& stages)
 {
     std::vector<ShaderStage*> loaded;
     for (const Stage& stage : stages) {
@@ -94,7 +93,8 @@ Model* modelOf(const std::vector<glm::vec3>& corners, const std::vector<glm::vec
     std::vector<glm::vec2> texcoords;
     for (const glm::vec3& c : corners)
         texcoords.emplace_back(c.x * 0.5f + 0.5f, c.y * 0.5f + 0.5f);
-    return new Model(new VertexBuffer(GL_ARRAY_BUFFER, corners, GL_STATIC_DRAW), new VertexBuffer(texcoords, GL_STATIC_DRAW),
+    return new Model(new VertexBuffer(GL_ARRAY_BUFFER, corners, GL_STATIC_DRAW),
+                     new VertexBuffer(texcoords, GL_STATIC_DRAW),
                      new VertexBuffer(GL_ARRAY_BUFFER, normals, GL_STATIC_DRAW));
 }
 
@@ -171,7 +171,7 @@ bool savePng(const std::string& path, int width, int height, const std::vector<u
     return saved;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -198,30 +198,37 @@ int main(int argc, char** argv)
     ilInit();
 
     ScreenSize screen(width, height);
-    Shaderprogram* lit = buildProgram<Shaderprogram>(
-        {{"\\Shader\\dirlight.fragmentshader", GL_FRAGMENT_SHADER}, {"\\Shader\\dirlight.vertexshader", GL_VERTEX_SHADER}});
-    BackfaceCelShader* outline = buildProgram<BackfaceCelShader>(
-        {{"\\Shader\\cellShading.fragmentshader", GL_FRAGMENT_SHADER}, {"\\Shader\\cellShading.vertexshader", GL_VERTEX_SHADER}});
+    Shaderprogram* lit = buildProgram<Shaderprogram>({{"\\Shader\\dirlight.fragmentshader", GL_FRAGMENT_SHADER},
+                                                      {"\\Shader\\dirlight.vertexshader", GL_VERTEX_SHADER}});
+    BackfaceCelShader* outline =
+        buildProgram<BackfaceCelShader>({{"\\Shader\\cellShading.fragmentshader", GL_FRAGMENT_SHADER},
+                                         {"\\Shader\\cellShading.vertexshader", GL_VERTEX_SHADER}});
     HeightMapTesselationShader* ground = buildProgram<HeightMapTesselationShader>(
         {{"\\Shader\\tesselation\\terrainTesselation.vs", GL_VERTEX_SHADER},
          {"\\Shader\\tesselation\\terrainTesselation.tcs", GL_TESS_CONTROL_SHADER},
          {"\\Shader\\tesselation\\terrainTesselation.tes", GL_TESS_EVALUATION_SHADER},
          {"\\Shader\\tesselation\\terrainTesselation.fs", GL_FRAGMENT_SHADER}});
-    ShadowMappingShader* depthOnly = buildProgram<ShadowMappingShader>(
-        {{"\\Shader\\ShadowMapping.fragmentshader", GL_FRAGMENT_SHADER}, {"\\Shader\\ShadowMapping.vertexshader", GL_VERTEX_SHADER}});
+    ShadowMappingShader* depthOnly =
+        buildProgram<ShadowMappingShader>({{"\\Shader\\ShadowMapping.fragmentshader", GL_FRAGMENT_SHADER},
+                                           {"\\Shader\\ShadowMapping.vertexshader", GL_VERTEX_SHADER}});
 
-    const std::vector<Texture*> surfaces = {new Texture(dataPath("\\Texture\\Stein.bmp")), new Texture(dataPath("\\Texture\\Gras.bmp")),
+    const std::vector<Texture*> surfaces = {new Texture(dataPath("\\Texture\\Stein.bmp")),
+                                            new Texture(dataPath("\\Texture\\Gras.bmp")),
                                             new Texture(dataPath("\\Texture\\Gras.bmp"))};
     const glm::mat4 groundScale = glm::scale(glm::mat4(1.0f), glm::vec3(128.0f, 30.0f, 128.0f));
-    TesselatedTerrain terrain(dataPath("\\base\\test.png"), ground, surfaces, glm::vec3(0.0f, -11.5f, 0.0f), groundScale, &screen);
+    TesselatedTerrain terrain(dataPath("\\base\\test.png"), ground, surfaces, glm::vec3(0.0f, -11.5f, 0.0f),
+                              groundScale, &screen);
 
     // Units stand on the height grid, as in the game.
     const HeightGrid::Table grid = HeightGrid::read(dataPath("\\base\\Heightmap.bmp"));
-    auto onGround = [&grid](float x, float z) { return glm::vec3(x, HeightGrid::groundHeight(grid, gridScale, x, z), z); };
+    auto onGround = [&grid](float x, float z) {
+        return glm::vec3(x, HeightGrid::groundHeight(grid, gridScale, x, z), z);
+    };
 
-    auto* footie = new std::vector<Model*>{modelOr("\\Models\\basic unit.obj", boxModel(glm::vec3(-0.5f, 0.0f, -0.4f), glm::vec3(0.5f, 1.8f, 0.4f))),
-                                           modelOr("\\Models\\sword.obj", boxModel(glm::vec3(-0.05f, 0.0f, -0.05f), glm::vec3(0.05f, 1.2f, 0.05f))),
-                                           modelOr("\\Models\\shield.obj", boxModel(glm::vec3(-0.4f, 0.0f, -0.05f), glm::vec3(0.4f, 0.9f, 0.05f)))};
+    auto* footie = new std::vector<Model*>{
+        modelOr("\\Models\\basic unit.obj", boxModel(glm::vec3(-0.5f, 0.0f, -0.4f), glm::vec3(0.5f, 1.8f, 0.4f))),
+        modelOr("\\Models\\sword.obj", boxModel(glm::vec3(-0.05f, 0.0f, -0.05f), glm::vec3(0.05f, 1.2f, 0.05f))),
+        modelOr("\\Models\\shield.obj", boxModel(glm::vec3(-0.4f, 0.0f, -0.05f), glm::vec3(0.4f, 0.9f, 0.05f)))};
     auto* suzanne = new std::vector<Model*>{modelOr("\\Models\\suzanne.obj", sphereModel(glm::vec3(0.0f), 1.0f))};
     auto* tree = new std::vector<Model*>{modelOr("\\Models\\tree.obj", sphereModel(glm::vec3(0.0f, 2.5f, 0.0f), 1.5f))};
     Texture* red = textureOr("\\Texture\\footie red.bmp", 200, 40, 40);
@@ -232,16 +239,19 @@ int main(int argc, char** argv)
     const glm::mat4 big = glm::scale(glm::mat4(1.0f), glm::vec3(3.0f));
     std::vector<BaseGameObject*> objects;
     for (int i = 0; i < 4; ++i) {
-        auto* unit = new CelShadedGameObject(footie, onGround(52.0f + 6.0f * i, 38.0f + 5.0f * i), lit, outline, red, redSpecular, big);
+        auto* unit = new CelShadedGameObject(footie, onGround(52.0f + 6.0f * i, 38.0f + 5.0f * i), lit, outline, red,
+                                             redSpecular, big);
         unit->setPart1Pose(glm::vec3(0.0f), glm::mat4(1.0f), glm::mat4(1.0f));
         unit->setPart2Pose(glm::vec3(0.0f), glm::mat4(1.0f), glm::mat4(1.0f));
         objects.push_back(unit);
     }
-    objects.push_back(new CelShadedGameObject(suzanne, onGround(60.0f, 56.0f) + glm::vec3(0.0f, 3.0f, 0.0f), lit, outline, red,
-                                              redSpecular, big));
+    objects.push_back(new CelShadedGameObject(suzanne, onGround(60.0f, 56.0f) + glm::vec3(0.0f, 3.0f, 0.0f), lit,
+                                              outline, red, redSpecular, big));
     for (int i = 0; i < 3; ++i)
-        objects.push_back(new GameObject(tree, onGround(70.0f + 5.0f * i, 28.0f + 3.0f * i), lit, treeTexture, treeSpecular, big));
-    objects.push_back(new CelShadedGameObject(tree, onGround(48.0f, 52.0f), lit, outline, treeTexture, treeSpecular, big));
+        objects.push_back(
+            new GameObject(tree, onGround(70.0f + 5.0f * i, 28.0f + 3.0f * i), lit, treeTexture, treeSpecular, big));
+    objects.push_back(
+        new CelShadedGameObject(tree, onGround(48.0f, 52.0f), lit, outline, treeTexture, treeSpecular, big));
 
     // The sun's depth map, as the renderer makes it.
     GLuint shadowFramebuffer = 0;
@@ -250,7 +260,8 @@ int main(int argc, char** argv)
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
     glGenTextures(1, &shadowDepth);
     glBindTexture(GL_TEXTURE_2D, shadowDepth);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -262,8 +273,9 @@ int main(int argc, char** argv)
     Texture shadowMap;
     shadowMap.id = shadowDepth;
     const glm::mat4 lightViewProjection = glm::ortho(-100.0f, 100.0f, -100.0f, 100.0f, -100.0f, 100.0f) *
-                                          glm::lookAt(lightEye, glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
-    const glm::mat4 bias(0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f);
+        glm::lookAt(lightEye, glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+    const glm::mat4 bias(0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.5f, 0.5f, 0.5f,
+                         1.0f);
 
     // The picture is drawn into its own colour target, so a hidden window serves.
     GLuint frame = 0;
@@ -329,8 +341,8 @@ int main(int argc, char** argv)
         }
     }
     const double frames = timedFrames - 1;
-    std::printf("%dx%d: shadow pass %.1f ms, terrain %.1f ms, objects %.1f ms per frame\n", width, height, shadowMs / frames,
-                groundMs / frames, objectMs / frames);
+    std::printf("%dx%d: shadow pass %.1f ms, terrain %.1f ms, objects %.1f ms per frame\n", width, height,
+                shadowMs / frames, groundMs / frames, objectMs / frames);
 
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frame);

@@ -11,7 +11,12 @@
 
 BaseInterface::BaseInterface(QuadMesh* quad, float originX, float originY, Shaderprogram* program, Texture* picture,
                              glm::mat4 transform, ScreenSize* screenSize)
-    : mesh(quad), screen(screenSize), x(originX), y(originY), texture(picture), baseTransform(transform),
+    : mesh(quad),
+      screen(screenSize),
+      x(originX),
+      y(originY),
+      texture(picture),
+      baseTransform(transform),
       shader(program)
 {
     // Window pixels, origin at the lower left; the window size never changes after start-up.

@@ -26,7 +26,8 @@ public:
 
     // Looks up "texSampler" once (not when shader is null, so rules code can build cards without GL);
     // the projection is fixed from the window size here.
-    BaseInterface(QuadMesh* mesh, float x, float y, Shaderprogram* shader, Texture* texture, glm::mat4 baseTransform, ScreenSize* screen);
+    BaseInterface(QuadMesh* mesh, float x, float y, Shaderprogram* shader, Texture* texture, glm::mat4 baseTransform,
+                  ScreenSize* screen);
     void draw() override;
     void setPosition(float x, float y) override;
 };

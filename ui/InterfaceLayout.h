@@ -43,7 +43,8 @@ public:
     std::vector<Problem> problems;
 
     // fileName is only used to name the file in problems.
-    static InterfaceLayout parse(const std::string& fileName, const std::string& text, int windowWidth, int windowHeight);
+    static InterfaceLayout parse(const std::string& fileName, const std::string& text, int windowWidth,
+                                 int windowHeight);
 
     // Reads an integer like strtol (leading white space, optional sign, digits up to the first other character).
     // False when no digit follows or the number does not fit a 32-bit int.

@@ -72,8 +72,7 @@ Text::Text(Shaderprogram* program, ScreenSize* screen) : shader(program)
             glGenTextures(1, &texture);
             glBindTexture(GL_TEXTURE_2D, texture);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, static_cast<GLsizei>(glyph->bitmap.width),
-                         static_cast<GLsizei>(glyph->bitmap.rows), 0, GL_RED, GL_UNSIGNED_BYTE,
-                         glyph->bitmap.buffer);
+                         static_cast<GLsizei>(glyph->bitmap.rows), 0, GL_RED, GL_UNSIGNED_BYTE, glyph->bitmap.buffer);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -137,12 +136,8 @@ void Text::drawLine(const char* text, std::size_t length, float x, float y, floa
 
         // v is 0 at the glyph's top, since the bitmap's first row is its top row.
         const float vertices[quadFloats] = {
-            xpos,     ypos + h, 0.0f, 0.0f,
-            xpos,     ypos,     0.0f, 1.0f,
-            xpos + w, ypos,     1.0f, 1.0f,
-            xpos,     ypos + h, 0.0f, 0.0f,
-            xpos + w, ypos,     1.0f, 1.0f,
-            xpos + w, ypos + h, 1.0f, 0.0f,
+            xpos, ypos + h, 0.0f, 0.0f, xpos,     ypos, 0.0f, 1.0f, xpos + w, ypos,     1.0f, 1.0f,
+            xpos, ypos + h, 0.0f, 0.0f, xpos + w, ypos, 1.0f, 1.0f, xpos + w, ypos + h, 1.0f, 0.0f,
         };
         std::copy(vertices, vertices + quadFloats, lineVertices.begin() + static_cast<std::ptrdiff_t>(i * quadFloats));
 
@@ -189,6 +184,4 @@ void Text::draw()
     drawLine(blueManaText.data(), blueManaText.size(), 1240.0f, 40.0f, manaScale, manaBlue);
 }
 
-void Text::setPosition(float, float)
-{
-}
+void Text::setPosition(float, float) {}

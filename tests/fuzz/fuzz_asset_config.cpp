@@ -25,8 +25,7 @@ std::size_t lineCount(const std::string& text)
 }
 
 // Entries of one kind are numbered in file order, so their lines only grow; each lies inside the file.
-template <typename E>
-void checkEntries(const std::vector<E>& entries, std::size_t lines)
+template <typename E> void checkEntries(const std::vector<E>& entries, std::size_t lines)
 {
     int previous = 0;
     for (const E& entry : entries) {

@@ -21,8 +21,13 @@ const unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G'};
 const std::size_t kLargestMeshPixels = 64 * 64;
 
 const float kPlaces[][2] = {
-    {0.0f, 0.0f},   {10.3f, 20.9f}, {-5.0f, 200.0f}, {127.9f, 127.9f}, {1e30f, -1e30f},
-    {std::numeric_limits<float>::quiet_NaN(), 3.0f}, {std::numeric_limits<float>::infinity(), 1.0f},
+    {0.0f, 0.0f},
+    {10.3f, 20.9f},
+    {-5.0f, 200.0f},
+    {127.9f, 127.9f},
+    {1e30f, -1e30f},
+    {std::numeric_limits<float>::quiet_NaN(), 3.0f},
+    {std::numeric_limits<float>::infinity(), 1.0f},
 };
 
 }  // namespace

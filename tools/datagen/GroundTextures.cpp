@@ -56,9 +56,10 @@ Image makeGrass(int size)
         float y = random.uniform(0.0f, cells);
         float angle = random.uniform(-0.7f, 0.7f) - 1.5708f;
         float length = random.uniform(3.0f, 9.0f) * cells / 512.0f;
-        float dryness = std::clamp(0.45f + 0.3f * fractalNoise(x / cells * 3.0f, y / cells * 3.0f, 3, 3, 0.5f, grassSeed) +
-                                       random.uniform(-0.45f, 0.45f),
-                                   0.0f, 1.0f);
+        float dryness =
+            std::clamp(0.45f + 0.3f * fractalNoise(x / cells * 3.0f, y / cells * 3.0f, 3, 3, 0.5f, grassSeed) +
+                           random.uniform(-0.45f, 0.45f),
+                       0.0f, 1.0f);
         Colour tip = mix(rgb(90, 150, 55), rgb(150, 160, 75), dryness);
         Colour shade = scaled(tip, random.uniform(0.6f, 1.1f));
         shade.a = random.uniform(0.35f, 0.75f);
@@ -92,11 +93,12 @@ Image makeStone(int size)
             CellSample cell = cellNoise(u * blocks + warpX, v * blocks + warpY, blocks, stoneSeed);
             float edge = cell.second - cell.nearest;
             // Cracks only where a second noise lets them through, so slabs merge here and there.
-            float crackMask = std::clamp(0.6f + fractalNoise(u * 6.0f, v * 6.0f, 6, 2, 0.5f, stoneSeed + 6), 0.0f, 1.0f);
+            float crackMask =
+                std::clamp(0.6f + fractalNoise(u * 6.0f, v * 6.0f, 6, 2, 0.5f, stoneSeed + 6), 0.0f, 1.0f);
             float crack = (1.0f - std::clamp((edge - 0.01f) / 0.035f, 0.0f, 1.0f)) * crackMask;
-            float strata = std::sin((v * 9.0f + warpY * 3.0f + 0.4f * fractalNoise(u * 8.0f, v * 8.0f, 8, 2, 0.5f,
-                                                                                       stoneSeed + 7)) *
-                                    6.2831853f);
+            float strata = std::sin(
+                (v * 9.0f + warpY * 3.0f + 0.4f * fractalNoise(u * 8.0f, v * 8.0f, 8, 2, 0.5f, stoneSeed + 7)) *
+                6.2831853f);
             float slabTone = ((cell.id >> 8) & 255u) / 255.0f;
             float grain = fractalNoise(u * 48.0f, v * 48.0f, 48, 3, 0.6f, stoneSeed + 3);
             float medium = fractalNoise(u * 12.0f, v * 12.0f, 12, 3, 0.5f, stoneSeed + 8);

@@ -105,27 +105,31 @@ void Image::fillRect(float x0, float y0, float x1, float y1, const Colour& c)
     float cy = (y0 + y1) * 0.5f;
     float hw = (x1 - x0) * 0.5f;
     float hh = (y1 - y0) * 0.5f;
-    paint(x0, y0, x1, y1, [=](float px, float py) { return boxDistance(px, py, cx, cy, hw, hh); }, c);
+    paint(
+        x0, y0, x1, y1, [=](float px, float py) { return boxDistance(px, py, cx, cy, hw, hh); }, c);
 }
 
 void Image::fillCircle(float cx, float cy, float radius, const Colour& c)
 {
-    paint(cx - radius, cy - radius, cx + radius, cy + radius,
-          [=](float px, float py) { return std::hypot(px - cx, py - cy) - radius; }, c);
+    paint(
+        cx - radius, cy - radius, cx + radius, cy + radius,
+        [=](float px, float py) { return std::hypot(px - cx, py - cy) - radius; }, c);
 }
 
 void Image::ring(float cx, float cy, float radius, float thickness, const Colour& c)
 {
     float outer = radius + thickness * 0.5f;
-    paint(cx - outer, cy - outer, cx + outer, cy + outer,
-          [=](float px, float py) { return std::fabs(std::hypot(px - cx, py - cy) - radius) - thickness * 0.5f; }, c);
+    paint(
+        cx - outer, cy - outer, cx + outer, cy + outer,
+        [=](float px, float py) { return std::fabs(std::hypot(px - cx, py - cy) - radius) - thickness * 0.5f; }, c);
 }
 
 void Image::line(float x0, float y0, float x1, float y1, float thickness, const Colour& c)
 {
     float half = thickness * 0.5f;
-    paint(std::min(x0, x1) - half, std::min(y0, y1) - half, std::max(x0, x1) + half, std::max(y0, y1) + half,
-          [=](float px, float py) { return segmentDistance(px, py, x0, y0, x1, y1) - half; }, c);
+    paint(
+        std::min(x0, x1) - half, std::min(y0, y1) - half, std::max(x0, x1) + half, std::max(y0, y1) + half,
+        [=](float px, float py) { return segmentDistance(px, py, x0, y0, x1, y1) - half; }, c);
 }
 
 void Image::fillPolygon(const std::vector<float>& xy, const Colour& c)
@@ -140,7 +144,8 @@ void Image::fillPolygon(const std::vector<float>& xy, const Colour& c)
         top = std::min(top, xy[i + 1]);
         bottom = std::max(bottom, xy[i + 1]);
     }
-    paint(left, top, right, bottom, [&xy](float px, float py) { return polygonDistance(px, py, xy); }, c);
+    paint(
+        left, top, right, bottom, [&xy](float px, float py) { return polygonDistance(px, py, xy); }, c);
 }
 
 void Image::draw(const Image& other, int x, int y, float opacity)
@@ -200,8 +205,8 @@ Image Image::dilatedAlpha(float radius) const
                     if (sx < 0 || sy < 0 || sx >= width || sy >= height)
                         continue;
                     // Soft rim: pixels just beyond the radius count partly.
-                    float weight = std::clamp(radius + 0.5f - std::hypot(static_cast<float>(dx), static_cast<float>(dy)),
-                                              0.0f, 1.0f);
+                    float weight = std::clamp(
+                        radius + 0.5f - std::hypot(static_cast<float>(dx), static_cast<float>(dy)), 0.0f, 1.0f);
                     best = std::max(best, at(sx, sy).a * weight);
                 }
             }
@@ -289,8 +294,8 @@ bool Image::save(const std::string& path, int channels) const
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
-    bool ok = ilTexImage(width, height, 1, static_cast<ILubyte>(channels), format, IL_UNSIGNED_BYTE, data.data()) ==
-              IL_TRUE;
+    bool ok =
+        ilTexImage(width, height, 1, static_cast<ILubyte>(channels), format, IL_UNSIGNED_BYTE, data.data()) == IL_TRUE;
     ilEnable(IL_FILE_OVERWRITE);
     ok = ok && ilSave(type, path.c_str()) == IL_TRUE;
     ilDeleteImages(1, &image);

@@ -121,9 +121,8 @@ void Mesh::box(glm::vec3 centre, glm::vec3 half, const UvRect& uv)
 {
     // Each face: outward axis n and two tangents s, t with s x t = n, so the corners run counter-clockwise.
     const glm::vec3 faces[6][3] = {
-        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
+        {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
     };
     for (const auto& face : faces) {
         glm::vec3 n = face[0] * half;
@@ -281,8 +280,8 @@ std::vector<glm::vec3> Mesh::averagedNormals(std::vector<int>& positionIndex, st
     std::vector<glm::vec3> sums(positions.size(), glm::vec3(0.0f));
     for (size_t i = 0; i + 2 < corners.size(); i += 3) {
         // The cross product's length is twice the area: large faces weigh more.
-        glm::vec3 n = glm::cross(corners[i + 1].position - corners[i].position,
-                                 corners[i + 2].position - corners[i].position);
+        glm::vec3 n =
+            glm::cross(corners[i + 1].position - corners[i].position, corners[i + 2].position - corners[i].position);
         for (int k = 0; k < 3; ++k)
             sums[positionIndex[i + k]] += n;
     }

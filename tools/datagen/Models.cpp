@@ -60,7 +60,8 @@ void legs(Mesh& mesh, float spread, float top, float radius)
 {
     UvRect dark = atlas::region(atlas::darkBox);
     for (float side : {-1.0f, 1.0f})
-        limb(mesh, {{side * spread, 0.12f, 0.0f}, {side * spread * 1.05f, top * 0.5f, 0.02f}, {side * spread, top, 0.0f}},
+        limb(mesh,
+             {{side * spread, 0.12f, 0.0f}, {side * spread * 1.05f, top * 0.5f, 0.02f}, {side * spread, top, 0.0f}},
              radius, radius * 1.12f, 7, dark);
 }
 
@@ -79,8 +80,12 @@ Mesh meleeBody()
     legs(m, 0.2f, 0.8f, 0.15f);
     boots(m, 0.2f, 1.0f);
     // Tunic from the knees to the shoulders.
-    m.lathe({{0.5f, 0.46f, 0.38f}, {0.75f, 0.41f, 0.33f}, {0.95f, 0.36f, 0.28f}, {1.2f, 0.41f, 0.3f},
-             {1.42f, 0.45f, 0.31f}, {1.53f, 0.2f, 0.16f}},
+    m.lathe({{0.5f, 0.46f, 0.38f},
+             {0.75f, 0.41f, 0.33f},
+             {0.95f, 0.36f, 0.28f},
+             {1.2f, 0.41f, 0.3f},
+             {1.42f, 0.45f, 0.31f},
+             {1.53f, 0.2f, 0.16f}},
             10, cloth, true);
     // Belt with a buckle.
     m.lathe({{0.9f, 0.38f, 0.3f}, {1.02f, 0.385f, 0.305f}}, 10, leather, true);
@@ -96,7 +101,10 @@ Mesh meleeBody()
     // Neck, head and a crested helmet.
     m.lathe({{1.5f, 0.1f, 0.1f}, {1.6f, 0.1f, 0.1f}}, 6, skin, false);
     ball(m, glm::vec3(0.0f, 1.7f, 0.02f), glm::vec3(0.2f, 0.22f, 0.2f), face, 5, 10);
-    m.lathe({{1.74f, 0.225f, 0.235f}, {1.84f, 0.24f, 0.25f}, {1.94f, 0.19f, 0.2f}, {2.0f, 0.09f, 0.1f},
+    m.lathe({{1.74f, 0.225f, 0.235f},
+             {1.84f, 0.24f, 0.25f},
+             {1.94f, 0.19f, 0.2f},
+             {2.0f, 0.09f, 0.1f},
              {2.02f, 0.0f, 0.0f}},
             10, steel, true);
     m.box(glm::vec3(0.0f, 2.04f, -0.03f), glm::vec3(0.035f, 0.07f, 0.2f), trim);
@@ -171,9 +179,9 @@ Mesh rangedBody()
     legs(m, 0.17f, 0.78f, 0.13f);
     boots(m, 0.17f, 0.9f);
     // Tunic, leather jerkin over the chest, belt.
-    m.lathe({{0.55f, 0.38f, 0.32f}, {0.8f, 0.34f, 0.28f}, {1.05f, 0.33f, 0.26f}, {1.3f, 0.38f, 0.28f},
-             {1.4f, 0.2f, 0.16f}},
-            10, cloth, true);
+    m.lathe(
+        {{0.55f, 0.38f, 0.32f}, {0.8f, 0.34f, 0.28f}, {1.05f, 0.33f, 0.26f}, {1.3f, 0.38f, 0.28f}, {1.4f, 0.2f, 0.16f}},
+        10, cloth, true);
     // A leather strap across the chest.
     m.tube({{0.3f, 0.9f, 0.3f}, {0.0f, 1.12f, 0.32f}, {-0.3f, 1.34f, 0.27f}},
            {{0.015f, 0.06f}, {0.015f, 0.06f}, {0.015f, 0.06f}}, 4, leather, true);
@@ -240,8 +248,8 @@ Mesh quiver()
         limb(m, {start, start + along * 0.2f}, 0.02f, 0.02f, 4, atlas::region(atlas::woodBox));
         Mesh feather;
         feather.box(glm::vec3(0.0f), glm::vec3(0.05f, 0.07f, 0.012f), trim);
-        glm::mat4 place = moved(start + along * 0.15f) * turned(0.36f, glm::vec3(0, 0, 1)) *
-                          turned(i * 1.05f, glm::vec3(0, 1, 0));
+        glm::mat4 place =
+            moved(start + along * 0.15f) * turned(0.36f, glm::vec3(0, 0, 1)) * turned(i * 1.05f, glm::vec3(0, 1, 0));
         m.append(feather, place);
     }
     return m;
@@ -270,14 +278,18 @@ Mesh clericBody()
     UvRect face = atlas::region(atlas::faceBox);
 
     // A long robe down to the ground.
-    m.lathe({{0.0f, 0.5f, 0.46f}, {0.35f, 0.45f, 0.41f}, {0.9f, 0.36f, 0.31f}, {1.2f, 0.34f, 0.28f},
-             {1.42f, 0.38f, 0.3f}, {1.52f, 0.18f, 0.15f}},
+    m.lathe({{0.0f, 0.5f, 0.46f},
+             {0.35f, 0.45f, 0.41f},
+             {0.9f, 0.36f, 0.31f},
+             {1.2f, 0.34f, 0.28f},
+             {1.42f, 0.38f, 0.3f},
+             {1.52f, 0.18f, 0.15f}},
             10, cloth, true);
     m.lathe({{0.92f, 0.36f, 0.305f}, {1.02f, 0.355f, 0.3f}}, 10, trim, true);
     // A stole hanging down the front.
     for (float side : {-1.0f, 1.0f}) {
-        std::vector<glm::vec3> path{{side * 0.12f, 0.25f, 0.445f}, {side * 0.12f, 0.9f, 0.325f},
-                                    {side * 0.12f, 1.38f, 0.315f}};
+        std::vector<glm::vec3> path{
+            {side * 0.12f, 0.25f, 0.445f}, {side * 0.12f, 0.9f, 0.325f}, {side * 0.12f, 1.38f, 0.315f}};
         m.tube(path, {{0.012f, 0.06f}, {0.012f, 0.06f}, {0.012f, 0.06f}}, 4, trim, true);
     }
     // Wide sleeves to the staff hand and the book hand.
@@ -346,7 +358,10 @@ Mesh bruteBody()
     legs(m, 0.32f, 0.72f, 0.21f);
     boots(m, 0.32f, 1.35f);
     // A barrel of a body, widest at the shoulders.
-    m.lathe({{0.55f, 0.56f, 0.46f}, {0.9f, 0.64f, 0.52f}, {1.3f, 0.74f, 0.56f}, {1.62f, 0.8f, 0.56f},
+    m.lathe({{0.55f, 0.56f, 0.46f},
+             {0.9f, 0.64f, 0.52f},
+             {1.3f, 0.74f, 0.56f},
+             {1.62f, 0.8f, 0.56f},
              {1.82f, 0.42f, 0.34f}},
             12, cloth, true);
     m.lathe({{0.78f, 0.62f, 0.51f}, {0.94f, 0.655f, 0.53f}}, 12, atlas::region(atlas::leatherBox), true);
@@ -366,12 +381,12 @@ Mesh bruteBody()
     // A small head thrust forward under a horned helmet.
     ball(m, glm::vec3(0.0f, 1.93f, 0.24f), glm::vec3(0.21f, 0.22f, 0.21f), face, 5, 10);
     Mesh helmet;
-    helmet.lathe({{0.0f, 0.235f, 0.235f}, {0.1f, 0.235f, 0.235f}, {0.2f, 0.17f, 0.17f}, {0.26f, 0.0f, 0.0f}}, 10,
-                 iron, true);
+    helmet.lathe({{0.0f, 0.235f, 0.235f}, {0.1f, 0.235f, 0.235f}, {0.2f, 0.17f, 0.17f}, {0.26f, 0.0f, 0.0f}}, 10, iron,
+                 true);
     m.append(helmet, moved(glm::vec3(0.0f, 1.97f, 0.22f)));
     for (float side : {-1.0f, 1.0f})
-        limb(m, {{side * 0.2f, 2.05f, 0.22f}, {side * 0.38f, 2.14f, 0.24f}, {side * 0.45f, 2.34f, 0.16f}}, 0.07f,
-             0.0f, 6, parchment);
+        limb(m, {{side * 0.2f, 2.05f, 0.22f}, {side * 0.38f, 2.14f, 0.24f}, {side * 0.45f, 2.34f, 0.16f}}, 0.07f, 0.0f,
+             6, parchment);
     return m;
 }
 
@@ -413,12 +428,15 @@ Mesh ancient()
 
     // A stepped plinth on a foundation reaching below y = 0: the drawn ground lies 1.5 below the ground
     // units stand on, and the monument must not hover over it.
-    m.lathe({{-1.8f, 2.9f, 2.9f}, {0.0f, 3.0f, 3.0f}, {0.45f, 3.0f, 3.0f}, {0.46f, 2.55f, 2.55f}, {0.85f, 2.55f, 2.55f},
+    m.lathe({{-1.8f, 2.9f, 2.9f},
+             {0.0f, 3.0f, 3.0f},
+             {0.45f, 3.0f, 3.0f},
+             {0.46f, 2.55f, 2.55f},
+             {0.85f, 2.55f, 2.55f},
              {0.86f, 1.75f, 1.75f}},
             8, stone, true);
     // The monolith, tapering upwards with a lip at the crown.
-    m.lathe({{0.8f, 1.7f, 1.7f}, {2.5f, 1.45f, 1.45f}, {4.8f, 1.15f, 1.15f}, {5.15f, 1.3f, 1.3f},
-             {5.4f, 0.95f, 0.95f}},
+    m.lathe({{0.8f, 1.7f, 1.7f}, {2.5f, 1.45f, 1.45f}, {4.8f, 1.15f, 1.15f}, {5.15f, 1.3f, 1.3f}, {5.4f, 0.95f, 0.95f}},
             6, stone, true);
     // Glowing rune bands.
     m.lathe({{2.9f, 1.4f, 1.4f}, {3.12f, 1.37f, 1.37f}}, 6, glow, true);
@@ -440,8 +458,8 @@ Mesh ancient()
                        trim);
         limb(banner, {{-0.62f, 1.12f, 0.0f}, {0.62f, 1.12f, 0.0f}}, 0.06f, 0.06f, 6, trim);
         // Leaning in at the top, following the taper of the monolith.
-        glm::mat4 place = turned(a, glm::vec3(0, 1, 0)) * moved(glm::vec3(0.0f, 3.55f, 1.24f)) *
-                          turned(-0.13f, glm::vec3(1, 0, 0));
+        glm::mat4 place =
+            turned(a, glm::vec3(0, 1, 0)) * moved(glm::vec3(0.0f, 3.55f, 1.24f)) * turned(-0.13f, glm::vec3(1, 0, 0));
         m.append(banner, place);
     }
     // A crown of stone prongs around the team crystal.
@@ -465,7 +483,7 @@ Mesh shard()
     for (int i = 0; i < 3; ++i) {
         float a = i * 2.0f * pi / 3.0f + 0.4f;
         glm::mat4 place = moved(glm::vec3(std::cos(a) * 0.95f, -0.3f + 0.3f * i, std::sin(a) * 0.95f)) *
-                          turned(0.5f, glm::vec3(std::sin(a), 0.0f, -std::cos(a)));
+            turned(0.5f, glm::vec3(std::sin(a), 0.0f, -std::cos(a)));
         m.append(crystal(-0.4f, -0.05f, 0.05f, 0.45f, 0.18f, 5, whole), place);
     }
     return m;

@@ -63,8 +63,9 @@ float fractalNoise(float x, float y, int period, int octaves, float gain, uint32
     float total = 0.0f;
     float frequency = 1.0f;
     for (int i = 0; i < octaves; ++i) {
-        sum += amplitude * gradientNoise(x * frequency, y * frequency, period * static_cast<int>(frequency),
-                                         seed + static_cast<uint32_t>(i) * 101u);
+        sum += amplitude *
+            gradientNoise(x * frequency, y * frequency, period * static_cast<int>(frequency),
+                          seed + static_cast<uint32_t>(i) * 101u);
         total += amplitude;
         amplitude *= gain;
         frequency *= 2.0f;
@@ -79,8 +80,9 @@ float ridgedNoise(float x, float y, int period, int octaves, uint32_t seed)
     float total = 0.0f;
     float frequency = 1.0f;
     for (int i = 0; i < octaves; ++i) {
-        float n = 1.0f - std::fabs(gradientNoise(x * frequency, y * frequency, period * static_cast<int>(frequency),
-                                                 seed + static_cast<uint32_t>(i) * 131u));
+        float n = 1.0f -
+            std::fabs(gradientNoise(x * frequency, y * frequency, period * static_cast<int>(frequency),
+                                    seed + static_cast<uint32_t>(i) * 131u));
         sum += amplitude * n * n;
         total += amplitude;
         amplitude *= 0.5f;

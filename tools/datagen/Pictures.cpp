@@ -66,8 +66,9 @@ std::vector<float> scaledAbout(const std::vector<float>& xy, float cx, float cy,
 // A sword blade with guard and grip, drawn along an angle from a point (its hilt end).
 void drawSword(Image& image, float x, float y, float length, float angle, float scale)
 {
-    std::vector<float> blade{x - 4 * scale, y, x + 4 * scale, y, x + 3.5f * scale, y - length,
-                             x, y - length - 7 * scale, x - 3.5f * scale, y - length};
+    std::vector<float> blade{
+        x - 4 * scale,    y,         x + 4 * scale, y, x + 3.5f * scale, y - length, x, y - length - 7 * scale,
+        x - 3.5f * scale, y - length};
     image.fillPolygon(rotated(blade, x, y, angle), rgb(225, 232, 240));
     std::vector<float> edge{x, y - 2 * scale, x, y - length - 4 * scale};
     std::vector<float> ridge = rotated(edge, x, y, angle);
@@ -75,7 +76,7 @@ void drawSword(Image& image, float x, float y, float length, float angle, float 
     std::vector<float> guard{x - 11 * scale, y - 1 * scale, x + 11 * scale, y - 1 * scale,
                              x + 11 * scale, y + 3 * scale, x - 11 * scale, y + 3 * scale};
     image.fillPolygon(rotated(guard, x, y, angle), gold);
-    std::vector<float> grip{x - 2.5f * scale, y + 3 * scale, x + 2.5f * scale, y + 3 * scale,
+    std::vector<float> grip{x - 2.5f * scale, y + 3 * scale,  x + 2.5f * scale, y + 3 * scale,
                             x + 2.5f * scale, y + 13 * scale, x - 2.5f * scale, y + 13 * scale};
     image.fillPolygon(rotated(grip, x, y, angle), rgb(110, 70, 40));
     std::vector<float> pommel = rotated({x, y + 15 * scale}, x, y, angle);
@@ -111,12 +112,12 @@ void drawBow(Image& image, float cx, float cy, float scale)
     image.line(ax0, cy, ax1 - 6 * scale, cy, 2.6f * scale, rgb(200, 160, 110));
     image.fillPolygon({ax1 + 4 * scale, cy, ax1 - 7 * scale, cy - 6 * scale, ax1 - 7 * scale, cy + 6 * scale},
                       rgb(225, 232, 240));
-    image.fillPolygon({ax0 + 7 * scale, cy, ax0 - 1 * scale, cy - 6 * scale, ax0 - 5 * scale, cy - 6 * scale,
-                       ax0 + 1 * scale, cy},
-                      gold);
-    image.fillPolygon({ax0 + 7 * scale, cy, ax0 - 1 * scale, cy + 6 * scale, ax0 - 5 * scale, cy + 6 * scale,
-                       ax0 + 1 * scale, cy},
-                      gold);
+    image.fillPolygon(
+        {ax0 + 7 * scale, cy, ax0 - 1 * scale, cy - 6 * scale, ax0 - 5 * scale, cy - 6 * scale, ax0 + 1 * scale, cy},
+        gold);
+    image.fillPolygon(
+        {ax0 + 7 * scale, cy, ax0 - 1 * scale, cy + 6 * scale, ax0 - 5 * scale, cy + 6 * scale, ax0 + 1 * scale, cy},
+        gold);
 }
 
 void drawStaff(Image& image, float cx, float cy, float scale)
@@ -126,8 +127,8 @@ void drawStaff(Image& image, float cx, float cy, float scale)
     Image light(image.width, image.height);
     light.fillCircle(cx - 6 * scale, cy - 18 * scale, 9 * scale, rgb(140, 240, 255));
     glow(image, light, 0, 0, static_cast<int>(3 * scale), rgb(120, 230, 255), 1.2f);
-    image.fillPolygon({cx - 6 * scale, cy - 29 * scale, cx + 1 * scale, cy - 18 * scale, cx - 6 * scale,
-                       cy - 8 * scale, cx - 13 * scale, cy - 18 * scale},
+    image.fillPolygon({cx - 6 * scale, cy - 29 * scale, cx + 1 * scale, cy - 18 * scale, cx - 6 * scale, cy - 8 * scale,
+                       cx - 13 * scale, cy - 18 * scale},
                       rgb(200, 250, 255));
     image.ring(cx - 6 * scale, cy - 16 * scale, 7.5f * scale, 2.0f * scale, gold);
     float px = cx + 13 * scale;
@@ -149,9 +150,9 @@ void drawHammer(Image& image, float cx, float cy, float scale)
                             cx - 12 * scale, cy - 8 * scale,  cx - 17 * scale, cy - 8 * scale};
     image.fillPolygon(rotated(face, cx, cy, angle), rgb(175, 178, 190));
     for (float band : {-5.0f, 5.0f}) {
-        std::vector<float> strip{cx + (band - 1.8f) * scale, cy - 27 * scale, cx + (band + 1.8f) * scale,
-                                 cy - 27 * scale, cx + (band + 1.8f) * scale, cy - 7 * scale,
-                                 cx + (band - 1.8f) * scale, cy - 7 * scale};
+        std::vector<float> strip{
+            cx + (band - 1.8f) * scale, cy - 27 * scale, cx + (band + 1.8f) * scale, cy - 27 * scale,
+            cx + (band + 1.8f) * scale, cy - 7 * scale,  cx + (band - 1.8f) * scale, cy - 7 * scale};
         image.fillPolygon(rotated(strip, cx, cy, angle), gold);
     }
 }
@@ -163,9 +164,15 @@ void drawIcon(Image& image, CardKind kind, float cx, float cy, float scale)
         drawShield(image, cx - 7 * scale, cy + 3 * scale, scale);
         drawSword(image, cx - 2 * scale, cy + 15 * scale, 30 * scale, 0.55f, scale);
         break;
-    case CardKind::archer: drawBow(image, cx, cy, scale); break;
-    case CardKind::cleric: drawStaff(image, cx, cy, scale); break;
-    case CardKind::brute: drawHammer(image, cx, cy, scale); break;
+    case CardKind::archer:
+        drawBow(image, cx, cy, scale);
+        break;
+    case CardKind::cleric:
+        drawStaff(image, cx, cy, scale);
+        break;
+    case CardKind::brute:
+        drawHammer(image, cx, cy, scale);
+        break;
     }
 }
 
@@ -225,34 +232,37 @@ Image makeCard(CardKind kind, int cost, const std::string& name, const Font& bol
     Image card(width, height);
 
     // The card body: dark slate with a faint mottling, rounded corners left transparent.
-    card.paintShaded(0, 0, width, height, [](float px, float py) { return roundedBox(px, py, 1, 1, 249, 149, 12); },
-                     [](float px, float py) {
-                         float t = py / 150.0f;
-                         float n = fractalNoise(px / 40.0f, py / 40.0f, 64, 3, 0.5f, pictureSeed);
-                         return scaled(mix(rgb(52, 48, 66), rgb(28, 26, 38), t), 0.92f + 0.12f * n);
-                     });
+    card.paintShaded(
+        0, 0, width, height, [](float px, float py) { return roundedBox(px, py, 1, 1, 249, 149, 12); },
+        [](float px, float py) {
+            float t = py / 150.0f;
+            float n = fractalNoise(px / 40.0f, py / 40.0f, 64, 3, 0.5f, pictureSeed);
+            return scaled(mix(rgb(52, 48, 66), rgb(28, 26, 38), t), 0.92f + 0.12f * n);
+        });
     // Large faint emblems of the kind on both sides, seen by whichever team's column shows that side.
     Image emblem(width, height);
     drawIcon(emblem, kind, 44.0f, 68.0f, 1.45f);
     drawIcon(emblem, kind, 204.0f, 68.0f, 1.45f);
     card.draw(emblem.tinted(rgb(236, 190, 84, 0.16f)), 0, 0);
     // Filigree: thin golden lines tracing the border.
-    card.paint(0, 0, width, height,
-               [](float px, float py) { return std::fabs(roundedBox(px, py, 3, 3, 247, 147, 10)) - 1.6f; }, gold);
-    card.paint(0, 0, width, height,
-               [](float px, float py) { return std::fabs(roundedBox(px, py, 8, 8, 242, 142, 6)) - 0.6f; },
-               rgb(236, 190, 84, 0.6f));
+    card.paint(
+        0, 0, width, height,
+        [](float px, float py) { return std::fabs(roundedBox(px, py, 3, 3, 247, 147, 10)) - 1.6f; }, gold);
+    card.paint(
+        0, 0, width, height, [](float px, float py) { return std::fabs(roundedBox(px, py, 8, 8, 242, 142, 6)) - 0.6f; },
+        rgb(236, 190, 84, 0.6f));
     for (float x : {20.0f, 230.0f}) {
         diamond(card, x, 20.0f, 6.0f, gold);
         diamond(card, x, 130.0f, 6.0f, gold);
     }
 
     // The column both teams see: a lighter panel with the gem, the icon and the name.
-    card.paint(86, 5, 160, 145, [](float px, float py) { return roundedBox(px, py, 88.5f, 6, 156.5f, 144, 8); },
-               rgb(70, 64, 88));
-    card.paint(86, 5, 160, 145,
-               [](float px, float py) { return std::fabs(roundedBox(px, py, 88.5f, 6, 156.5f, 144, 8)) - 0.9f; },
-               gold);
+    card.paint(
+        86, 5, 160, 145, [](float px, float py) { return roundedBox(px, py, 88.5f, 6, 156.5f, 144, 8); },
+        rgb(70, 64, 88));
+    card.paint(
+        86, 5, 160, 145,
+        [](float px, float py) { return std::fabs(roundedBox(px, py, 88.5f, 6, 156.5f, 144, 8)) - 0.9f; }, gold);
     drawGem(card, column, 25.0f, cost, bold);
 
     Image icon(width, height);

@@ -9,8 +9,7 @@ Preview::Preview(int width, int height, Colour background)
     : picture(width, height, background),
       depth(static_cast<size_t>(width) * height, 1e30f),
       covered(static_cast<size_t>(width) * height, false)
-{
-}
+{}
 
 void Preview::lookAt(glm::vec3 eye, glm::vec3 target, float fieldOfViewDegrees, float aspect)
 {
@@ -40,7 +39,7 @@ void Preview::draw(const std::vector<PreviewVertex>& triangles, const std::funct
         if (!visible)
             continue;
         float area = (screen[1].x - screen[0].x) * (screen[2].y - screen[0].y) -
-                     (screen[2].x - screen[0].x) * (screen[1].y - screen[0].y);
+            (screen[2].x - screen[0].x) * (screen[1].y - screen[0].y);
         // Picture rows grow downwards, so counter-clockwise triangles have negative area here.
         if (area == 0.0f || (cullBack && area > 0.0f))
             continue;
@@ -70,8 +69,8 @@ void Preview::draw(const std::vector<PreviewVertex>& triangles, const std::funct
                 p1 /= sum;
                 p2 /= sum;
                 Fragment f;
-                f.position = triangles[t].position * p0 + triangles[t + 1].position * p1 +
-                             triangles[t + 2].position * p2;
+                f.position =
+                    triangles[t].position * p0 + triangles[t + 1].position * p1 + triangles[t + 2].position * p2;
                 f.normal = glm::normalize(triangles[t].normal * p0 + triangles[t + 1].normal * p1 +
                                           triangles[t + 2].normal * p2);
                 f.uv = triangles[t].uv * p0 + triangles[t + 1].uv * p1 + triangles[t + 2].uv * p2;

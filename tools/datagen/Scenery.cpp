@@ -61,8 +61,7 @@ Mesh tree()
              glm::mat4(1.0f));
     m.append(leafClump(glm::vec3(-0.75f, 2.85f, -0.35f), glm::vec3(0.9f, 0.72f, 0.9f), scenerySeed + 2),
              glm::mat4(1.0f));
-    m.append(leafClump(glm::vec3(0.1f, 4.0f, -0.15f), glm::vec3(0.85f, 0.7f, 0.85f), scenerySeed + 3),
-             glm::mat4(1.0f));
+    m.append(leafClump(glm::vec3(0.1f, 4.0f, -0.15f), glm::vec3(0.85f, 0.7f, 0.85f), scenerySeed + 3), glm::mat4(1.0f));
     m.append(leafClump(glm::vec3(0.15f, 2.9f, -0.9f), glm::vec3(0.75f, 0.62f, 0.75f), scenerySeed + 4),
              glm::mat4(1.0f));
     return m;
@@ -75,15 +74,21 @@ Mesh stoneHead()
     UvRect glow = atlas::region(atlas::glowBox);
     UvRect dark = atlas::region(atlas::darkBox);
     // A long-faced head on a short neck, like the old island statues.
-    m.lathe({{-0.95f, 0.5f, 0.42f}, {-0.7f, 0.46f, 0.4f}, {-0.55f, 0.4f, 0.42f}, {0.1f, 0.44f, 0.42f},
-             {0.7f, 0.44f, 0.4f}, {0.86f, 0.36f, 0.33f}, {0.93f, 0.0f, 0.0f}},
+    m.lathe({{-0.95f, 0.5f, 0.42f},
+             {-0.7f, 0.46f, 0.4f},
+             {-0.55f, 0.4f, 0.42f},
+             {0.1f, 0.44f, 0.42f},
+             {0.7f, 0.44f, 0.4f},
+             {0.86f, 0.36f, 0.33f},
+             {0.93f, 0.0f, 0.0f}},
             8, stone, true);
     // Heavy brow, long nose, thin mouth, ears.
     m.box(glm::vec3(0.0f, 0.36f, 0.37f), glm::vec3(0.4f, 0.07f, 0.1f), stone);
     Mesh nose;
     nose.extrude({{-0.09f, -0.25f}, {0.09f, -0.25f}, {0.05f, 0.25f}, {-0.05f, 0.25f}}, 0.2f, stone, stone);
-    m.append(nose, glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.05f, 0.43f)) *
-                       glm::rotate(glm::mat4(1.0f), 0.12f, glm::vec3(1, 0, 0)));
+    m.append(nose,
+             glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.05f, 0.43f)) *
+                 glm::rotate(glm::mat4(1.0f), 0.12f, glm::vec3(1, 0, 0)));
     m.box(glm::vec3(0.0f, -0.33f, 0.42f), glm::vec3(0.2f, 0.03f, 0.03f), dark);
     for (float side : {-1.0f, 1.0f}) {
         m.ellipsoid(glm::vec3(side * 0.19f, 0.22f, 0.39f), glm::vec3(0.09f, 0.05f, 0.04f), 3, 6, glow);
@@ -101,9 +106,8 @@ Image makeTreeTexture()
             float t = y / static_cast<float>(treePictureSize);
             if (x < 128) {
                 // Bark: deep furrows running up the trunk.
-                float furrow = std::fabs(std::sin((s * 10.0f + 0.6f * fractalNoise(s * 4.0f, t * 4.0f, 4, 3, 0.5f,
-                                                                                     scenerySeed + 10)) *
-                                                  3.14159f));
+                float furrow = std::fabs(std::sin(
+                    (s * 10.0f + 0.6f * fractalNoise(s * 4.0f, t * 4.0f, 4, 3, 0.5f, scenerySeed + 10)) * 3.14159f));
                 float rough = fractalNoise(s * 24.0f, t * 6.0f, 24, 3, 0.5f, scenerySeed + 11);
                 Colour c = mix(rgb(58, 40, 28), rgb(122, 92, 64), std::clamp(furrow * 0.9f + rough * 0.3f, 0.0f, 1.0f));
                 image.at(x, y) = c;

@@ -72,7 +72,7 @@ float designHeight(float x, float z)
     glm::vec2 p(x, z);
     // Gently rolling plain around world height 2.
     float plain = 2.0f + 1.1f * fractalNoise(x / 40.0f, z / 40.0f, 64, 3, 0.45f, terrainSeed) +
-                  0.25f * gradientNoise(x / 9.0f, z / 9.0f, 64, terrainSeed + 1);
+        0.25f * gradientNoise(x / 9.0f, z / 9.0f, 64, terrainSeed + 1);
 
     float outside = outsideBattlefield(p);
     float ridges = ridgedNoise(x / 42.0f, z / 42.0f, 64, 4, terrainSeed + 2);
@@ -89,12 +89,12 @@ float designHeight(float x, float z)
 
     // A flat-topped mesa with steep rocky flanks north-east of the battle.
     float mesaDistance = glm::length((p - glm::vec2(92.0f, 96.0f)) * glm::vec2(1.0f, 1.3f)) +
-                         3.0f * gradientNoise(x / 6.0f, z / 6.0f, 64, terrainSeed + 4);
+        3.0f * gradientNoise(x / 6.0f, z / 6.0f, 64, terrainSeed + 4);
     float mesa = 9.0f * smooth(14.0f, 11.0f, mesaDistance);
 
     // A lone rocky knoll on the red side, seen from the overview.
-    float knollDistance = glm::length(p - glm::vec2(100.0f, 60.0f)) +
-                          2.0f * gradientNoise(x / 5.0f, z / 5.0f, 64, terrainSeed + 6);
+    float knollDistance =
+        glm::length(p - glm::vec2(100.0f, 60.0f)) + 2.0f * gradientNoise(x / 5.0f, z / 5.0f, 64, terrainSeed + 6);
     float knoll = 8.0f * smooth(11.0f, 4.0f, knollDistance);
 
     // Ledges of uneven height, only on the high ground.
@@ -233,8 +233,8 @@ void Terrain::report() const
                 spawnStep = std::max({spawnStep, std::abs(byteAt(row, column) - byteAt(row, column + 1)),
                                       std::abs(byteAt(row, column) - byteAt(row + 1, column))});
     }
-    std::printf("battle line: heights %.2f .. %.2f, steepest step %d (bytes); spawn areas steepest step %d\n",
-                minimum, maximum, steepest, spawnStep);
+    std::printf("battle line: heights %.2f .. %.2f, steepest step %d (bytes); spawn areas steepest step %d\n", minimum,
+                maximum, steepest, spawnStep);
     std::printf("ancients stand at %.2f (red) and %.2f (blue); scenery corner at %.2f\n",
                 groundAt(redAncient.x, redAncient.y), groundAt(blueAncient.x, blueAncient.y), groundAt(0.5f, 0.5f));
 }

@@ -30,10 +30,18 @@ Look lookOf(UnitKind kind, Team team)
         look.glowCore = rgb(255, 235, 170);
         look.glowEdge = rgb(235, 70, 30);
         switch (kind) {
-        case UnitKind::ranged: look.cloth = rgb(150, 32, 28); break;
-        case UnitKind::cleric: look.cloth = rgb(205, 58, 52); break;
-        case UnitKind::brute: look.cloth = rgb(125, 24, 22); break;
-        default: look.cloth = rgb(180, 30, 30); break;
+        case UnitKind::ranged:
+            look.cloth = rgb(150, 32, 28);
+            break;
+        case UnitKind::cleric:
+            look.cloth = rgb(205, 58, 52);
+            break;
+        case UnitKind::brute:
+            look.cloth = rgb(125, 24, 22);
+            break;
+        default:
+            look.cloth = rgb(180, 30, 30);
+            break;
         }
     } else {
         look.trimLight = rgb(250, 252, 255);
@@ -43,18 +51,25 @@ Look lookOf(UnitKind kind, Team team)
         look.glowEdge = rgb(40, 130, 255);
         look.chevrons = true;
         switch (kind) {
-        case UnitKind::ranged: look.cloth = rgb(28, 62, 150); break;
-        case UnitKind::cleric: look.cloth = rgb(62, 108, 205); break;
-        case UnitKind::brute: look.cloth = rgb(24, 44, 125); break;
-        default: look.cloth = rgb(32, 72, 185); break;
+        case UnitKind::ranged:
+            look.cloth = rgb(28, 62, 150);
+            break;
+        case UnitKind::cleric:
+            look.cloth = rgb(62, 108, 205);
+            break;
+        case UnitKind::brute:
+            look.cloth = rgb(24, 44, 125);
+            break;
+        default:
+            look.cloth = rgb(32, 72, 185);
+            break;
         }
     }
     return look;
 }
 
 // Calls paint for every pixel of a box with coordinates relative to the box (0..1).
-template <typename Paint>
-void fillBox(Image& image, const atlas::Box& box, Paint paint)
+template <typename Paint> void fillBox(Image& image, const atlas::Box& box, Paint paint)
 {
     for (int y = box.y0; y < box.y1; ++y) {
         for (int x = box.x0; x < box.x1; ++x) {
@@ -135,8 +150,8 @@ void paintLeather(Image& image)
 {
     const atlas::Box box = atlas::leatherBox;
     fillBox(image, box, [&](int x, int y, float, float t) {
-        Colour c = scaled(rgb(112, 72, 42), 1.0f + 0.15f * grain(x, y, 0.2f, unitSeed + 5) +
-                                               0.08f * speckle(x, y, unitSeed + 6));
+        Colour c = scaled(rgb(112, 72, 42),
+                          1.0f + 0.15f * grain(x, y, 0.2f, unitSeed + 5) + 0.08f * speckle(x, y, unitSeed + 6));
         // Stitches near the edges.
         if ((t < 0.2f || t > 0.8f) && (x % 6) < 3 && (y - box.y0 == 4 || box.y1 - y == 5))
             c = rgb(210, 190, 150);
@@ -184,7 +199,7 @@ void paintStone(Image& image, const Look& look)
         bool joint = ly % 20 < 2 || shifted % 42 < 2;
         uint32_t block = hash3(shifted / 42, course, unitSeed + 10);
         float tone = 0.88f + 0.12f * ((block & 255u) / 255.0f) + 0.08f * grain(x, y, 0.3f, unitSeed + 11) +
-                     0.06f * speckle(x, y, unitSeed + 12);
+            0.06f * speckle(x, y, unitSeed + 12);
         Colour c = scaled(rgb(150, 144, 134), tone);
         if (joint)
             c = rgb(70, 66, 62);
@@ -193,7 +208,7 @@ void paintStone(Image& image, const Look& look)
             int rx = shifted % 42 - 21;
             int ry = ly % 20 - 10;
             bool rune = (std::abs(rx) < 2 && std::abs(ry) < 6) || (std::abs(rx - ry) < 2 && std::abs(rx) < 5) ||
-                        (std::abs(ry + 5) < 1 && std::abs(rx) < 5);
+                (std::abs(ry + 5) < 1 && std::abs(rx) < 5);
             if (rune)
                 c = mix(look.glowEdge, look.glowCore, 0.3f);
         }
@@ -301,9 +316,9 @@ Image makeShardTexture()
             float height = 1.0f - std::fabs(t - 0.5f) * 2.0f;
             Colour deep = rgb(70, 40, 150);
             Colour bright = rgb(120, 230, 255);
-            float amount = std::clamp(0.25f + 0.6f * height + 0.25f * fractalNoise(s * 6.0f, t * 6.0f, 6, 3, 0.5f,
-                                                                                    unitSeed + 40),
-                                      0.0f, 1.0f);
+            float amount =
+                std::clamp(0.25f + 0.6f * height + 0.25f * fractalNoise(s * 6.0f, t * 6.0f, 6, 3, 0.5f, unitSeed + 40),
+                           0.0f, 1.0f);
             Colour c = mix(deep, bright, amount);
             // Light catches the crystal's edges.
             if (edge < 0.03f)

@@ -149,14 +149,15 @@ int main(int argc, char** argv)
         std::vector<ShowcaseItem> units;
         for (int team = 0; team < 2; ++team) {
             const Image* textures = team == 0 ? redTextures : blueTextures;
-            units.push_back({{{melee, glm::mat4(1.0f)}, {swordMesh, moved(part1Offset)}, {shieldMesh, meleeShield}},
-                             &textures[0]});
+            units.push_back(
+                {{{melee, glm::mat4(1.0f)}, {swordMesh, moved(part1Offset)}, {shieldMesh, meleeShield}}, &textures[0]});
             units.push_back({{{ranged, glm::mat4(1.0f)},
                               {bowMesh, moved(part1Offset)},
                               {quiverMesh, moved(part2Offset + glm::vec3(0.7f, 1.7f, -0.8f))}},
                              &textures[1]});
-            units.push_back({{{cleric, glm::mat4(1.0f)}, {staffMesh, moved(part1Offset)}, {bookMesh, moved(part2Offset)}},
-                             &textures[2]});
+            units.push_back(
+                {{{cleric, glm::mat4(1.0f)}, {staffMesh, moved(part1Offset)}, {bookMesh, moved(part2Offset)}},
+                 &textures[2]});
             units.push_back({{{brute, glm::mat4(1.0f)}, {hammerMesh, moved(part1Offset)}, {bucklerMesh, meleeShield}},
                              &textures[3]});
             units.push_back({{{ancientMesh, glm::mat4(1.0f)}}, &textures[4]});
@@ -168,8 +169,10 @@ int main(int argc, char** argv)
         renderSheet(units, 6, 300, previewDir + "/units.png");
 
         std::vector<ShowcaseItem> props;
-        props.push_back({{{ancientMesh, moved(glm::vec3(70.0f, terrain.groundAt(70.0f, 40.0f), 40.0f))}}, &redTextures[4]});
-        props.push_back({{{ancientMesh, moved(glm::vec3(20.0f, terrain.groundAt(20.0f, 90.0f), 90.0f))}}, &blueTextures[4]});
+        props.push_back(
+            {{{ancientMesh, moved(glm::vec3(70.0f, terrain.groundAt(70.0f, 40.0f), 40.0f))}}, &redTextures[4]});
+        props.push_back(
+            {{{ancientMesh, moved(glm::vec3(20.0f, terrain.groundAt(20.0f, 90.0f), 90.0f))}}, &blueTextures[4]});
         renderOverview(terrain, props, previewDir + "/overview.png");
     }
 
