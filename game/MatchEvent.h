@@ -1,0 +1,43 @@
+#pragma once
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+// Something that happened in a frame of a match, for front ends that count, show or sound it.
+// The rules fill World::events during a frame (cleared at the frame's start), in the order things happened.
+enum class MatchEventKind : int {
+    // A card was played: `kind` is the unit kind spawned, `where` its spawn place.
+    CardPlayed,
+    // A card key was pressed but the team's mana was short: `kind` is the card's unit kind; `where` is zero.
+    CardDenied,
+    // A melee unit struck its target: `kind` is the striker's unit kind, `where` the target's place.
+    Strike,
+    // A ranged unit released a shot: `where` is the launch point.
+    Shot,
+    // A shot hit a unit: `where` is the shot's place.
+    ShotHitUnit,
+    // A shot ran out of flight or fell to the ground without hitting anyone.
+    ShotHitGround,
+    // A cleric healed a friend: `where` is the friend's place.
+    Heal,
+    // A unit's hit points reached zero: `kind` is its unit kind.
+    Death,
+    // An ancient lost hit points and still stands.
+    AncientHit,
+    // An ancient fell.
+    AncientFell,
+    // A team won: `team` is the winner; the win picture appears this frame.
+    Victory,
+};
+
+struct MatchEvent {
+    MatchEventKind kind = MatchEventKind::CardPlayed;
+    // 1 red, 2 blue: the team of the unit (or card) that acted, or the winner for Victory.
+    int team = 0;
+    // Unit kind index into the unit templates, -1 where it is not known or does not apply.
+    int unitKind = -1;
+    glm::vec3 where = glm::vec3(0.0f);
+};
+
+using MatchEvents = std::vector<MatchEvent>;
