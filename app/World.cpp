@@ -144,6 +144,7 @@ void World::scriptedFrame(float t, int code)
 
 void World::completeFrame(float t, float dt, int code)
 {
+    events.clear();
     carryOut(code);
     advance(dt);
     lastFrameTime = t;
@@ -260,7 +261,7 @@ void World::stepUnits(float step)
             fighter->selectTarget(shortlist);
         else
             fighter->selectTarget(units);
-        projectile* shot = fighter->attack(step);
+        projectile* shot = fighter->attack(step, &events);
         if (shot != nullptr)
             projectiles.push_back(shot);
     }
@@ -269,13 +270,13 @@ void World::stepUnits(float step)
     if (indexed)
         neighbourGrid.build(units);
     for (projectile* shot : projectiles) {
-        shot->fly(step);
+        shot->fly(step, &events);
         if (indexed && neighbourGrid.usable()) {
             // A shot's point has no body of its own: only the unit's radius reaches it.
             neighbourGrid.around(shot->position(), 0.0f, nearIndices);
-            shot->hitTest(unitsAt(nearIndices));
+            shot->hitTest(unitsAt(nearIndices), &events);
         } else {
-            shot->hitTest(units);
+            shot->hitTest(units, &events);
         }
     }
 
@@ -320,16 +321,20 @@ const std::vector<unit*>& World::unitsAt(const std::vector<int>& indices)
 void World::declareWinner(int fallenTeam)
 {
     Texture* picture = nullptr;
+    int winner = 0;
     if (fallenTeam == kRedTeam) {
         std::fputs("blue won", stdout);
         picture = blueWinsTexture;
+        winner = kBlueTeam;
     } else if (fallenTeam == kBlueTeam) {
         std::fputs("red won", stdout);
         picture = redWinsTexture;
+        winner = kRedTeam;
     } else {
         return;
     }
     std::fflush(stdout);
+    events.push_back(MatchEvent{MatchEventKind::Victory, winner, -1, glm::vec3(0.0f)});
 
     clearHand(blueHand);
     clearHand(redHand);
@@ -544,10 +549,10 @@ void World::startMatch()
     }
 
     // The ancients' random spawn places are drawn and then overwritten by their fixed places.
-    unit* redAncient = (*unitTemplates)[ancientKind]->spawn(kRedTeam);
+    unit* redAncient = deploy(ancientKind, kRedTeam);
     redAncient->getDrawable()->setPosition(kRedAncientPlace);
     units.push_back(redAncient);
-    unit* blueAncient = (*unitTemplates)[ancientKind]->spawn(kBlueTeam);
+    unit* blueAncient = deploy(ancientKind, kBlueTeam);
     blueAncient->getDrawable()->setPosition(kBlueAncientPlace);
     units.push_back(blueAncient);
 
@@ -591,11 +596,15 @@ void World::playCard(std::vector<Card*>& hand, int& mana, int team, int index)
     Card* card = hand[index];
     if (card->kind < 0 || card->kind >= templateCount() || (*unitTemplates)[card->kind] == nullptr)
         return;
-    if (mana < card->cost)
+    if (mana < card->cost) {
+        events.push_back(MatchEvent{MatchEventKind::CardDenied, team, card->kind, glm::vec3(0.0f)});
         return;
+    }
 
     mana -= card->cost;
-    units.push_back((*unitTemplates)[card->kind]->spawn(team));
+    unit* fighter = deploy(card->kind, team);
+    units.push_back(fighter);
+    events.push_back(MatchEvent{MatchEventKind::CardPlayed, team, card->kind, fighter->position()});
     hand.erase(hand.begin() + index);
     // The cards below move up into the freed slot.
     for (size_t below = static_cast<size_t>(index); below < hand.size(); ++below) {
@@ -627,7 +636,16 @@ void World::spawnKind(int kind, int team)
 {
     if (kind < 0 || kind >= templateCount() || (*unitTemplates)[kind] == nullptr)
         return;
-    units.push_back((*unitTemplates)[kind]->spawn(team));
+    unit* fighter = deploy(kind, team);
+    units.push_back(fighter);
+    events.push_back(MatchEvent{MatchEventKind::Spawned, team, kind, fighter->position()});
+}
+
+unit* World::deploy(int kind, int team)
+{
+    unit* fighter = (*unitTemplates)[kind]->spawn(team);
+    fighter->kind = kind;
+    return fighter;
 }
 
 void World::loadHeightGrid(const std::string& path)

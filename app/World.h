@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/MatchEvent.h"
 #include "game/UnitGrid.h"
 #include "game/UnitIndex.h"
 #include "terrain/HeightGrid.h"
@@ -88,6 +89,9 @@ public:
     float spinPhase = 0.0f;
     bool matchRunning = false;
 
+    // What happened in the current frame, in order; emptied when a frame starts (scriptedFrame and update).
+    MatchEvents events;
+
     // Units that left `units` but may still be some live unit's target; freed once no live unit points at them.
     std::vector<unit*> graveyard;
     // The reason a match cannot start is told once per run, not on every X.
@@ -148,6 +152,8 @@ private:
     void dealCard(std::vector<Card*>& hand, float x);
     void playCard(std::vector<Card*>& hand, int& mana, int team, int index);
     void spawnKind(int kind, int team);
+    // A new unit of template kind for team, told its kind; not yet in any list.
+    unit* deploy(int kind, int team);
     bool matchCanStart();
     void clearHand(std::vector<Card*>& hand);
     void clearBattlefield();

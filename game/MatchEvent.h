@@ -29,6 +29,8 @@ enum class MatchEventKind : int {
     AncientFell,
     // A team won: `team` is the winner; the win picture appears this frame.
     Victory,
+    // A unit was put on the field without a card (god mode): `kind` is its unit kind, `where` its spawn place.
+    Spawned,
 };
 
 struct MatchEvent {

@@ -60,10 +60,13 @@ glm::vec3 projectile::position() const
     return drawable->position;
 }
 
-void projectile::fly(float dt)
+void projectile::fly(float dt, MatchEvents* events)
 {
     // The step still runs once the lifetime is over; the world drops the projectile afterwards.
     if (age > lifetime) {
+        if (!finished && events != nullptr) {
+            events->push_back(MatchEvent{MatchEventKind::ShotHitGround, team, -1, position()});
+        }
         finished = true;
     }
     velocity.y -= gravity * dt;
@@ -76,7 +79,7 @@ void projectile::fly(float dt)
     age += dt;
 }
 
-void projectile::hitTest(const std::vector<unit*>& units)
+void projectile::hitTest(const std::vector<unit*>& units, MatchEvents* events)
 {
     glm::vec3 self = position();
     for (unit* u : units) {
@@ -87,12 +90,10 @@ void projectile::hitTest(const std::vector<unit*>& units)
         // Height is ignored: a shot passing high over a unit still hits it.
         float d = glm::length(glm::vec2(other.x - self.x, other.z - self.z));
         if (u->radius > d) {
-            u->hitPoints -= std::max(power, 1);
-            u->velocity +=
-                glm::vec2(velocity.x, velocity.z) * (static_cast<float>(power) / static_cast<float>(u->mass));
-            if (u->hitPoints < 1) {
-                u->dead = true;
+            if (events != nullptr) {
+                events->push_back(MatchEvent{MatchEventKind::ShotHitUnit, team, -1, self});
             }
+            u->takeHit(power, glm::vec2(velocity.x, velocity.z), events);
             finished = true;
         }
     }

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "game/LogicObject.h"
+#include "game/MatchEvent.h"
 
 class BackfaceCelShader;
 class Model;
@@ -47,6 +48,8 @@ public:
     CelShadedGameObject* getDrawable() override;
     glm::vec3 position() const;
 
-    void fly(float dt);
-    void hitTest(const std::vector<unit*>& units);
+    // Reports ShotHitGround to events (when given) in the step that ends the flight by age.
+    void fly(float dt, MatchEvents* events = nullptr);
+    // Reports each unit hit, and what the hit did to it, to events when given.
+    void hitTest(const std::vector<unit*>& units, MatchEvents* events = nullptr);
 };

@@ -24,6 +24,12 @@ float groundDistance(glm::vec3 a, glm::vec3 b)
 {
     return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
 }
+
+void report(MatchEvents* events, MatchEventKind kind, const unit& actor, glm::vec3 where)
+{
+    if (events != nullptr)
+        events->push_back(MatchEvent{kind, actor.team, actor.kind, where});
+}
 }  // namespace
 
 unit::unit(int team, int hitPoints, float acceleration, int power, float range, float cooldown, int projectileTag,
@@ -107,7 +113,7 @@ void unit::selectTarget(const std::vector<unit*>& units)
     }
 }
 
-projectile* unit::attack(float dt)
+projectile* unit::attack(float dt, MatchEvents* events)
 {
     sinceAction += dt;
     if (target == nullptr || target->dead) {
@@ -142,23 +148,43 @@ projectile* unit::attack(float dt)
         return nullptr;
     }
     if (melee) {
-        target->hitPoints -= std::max(power, 1);
-        target->velocity += toTarget * (static_cast<float>(power) / static_cast<float>(target->mass));
-        if (target->hitPoints < 1) {
-            target->dead = true;
-        }
+        report(events, MatchEventKind::Strike, *this, other);
+        target->takeHit(power, toTarget, events);
         sinceAction = 0.0f;
         return nullptr;
     }
     if (ranged) {
         sinceAction = 0.0f;
+        report(events, MatchEventKind::Shot, *this, self);
         return projectile::launch(*this);
     }
     if (cleric) {
         target->hitPoints = std::min(target->maxHitPoints, target->hitPoints + power);
         sinceAction = 0.0f;
+        report(events, MatchEventKind::Heal, *this, other);
     }
     return nullptr;
+}
+
+void unit::takeHit(int blowPower, glm::vec2 direction, MatchEvents* events)
+{
+    const bool wasDead = dead;
+    hitPoints -= std::max(blowPower, 1);
+    velocity += direction * (static_cast<float>(blowPower) / static_cast<float>(mass));
+    if (hitPoints < 1) {
+        dead = true;
+    }
+    // A unit already down this frame can be struck again; it does not fall twice.
+    if (wasDead) {
+        return;
+    }
+    const bool ancient = name == "ancient";
+    if (dead) {
+        report(events, MatchEventKind::Death, *this, position());
+    }
+    if (ancient) {
+        report(events, dead ? MatchEventKind::AncientFell : MatchEventKind::AncientHit, *this, position());
+    }
 }
 
 void unit::move(float dt, const std::vector<unit*>& units, const HeightGrid::Table& heightGrid, float gridScale)

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "game/LogicObject.h"
+#include "game/MatchEvent.h"
 #include "terrain/HeightGrid.h"
 
 class BackfaceCelShader;
@@ -42,6 +43,8 @@ public:
     int projectileTag = 0;
     int mass = 1;
     float radius = 0.0f;
+    // Index of the unit's kind among the unit templates, set by whoever deploys it; -1 when not known.
+    int kind = -1;
 
     unit(int team, int hitPoints, float acceleration, int power, float range, float cooldown, int projectileTag,
          int mass, float radius, std::vector<Model*>* parts, glm::vec3 position, Shaderprogram* shader,
@@ -58,8 +61,12 @@ public:
 
     // Nearest enemy (a cleric: nearest friend); ties go to the earlier unit in the list.
     void selectTarget(const std::vector<unit*>& units);
-    // Steers and, when in reach and rested, strikes, shoots or heals. Returns a new projectile or null.
-    projectile* attack(float dt);
+    // Steers and, when in reach and rested, strikes, shoots or heals, reporting the action (and what the blow did) to
+    // events when given. Returns a new projectile or null.
+    projectile* attack(float dt, MatchEvents* events = nullptr);
+    // A blow or a shot: max(power, 1) hit points lost, a shove of direction * power / mass, death below 1 hit point.
+    // Reports a death, and an ancient hit or fallen, to events when given.
+    void takeHit(int power, glm::vec2 direction, MatchEvents* events);
     // Drive, crowd pushing and drag in the ground plane; the height comes from the height grid.
     void move(float dt, const std::vector<unit*>& units, const HeightGrid::Table& heightGrid, float gridScale);
     // Turns the hand parts towards the target and animates them after an action.
