@@ -23,3 +23,9 @@ std::string dataPath(const std::string& relativePath)
 {
     return workingDirectory() + nativePath(relativePath);
 }
+
+std::string fileNameOf(const std::string& path)
+{
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}

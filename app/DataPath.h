@@ -12,3 +12,6 @@ std::string nativePath(const std::string& path);
 
 // The working directory followed by a relative data path, ready to open.
 std::string dataPath(const std::string& relativePath);
+
+// The file's own name: what follows the last "\" or "/" of path (all of it when there is none).
+std::string fileNameOf(const std::string& path);

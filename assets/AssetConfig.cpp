@@ -1,12 +1,11 @@
 #include "assets/AssetConfig.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include <GL/glew.h>
 
 #include "app/Application.h"
+#include "app/DataFile.h"
 #include "app/DataPath.h"
 #include "app/LoadingSteps.h"
 #include "app/World.h"
@@ -51,42 +50,11 @@ const char* headerOf(Section section)
     return "";
 }
 
-// Lines end at a line feed; a carriage return just before it belongs to the line end, not the line.
-std::vector<std::string> splitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t feed = text.find('\n', start);
-        if (feed == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        std::string line = text.substr(start, feed - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-        start = feed + 1;
-    }
-    return lines;
-}
-
-std::string at(const std::string& fileName, int line)
-{
-    return fileName + " line " + std::to_string(line) + ": ";
-}
-
 Texture* loadTexture(const std::string& path)
 {
     Texture* texture = new Texture();
     texture->load(path);
     return texture;
-}
-
-std::string fileNameOf(const std::string& path)
-{
-    const size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
 }  // namespace
@@ -120,9 +88,9 @@ AssetConfig AssetConfig::parse(const std::string& fileName, const std::string& t
         if (section == Section::Shader) {
             while (true) {
                 if (next >= count) {
-                    config.problems.push_back(at(fileName, headerLine) +
-                                              "expected \"end\" to close the \"Shader:\" section "
-                                              "before the end of the file; its entries so far are kept");
+                    config.problems.push_back({fileName, headerLine,
+                                               "expected \"end\" to close the \"Shader:\" section before the end "
+                                               "of the file; its entries so far are kept"});
                     break;
                 }
                 const int entryLine = static_cast<int>(next) + 1;
@@ -132,9 +100,9 @@ AssetConfig AssetConfig::parse(const std::string& fileName, const std::string& t
                     break;
                 }
                 if (next + 2 >= count) {
-                    config.problems.push_back(at(fileName, entryLine) +
-                                              "expected a shader entry of three lines (vertex shader, fragment shader, "
-                                              "tag), the file ends first; the entry is dropped");
+                    config.problems.push_back({fileName, entryLine,
+                                               "expected a shader entry of three lines (vertex shader, fragment "
+                                               "shader, tag), the file ends first; the entry is dropped"});
                     next = count;
                     break;
                 }
@@ -145,10 +113,10 @@ AssetConfig AssetConfig::parse(const std::string& fileName, const std::string& t
                 entry.tag = lines[next + 2];
                 next += 3;
                 if (kindOfTag(entry.tag) == ShaderKind::Unknown) {
-                    config.problems.push_back(at(fileName, entryLine + 2) +
-                                              "expected a shader tag \"dl\", \"sch\" or \"bf\", got \"" + entry.tag +
-                                              "\"; shader " + std::to_string(config.shaders.size()) +
-                                              " is left empty so later shaders keep their numbers");
+                    config.problems.push_back({fileName, entryLine + 2,
+                                               "expected a shader tag \"dl\", \"sch\" or \"bf\", got \"" + entry.tag +
+                                                   "\"; shader " + std::to_string(config.shaders.size()) +
+                                                   " is left empty so later shaders keep their numbers"});
                 }
                 config.shaders.push_back(entry);
             }
@@ -166,9 +134,10 @@ AssetConfig AssetConfig::parse(const std::string& fileName, const std::string& t
         size_t read = 0;
         while (true) {
             if (next >= count) {
-                config.problems.push_back(at(fileName, headerLine) + "expected \"end\" to close the \"" +
-                                          headerOf(section) + "\" section before the end of the file; its " +
-                                          std::to_string(read) + " entries are kept");
+                config.problems.push_back({fileName, headerLine,
+                                           "expected \"end\" to close the \"" + std::string(headerOf(section)) +
+                                               "\" section before the end of the file; its " + std::to_string(read) +
+                                               " entries are kept"});
                 break;
             }
             const int entryLine = static_cast<int>(next) + 1;
@@ -228,15 +197,12 @@ AssetConfig::Tables AssetConfig::load(const std::string& baseDirectory) const
 void Application::loadAssetConfig(std::string baseDirectory, std::string relativePath)
 {
     AssetConfig config;
-    // Binary, so that line ends are handled the same on every system.
-    std::ifstream file(nativePath(baseDirectory + relativePath), std::ios::binary);
+    std::string text;
     // A missing file is silent: the tables stay empty.
-    if (file.is_open()) {
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (readDataFile(baseDirectory + relativePath, text))
         config = AssetConfig::parse(fileNameOf(relativePath), text);
-    }
-    for (const std::string& problem : config.problems)
-        std::printf("%s\n", problem.c_str());
+    for (const DataProblem& problem : config.problems)
+        std::printf("%s\n", problem.message().c_str());
     std::fflush(stdout);
     LoadingSteps::done("asset file: read", "configuration files");
 

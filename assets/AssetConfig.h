@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/DataFile.h"
+
 class BaseShaderprogram;
 class Model;
 class Texture;
@@ -43,8 +45,8 @@ public:
     std::vector<Entry> models;
     std::vector<ShaderEntry> shaders;
     std::vector<Entry> cards;
-    // One line each, naming the file and line, e.g. assetconfig.txt line 14: expected a shader tag ...
-    std::vector<std::string> problems;
+    // One each, naming the file and line, e.g. assetconfig.txt line 14: expected a shader tag ...
+    std::vector<DataProblem> problems;
 
     // Reads the whole text of the file without touching GL; fileName only names the file in problems.
     static AssetConfig parse(const std::string& fileName, const std::string& text);

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include <glm/glm.hpp>
 
+#include "app/DataFile.h"
 #include "app/World.h"
 #include "game/UnitConfig.h"
 #include "game/UnitTemplate.h"
@@ -33,24 +32,14 @@ const int kPartsPerKind = 4;
 std::vector<UnitTemplate*> BattleScene::kindsWithoutGraphics(const std::string& unitConfigPath)
 {
     std::vector<UnitTemplate*> kinds;
-    std::ifstream file(unitConfigPath);
-    if (!file)
+    std::string text;
+    if (!readDataFile(unitConfigPath, text))
         return kinds;
-    std::stringstream text;
-    text << file.rdbuf();
-    const UnitConfig config = UnitConfig::parse(text.str());
+    const UnitConfig config = UnitConfig::parse(text);
     auto* parts = new std::vector<Model*>(kPartsPerKind, nullptr);
     for (const UnitConfig::Record& record : config.records) {
         UnitTemplate* kind = new UnitTemplate();
-        kind->name = record.name;
-        kind->hitPoints = record.hitPoints;
-        kind->acceleration = record.acceleration;
-        kind->power = record.power;
-        kind->range = record.range;
-        kind->cooldown = record.cooldown;
-        kind->projectileTag = record.projectileTag;
-        kind->mass = record.mass;
-        kind->radius = record.radius;
+        UnitConfig::copyStatistics(record, *kind);
         kind->parts = parts;
         kinds.push_back(kind);
     }

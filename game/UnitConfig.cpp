@@ -1,11 +1,9 @@
 #include "game/UnitConfig.h"
 
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <stdexcept>
 
-#include "app/DataPath.h"
+#include "app/DataFile.h"
 #include "game/UnitTemplate.h"
 #include "render/BackfaceCelShader.h"
 #include "render/BaseShaderprogram.h"
@@ -23,30 +21,30 @@ constexpr int firstShaderLine = 19;
 constexpr int handAndProjectileLines = 3;
 constexpr int modelsOfRanged = 4;
 
-std::vector<std::string> splitLines(const std::string& text)
-{
-    // A final line break ends the last line; it does not start an empty one.
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(start, end - start);
-        // Files written with CR LF read the same as plain LF.
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
+// What a decimal statistic accepts; anything else (nan and inf too) drops the record.
+struct Bounds {
+    float lowest;
+    // False when lowest itself is refused (a value must lie above it).
+    bool lowestAccepted;
+    float highest;
+    // Names the statistic and its range in the problem, e.g. an acceleration from 0 to 100
+    const char* expected;
+};
 
-std::string where(int line)
+// The ancient stands still and never acts (acceleration 0, range 0, cooldown 1000). Above 100 units/s² one step of
+// 1/30 s outruns the drag and the unit swings back and forth; 200 units of range reach across the whole battlefield;
+// an hour between actions is already never; a body needs some width to be hit, and one over 20 covers a sixth of
+// the field.
+const Bounds accelerationBounds = {0.0f, true, 100.0f, "an acceleration from 0 to 100"};
+const Bounds rangeBounds = {0.0f, true, 200.0f, "a range from 0 to 200"};
+const Bounds cooldownBounds = {0.0f, true, 3600.0f, "a cooldown from 0 to 3600 seconds"};
+const Bounds radiusBounds = {0.0f, false, 20.0f, "a radius above 0 and at most 20"};
+
+bool within(float value, const Bounds& bounds)
 {
-    return std::string(fileName) + " line " + std::to_string(line) + ": ";
+    const bool aboveLowest = bounds.lowestAccepted ? value >= bounds.lowest : value > bounds.lowest;
+    // Written so that nan, which compares false with everything, falls outside.
+    return aboveLowest && value <= bounds.highest;
 }
 
 // Reads one record line by line; the first problem is kept and every later read fails quietly.
@@ -54,19 +52,35 @@ class RecordReader {
 public:
     RecordReader(const std::vector<std::string>& lines, int firstLine) : lines(lines), firstLine(firstLine) {}
 
-    std::string problem;
+    DataProblem problem;
+
+    bool failed() const { return !problem.what.empty(); }
 
     // File line number of the record's line n (1 = separator).
     int fileLine(int n) const { return firstLine + n - 1; }
 
+    void fail(int n, const std::string& what) { problem = DataProblem{fileName, fileLine(n), what}; }
+
+    // The record's line n as written, in quotes.
+    std::string quoted(int n) const { return "\"" + lines[static_cast<std::size_t>(fileLine(n) - 1)] + "\""; }
+
+    // Refuses the value read from line n.
+    void refuse(int n, const std::string& expected) { fail(n, "expected " + expected + ", got " + quoted(n)); }
+
+    // The number on line n does not fit its type.
+    void outOfRange(int n, const char* what)
+    {
+        fail(n, std::string("number out of range (") + what + "), got " + quoted(n));
+    }
+
     bool text(int n, const char* what, std::string& out)
     {
-        if (!problem.empty()) {
+        if (failed()) {
             return false;
         }
         std::size_t index = static_cast<std::size_t>(fileLine(n) - 1);
         if (index >= lines.size()) {
-            problem = where(fileLine(n)) + "the file ends inside a record (expected " + what + ")";
+            fail(n, std::string("the file ends inside a record (expected ") + what + ")");
             return false;
         }
         out = lines[index];
@@ -82,13 +96,13 @@ public:
         try {
             out = std::stoi(line);
         } catch (const std::invalid_argument&) {
-            problem = where(fileLine(n)) + "expected an integer (" + what + "), got \"" + line + "\"";
+            refuse(n, std::string("an integer (") + what + ")");
         } catch (const std::out_of_range&) {
-            problem = where(fileLine(n)) + "number out of range (" + what + "), got \"" + line + "\"";
+            outOfRange(n, what);
         }
     }
 
-    void decimal(int n, const char* what, float& out)
+    void decimal(int n, const char* what, const Bounds& bounds, float& out)
     {
         std::string line;
         if (!text(n, what, line)) {
@@ -97,9 +111,14 @@ public:
         try {
             out = std::stof(line);
         } catch (const std::invalid_argument&) {
-            problem = where(fileLine(n)) + "expected a decimal number (" + what + "), got \"" + line + "\"";
+            refuse(n, std::string("a decimal number (") + what + ")");
+            return;
         } catch (const std::out_of_range&) {
-            problem = where(fileLine(n)) + "number out of range (" + what + "), got \"" + line + "\"";
+            outOfRange(n, what);
+            return;
+        }
+        if (!within(out, bounds)) {
+            refuse(n, bounds.expected);
         }
     }
 
@@ -114,9 +133,9 @@ public:
             out = std::stoi(line);
             return true;
         } catch (const std::invalid_argument&) {
-            problem = where(fileLine(n)) + "expected a model index or \"nil\" (" + what + "), got \"" + line + "\"";
+            refuse(n, std::string("a model index or \"nil\" (") + what + ")");
         } catch (const std::out_of_range&) {
-            problem = where(fileLine(n)) + "number out of range (" + what + "), got \"" + line + "\"";
+            outOfRange(n, what);
         }
         return false;
     }
@@ -126,7 +145,7 @@ private:
     int firstLine = 1;
 };
 
-UnitConfig::Record readRecord(const std::vector<std::string>& lines, int firstLine, std::string& problem)
+UnitConfig::Record readRecord(const std::vector<std::string>& lines, int firstLine, DataProblem& problem)
 {
     UnitConfig::Record record;
     record.line = firstLine;
@@ -135,19 +154,18 @@ UnitConfig::Record readRecord(const std::vector<std::string>& lines, int firstLi
 
     int n = firstStatLine;
     reader.integer(n++, "hit points", record.hitPoints);
-    reader.decimal(n++, "acceleration", record.acceleration);
+    reader.decimal(n++, "acceleration", accelerationBounds, record.acceleration);
     reader.integer(n++, "power", record.power);
-    reader.decimal(n++, "range", record.range);
-    reader.decimal(n++, "cooldown", record.cooldown);
+    reader.decimal(n++, "range", rangeBounds, record.range);
+    reader.decimal(n++, "cooldown", cooldownBounds, record.cooldown);
     reader.integer(n++, "projectile tag", record.projectileTag);
     int massLine = n;
     reader.integer(n++, "mass", record.mass);
     // Mass divides knock-back and crowd pushing.
-    if (reader.problem.empty() && record.mass <= 0) {
-        reader.problem = where(reader.fileLine(massLine)) + "expected a mass above 0, got \"" +
-            lines[static_cast<std::size_t>(reader.fileLine(massLine) - 1)] + "\"";
+    if (!reader.failed() && record.mass <= 0) {
+        reader.refuse(massLine, "a mass above 0");
     }
-    reader.decimal(n++, "radius", record.radius);
+    reader.decimal(n++, "radius", radiusBounds, record.radius);
 
     int body = 0;
     reader.integer(bodyModelLine, "body model index", body);
@@ -167,8 +185,8 @@ UnitConfig::Record readRecord(const std::vector<std::string>& lines, int firstLi
         }
     }
     // A ranged unit fires its fourth model.
-    if (reader.problem.empty() && record.name == "ranged" && record.modelIndices.size() < modelsOfRanged) {
-        reader.problem = where(reader.fileLine(firstNil)) + "a \"ranged\" kind needs all four models, got \"nil\"";
+    if (!reader.failed() && record.name == "ranged" && record.modelIndices.size() < modelsOfRanged) {
+        reader.fail(firstNil, "a \"ranged\" kind needs all four models, got \"nil\"");
     }
 
     const char* const textureNames[4] = {"red texture index", "blue texture index", "red specular texture index",
@@ -189,10 +207,11 @@ template <typename T> bool inTable(int index, const std::vector<T*>& table)
     return index >= 0 && static_cast<std::size_t>(index) < table.size();
 }
 
-std::string outside(int line, const char* what, int index, std::size_t size, const char* tableName)
+DataProblem outside(int line, const char* what, int index, std::size_t size, const char* tableName)
 {
-    return where(line) + what + " " + std::to_string(index) + " is outside the " + std::to_string(size) + " " +
-        tableName;
+    return DataProblem{fileName, line,
+                       std::string(what) + " " + std::to_string(index) + " is outside the " + std::to_string(size) +
+                           " " + tableName};
 }
 }  // namespace
 
@@ -202,9 +221,9 @@ UnitConfig UnitConfig::parse(const std::string& text)
     std::vector<std::string> lines = splitLines(text);
     // A bad record is skipped whole: the next one always starts 20 lines further on.
     for (std::size_t first = 0; first < lines.size(); first += linesPerRecord) {
-        std::string problem;
+        DataProblem problem;
         Record record = readRecord(lines, static_cast<int>(first) + 1, problem);
-        if (problem.empty()) {
+        if (problem.what.empty()) {
             config.records.push_back(record);
         } else {
             config.problems.push_back(problem);
@@ -213,9 +232,22 @@ UnitConfig UnitConfig::parse(const std::string& text)
     return config;
 }
 
+void UnitConfig::copyStatistics(const Record& record, UnitTemplate& kind)
+{
+    kind.name = record.name;
+    kind.hitPoints = record.hitPoints;
+    kind.acceleration = record.acceleration;
+    kind.power = record.power;
+    kind.range = record.range;
+    kind.cooldown = record.cooldown;
+    kind.projectileTag = record.projectileTag;
+    kind.mass = record.mass;
+    kind.radius = record.radius;
+}
+
 UnitTemplate* UnitConfig::makeTemplate(const Record& record, const std::vector<Model*>& models,
                                        const std::vector<Texture*>& textures,
-                                       const std::vector<BaseShaderprogram*>& shaders, std::string& problem)
+                                       const std::vector<BaseShaderprogram*>& shaders, DataProblem& problem)
 {
     for (std::size_t i = 0; i < record.modelIndices.size(); ++i) {
         int line = i < record.modelLines.size() ? record.modelLines[i] : record.line;
@@ -240,27 +272,21 @@ UnitTemplate* UnitConfig::makeTemplate(const Record& record, const std::vector<M
     }
     auto* shader = dynamic_cast<Shaderprogram*>(shaders[static_cast<std::size_t>(record.shaderIndices[0])]);
     if (shader == nullptr) {
-        problem = where(record.line + firstShaderLine - 1) + "shader " + std::to_string(record.shaderIndices[0]) +
-            " is not a lit model program (expected a Shaderprogram)";
+        problem = DataProblem{fileName, record.line + firstShaderLine - 1,
+                              "shader " + std::to_string(record.shaderIndices[0]) +
+                                  " is not a lit model program (expected a Shaderprogram)"};
         return nullptr;
     }
     auto* outlineShader = dynamic_cast<BackfaceCelShader*>(shaders[static_cast<std::size_t>(record.shaderIndices[1])]);
     if (outlineShader == nullptr) {
-        problem = where(record.line + firstShaderLine) + "shader " + std::to_string(record.shaderIndices[1]) +
-            " is not an outline program (expected a BackfaceCelShader)";
+        problem = DataProblem{fileName, record.line + firstShaderLine,
+                              "shader " + std::to_string(record.shaderIndices[1]) +
+                                  " is not an outline program (expected a BackfaceCelShader)"};
         return nullptr;
     }
 
     auto* kind = new UnitTemplate();
-    kind->name = record.name;
-    kind->hitPoints = record.hitPoints;
-    kind->acceleration = record.acceleration;
-    kind->power = record.power;
-    kind->range = record.range;
-    kind->cooldown = record.cooldown;
-    kind->projectileTag = record.projectileTag;
-    kind->mass = record.mass;
-    kind->radius = record.radius;
+    copyStatistics(record, *kind);
     kind->parts = new std::vector<Model*>();
     for (int index : record.modelIndices) {
         kind->parts->push_back(models[static_cast<std::size_t>(index)]);
@@ -279,23 +305,21 @@ std::vector<UnitTemplate*>* UnitConfig::load(const std::string& path, const std:
                                              const std::vector<BaseShaderprogram*>& shaders)
 {
     auto* templates = new std::vector<UnitTemplate*>();
-    std::ifstream file(nativePath(path), std::ios::binary);
-    if (!file) {
+    std::string text;
+    if (!readDataFile(path, text)) {
         return templates;
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    UnitConfig config = parse(content.str());
-    for (const std::string& problem : config.problems) {
-        std::cout << problem << "\n";
+    UnitConfig config = parse(text);
+    for (const DataProblem& problem : config.problems) {
+        std::cout << problem.message() << "\n";
     }
     for (const Record& record : config.records) {
-        std::string problem;
+        DataProblem problem;
         UnitTemplate* kind = makeTemplate(record, models, textures, shaders, problem);
         if (kind != nullptr) {
             templates->push_back(kind);
         } else {
-            std::cout << problem << "\n";
+            std::cout << problem.message() << "\n";
         }
     }
     std::cout.flush();

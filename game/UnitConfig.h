@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/DataFile.h"
+
 class BaseShaderprogram;
 class Model;
 class Texture;
@@ -18,12 +20,17 @@ public:
         int line = 0;
         std::string name;
         int hitPoints = 0;
+        // From 0 to 100.
         float acceleration = 0.0f;
         int power = 0;
+        // From 0 to 200.
         float range = 0.0f;
+        // From 0 to 3600.
         float cooldown = 0.0f;
         int projectileTag = 0;
+        // Above 0.
         int mass = 0;
+        // Above 0, at most 20.
         float radius = 0.0f;
         // The given model indices in file order; "nil" lines add nothing.
         std::vector<int> modelIndices;
@@ -38,17 +45,20 @@ public:
     static constexpr int linesPerRecord = 20;
 
     std::vector<Record> records;
-    // One message per dropped record, like: unitconfig.txt line 23: expected an integer (hit points), got "abc"
-    std::vector<std::string> problems;
+    // One per dropped record, like: unitconfig.txt line 23: expected an integer (hit points), got "abc"
+    std::vector<DataProblem> problems;
 
     // Parses the whole text of the file; never throws.
     static UnitConfig parse(const std::string& text);
+
+    // Copies the kind name and the eight statistics (record lines 2 to 10) into kind.
+    static void copyStatistics(const Record& record, UnitTemplate& kind);
 
     // Resolves a record against the asset tables. Returns null and sets problem when an index lies outside its table
     // or a shader entry is of the wrong class.
     static UnitTemplate* makeTemplate(const Record& record, const std::vector<Model*>& models,
                                       const std::vector<Texture*>& textures,
-                                      const std::vector<BaseShaderprogram*>& shaders, std::string& problem);
+                                      const std::vector<BaseShaderprogram*>& shaders, DataProblem& problem);
 
     // Reads the file at path (a data path, "\" separators allowed), prints each problem on its own line and returns
     // the templates that could be built, in file order. A file that cannot be opened gives an empty list silently.

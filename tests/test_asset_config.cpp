@@ -45,6 +45,14 @@ std::vector<std::string> shaderLines(const std::vector<AssetConfig::ShaderEntry>
 
 using Lines = std::vector<std::string>;
 
+Lines messages(const std::vector<DataProblem>& problems)
+{
+    Lines result;
+    for (const DataProblem& problem : problems)
+        result.push_back(problem.message());
+    return result;
+}
+
 struct GrammarCase {
     const char* name;
     std::string text;
@@ -136,6 +144,7 @@ const GrammarCase kGrammarCases[] = {
      {},
      {}},
     {"LastLineNeedsNoLineFeed", "Cards:\n\\c\nend", {}, {}, {}, {}, {"\\c"}, {}},
+    {"CrLfLastLineNeedsNoLineFeed", "Cards:\r\n\\c\r\nend\r", {}, {}, {}, {}, {"\\c"}, {}},
     {"UnterminatedSectionKeepsItsEntries",
      "Textures:\n\\t\nend\nModels:\n\\a\n\\b",
      {"\\t"},
@@ -177,7 +186,7 @@ TEST_P(AssetGrammar, ReadsTheTables)
     EXPECT_EQ(paths(config.models), c.models);
     EXPECT_EQ(shaderLines(config.shaders), c.shaders);
     EXPECT_EQ(paths(config.cards), c.cards);
-    EXPECT_EQ(config.problems, c.problems);
+    EXPECT_EQ(messages(config.problems), c.problems);
 }
 
 INSTANTIATE_TEST_SUITE_P(Grammar, AssetGrammar, ::testing::ValuesIn(kGrammarCases),

@@ -50,7 +50,7 @@ TEST_P(LayoutTable, PlacesEachPicture)
         EXPECT_EQ(layout.blocks[i].picturePath, c.expected[i].picture);
     }
     std::vector<int> problemLines;
-    for (const InterfaceLayout::Problem& problem : layout.problems)
+    for (const DataProblem& problem : layout.problems)
         problemLines.push_back(problem.line);
     EXPECT_EQ(problemLines, c.problemLines);
 }
@@ -153,6 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"NumberBeyondInt", shaderLines + block("2147483648 10", "1 1", "\\a.png"), 100, 100, {}, {4}},
         LayoutCase{"CrLfReadsLikeLf",
                    "\\Shader\\frag\r\n\\Shader\\vert\r\ntitle\r\n400 100\r\ntop\r\n\\a.png\r\nend\r\n",
+                   1280,
+                   720,
+                   {{400, 100, 440, 620, "\\a.png"}},
+                   {}},
+        LayoutCase{"CrLfLastLineNeedsNoLineFeed",
+                   "\\Shader\\frag\r\n\\Shader\\vert\r\ntitle\r\n400 100\r\ntop\r\n\\a.png\r",
                    1280,
                    720,
                    {{400, 100, 440, 620, "\\a.png"}},

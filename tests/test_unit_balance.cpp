@@ -38,9 +38,9 @@ protected:
         std::vector<Texture*> textures(12, &texture);
         std::vector<BaseShaderprogram*> shaders = {&lit, &outline};
         for (const UnitConfig::Record& r : config.records) {
-            std::string problem;
+            DataProblem problem;
             kinds.push_back(UnitConfig::makeTemplate(r, models, textures, shaders, problem));
-            ASSERT_NE(kinds.back(), nullptr) << problem;
+            ASSERT_NE(kinds.back(), nullptr) << problem.message();
         }
         ASSERT_EQ(kinds.size(), 5u);
     }

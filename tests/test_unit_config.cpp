@@ -122,10 +122,19 @@ TEST(UnitConfigParse, NumbersReadLikeTheStandardConversions)
         {4, "1.5e1", 15, [](const UnitConfig::Record& r) { return r.acceleration; }},
         {6, "  2.25 units", 2.25, [](const UnitConfig::Record& r) { return r.range; }},
         {15, "11 red", 11, [](const UnitConfig::Record& r) { return r.textureIndices[0]; }},
+        // The edges of the accepted ranges.
+        {4, "0", 0, [](const UnitConfig::Record& r) { return r.acceleration; }},
+        {4, "100", 100, [](const UnitConfig::Record& r) { return r.acceleration; }},
+        {6, "0", 0, [](const UnitConfig::Record& r) { return r.range; }},
+        {6, "200", 200, [](const UnitConfig::Record& r) { return r.range; }},
+        {7, "0", 0, [](const UnitConfig::Record& r) { return r.cooldown; }},
+        {7, "3600", 3600, [](const UnitConfig::Record& r) { return r.cooldown; }},
+        {10, "0.001", 0.001f, [](const UnitConfig::Record& r) { return r.radius; }},
+        {10, "20", 20, [](const UnitConfig::Record& r) { return r.radius; }},
     };
     for (const Case& c : cases) {
         UnitConfig config = UnitConfig::parse(join({with(record(), c.line, c.text)}));
-        ASSERT_TRUE(config.problems.empty()) << c.text << ": " << config.problems.front();
+        ASSERT_TRUE(config.problems.empty()) << c.text << ": " << config.problems.front().message();
         ASSERT_EQ(config.records.size(), 1u);
         EXPECT_DOUBLE_EQ(c.field(config.records[0]), c.expected) << c.text;
     }
@@ -152,13 +161,28 @@ TEST(UnitConfigParse, ABadRecordIsReportedOnceAndTheNextOneLoads)
          "unitconfig.txt line 13: expected a model index or \"nil\" (second hand part model index), got \"nil \""},
         {9, "0", "unitconfig.txt line 9: expected a mass above 0, got \"0\""},
         {9, "-2", "unitconfig.txt line 9: expected a mass above 0, got \"-2\""},
+        // Decimals outside what a designer would mean, nan and inf among them.
+        {4, "nan", "unitconfig.txt line 4: expected an acceleration from 0 to 100, got \"nan\""},
+        {4, "inf", "unitconfig.txt line 4: expected an acceleration from 0 to 100, got \"inf\""},
+        {4, "-1", "unitconfig.txt line 4: expected an acceleration from 0 to 100, got \"-1\""},
+        {4, "100.5", "unitconfig.txt line 4: expected an acceleration from 0 to 100, got \"100.5\""},
+        {6, "-0.5", "unitconfig.txt line 6: expected a range from 0 to 200, got \"-0.5\""},
+        {6, "1e30", "unitconfig.txt line 6: expected a range from 0 to 200, got \"1e30\""},
+        {6, "-INFINITY", "unitconfig.txt line 6: expected a range from 0 to 200, got \"-INFINITY\""},
+        {7, "-1", "unitconfig.txt line 7: expected a cooldown from 0 to 3600 seconds, got \"-1\""},
+        {7, "NaN", "unitconfig.txt line 7: expected a cooldown from 0 to 3600 seconds, got \"NaN\""},
+        {7, "1e6", "unitconfig.txt line 7: expected a cooldown from 0 to 3600 seconds, got \"1e6\""},
+        {10, "0", "unitconfig.txt line 10: expected a radius above 0 and at most 20, got \"0\""},
+        {10, "-0.8", "unitconfig.txt line 10: expected a radius above 0 and at most 20, got \"-0.8\""},
+        {10, "25", "unitconfig.txt line 10: expected a radius above 0 and at most 20, got \"25\""},
+        {10, "nan", "unitconfig.txt line 10: expected a radius above 0 and at most 20, got \"nan\""},
         {18, "x", "unitconfig.txt line 18: expected an integer (blue specular texture index), got \"x\""},
         {20, "y", "unitconfig.txt line 20: expected an integer (outline shader index), got \"y\""},
     };
     for (const Case& c : cases) {
         UnitConfig config = UnitConfig::parse(join({with(record("broken"), c.line, c.text), record("fine")}));
         ASSERT_EQ(config.problems.size(), 1u) << c.text;
-        EXPECT_EQ(config.problems[0], c.message);
+        EXPECT_EQ(config.problems[0].message(), c.message);
         ASSERT_EQ(config.records.size(), 1u) << c.text;
         EXPECT_EQ(config.records[0].name, "fine");
         EXPECT_EQ(config.records[0].line, 21);
@@ -169,7 +193,7 @@ TEST(UnitConfigParse, LineNumbersCountFromTheStartOfTheFile)
 {
     UnitConfig config = UnitConfig::parse(join({record("a"), with(record("b"), 3, "abc"), record("c")}));
     ASSERT_EQ(config.problems.size(), 1u);
-    EXPECT_EQ(config.problems[0], "unitconfig.txt line 23: expected an integer (hit points), got \"abc\"");
+    EXPECT_EQ(config.problems[0].message(), "unitconfig.txt line 23: expected an integer (hit points), got \"abc\"");
     ASSERT_EQ(config.records.size(), 2u);
     EXPECT_EQ(config.records[0].name, "a");
     EXPECT_EQ(config.records[1].name, "c");
@@ -179,7 +203,8 @@ TEST(UnitConfigParse, ARangedKindNeedsItsProjectileModel)
 {
     UnitConfig config = UnitConfig::parse(join({record("ranged")}));
     ASSERT_EQ(config.problems.size(), 1u);
-    EXPECT_EQ(config.problems[0], "unitconfig.txt line 14: a \"ranged\" kind needs all four models, got \"nil\"");
+    EXPECT_EQ(config.problems[0].message(),
+              "unitconfig.txt line 14: a \"ranged\" kind needs all four models, got \"nil\"");
     EXPECT_TRUE(config.records.empty());
 
     UnitConfig armed = UnitConfig::parse(join({with(record("ranged"), 14, "7")}));
@@ -208,10 +233,10 @@ TEST(UnitConfigParse, FileEndsCleanlyOnlyAfterAWholeRecord)
         UnitConfig config = UnitConfig::parse(c.text);
         EXPECT_EQ(config.records.size(), c.records);
         if (c.problem == nullptr) {
-            EXPECT_TRUE(config.problems.empty()) << config.problems.front();
+            EXPECT_TRUE(config.problems.empty()) << config.problems.front().message();
         } else {
             ASSERT_EQ(config.problems.size(), 1u);
-            EXPECT_EQ(config.problems[0], c.problem);
+            EXPECT_EQ(config.problems[0].message(), c.problem);
         }
     }
 }
@@ -219,11 +244,22 @@ TEST(UnitConfigParse, FileEndsCleanlyOnlyAfterAWholeRecord)
 TEST(UnitConfigParse, WindowsLineEndsReadLikePlainOnes)
 {
     UnitConfig config = UnitConfig::parse(join({record("melee"), record("ancient")}, "\r\n"));
-    ASSERT_TRUE(config.problems.empty()) << config.problems.front();
+    ASSERT_TRUE(config.problems.empty()) << config.problems.front().message();
     ASSERT_EQ(config.records.size(), 2u);
     EXPECT_EQ(config.records[0].name, "melee");
     EXPECT_EQ(config.records[0].modelIndices, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(config.records[1].name, "ancient");
+}
+
+TEST(UnitConfigParse, WindowsLineEndsWithoutAFinalLineFeedReadLikePlainOnes)
+{
+    std::string text = join({record("melee"), record("ancient")}, "\r\n");
+    text.pop_back();
+    UnitConfig config = UnitConfig::parse(text);
+    ASSERT_TRUE(config.problems.empty()) << config.problems.front().message();
+    ASSERT_EQ(config.records.size(), 2u);
+    EXPECT_EQ(config.records[1].name, "ancient");
+    EXPECT_EQ(config.records[1].shaderIndices[1], 1);
 }
 
 // The agreed asset tables: 15 models, 12 textures, shaders dirlight, cellShading and ShadowMapping.
@@ -266,10 +302,10 @@ TEST_F(UnitConfigTables, TemplateTakesItsModelsTexturesAndShadersFromTheTables)
     lines[12] = "6";
     lines[13] = "7";
     lines = with(with(with(lines, 15, "4"), 16, "5"), 18, "11");
-    std::string problem;
+    DataProblem problem;
     UnitTemplate* kind = UnitConfig::makeTemplate(parsed(lines), models, textures, shaders, problem);
-    ASSERT_NE(kind, nullptr) << problem;
-    EXPECT_TRUE(problem.empty());
+    ASSERT_NE(kind, nullptr) << problem.message();
+    EXPECT_TRUE(problem.what.empty());
     EXPECT_EQ(kind->name, "ranged");
     EXPECT_EQ(kind->hitPoints, 24);
     EXPECT_FLOAT_EQ(kind->acceleration, 16.0f);
@@ -309,11 +345,11 @@ TEST_F(UnitConfigTables, IndicesOutsideTheirTableOrOfTheWrongClassAreReported)
         {20, "2", "unitconfig.txt line 20: shader 2 is not an outline program (expected a BackfaceCelShader)"},
     };
     for (const Case& c : cases) {
-        std::string problem;
+        DataProblem problem;
         UnitTemplate* kind =
             UnitConfig::makeTemplate(parsed(with(record(), c.line, c.text)), models, textures, shaders, problem);
         EXPECT_EQ(kind, nullptr) << c.text;
-        EXPECT_EQ(problem, c.message);
+        EXPECT_EQ(problem.message(), c.message);
     }
 }
 
@@ -360,15 +396,15 @@ TEST_F(UnitConfigTables, ShippedFileHoldsTheFourCardKindsAndTheAncient)
     std::stringstream text;
     text << file.rdbuf();
     UnitConfig config = UnitConfig::parse(text.str());
-    EXPECT_TRUE(config.problems.empty()) << config.problems.front();
+    EXPECT_TRUE(config.problems.empty()) << config.problems.front().message();
     ASSERT_EQ(config.records.size(), 5u);
     const char* const names[] = {"melee", "ranged", "cleric", "melee", "ancient"};
     for (std::size_t i = 0; i < 5; ++i) {
         const UnitConfig::Record& r = config.records[i];
         EXPECT_EQ(r.name, names[i]);
-        std::string problem;
+        DataProblem problem;
         UnitTemplate* kind = UnitConfig::makeTemplate(r, models, textures, shaders, problem);
-        ASSERT_NE(kind, nullptr) << problem;
+        ASSERT_NE(kind, nullptr) << problem.message();
         EXPECT_GT(kind->hitPoints, 0);
         EXPECT_GT(kind->radius, 0.0f);
         delete kind->parts;

@@ -3,13 +3,12 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include <GL/glew.h>
 #include <glm/glm.hpp>
 
 #include "app/Application.h"
+#include "app/DataFile.h"
 #include "app/DataPath.h"
 #include "render/QuadMesh.h"
 #include "render/ShaderStage.h"
@@ -21,31 +20,6 @@ const char* const InterfaceLayout::defaultFragmentShader = "\\Shader\\interface.
 const char* const InterfaceLayout::defaultVertexShader = "\\Shader\\interface.vertexshader";
 
 namespace {
-
-// Lines as getline gives them: split at line feeds, a carriage return before the feed dropped,
-// and no empty line after a final line feed.
-std::vector<std::string> splitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::string::size_type start = 0;
-    while (start < text.size()) {
-        std::string::size_type end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (end < text.size() && !line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
-std::string fileNameOf(const std::string& path)
-{
-    std::string::size_type slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Builds the picture program the way every screen picture expects it: vertex stage attached first.
 // The stages stay alive with their GL shader objects.
@@ -67,11 +41,6 @@ Shaderprogram* buildPictureProgram(const std::string& directory, const std::stri
 }
 
 }  // namespace
-
-std::string InterfaceLayout::Problem::message() const
-{
-    return file + " line " + std::to_string(line) + ": expected " + expected + ", got " + text;
-}
 
 bool InterfaceLayout::readInteger(const std::string& text, int& value)
 {
@@ -126,12 +95,7 @@ InterfaceLayout InterfaceLayout::parse(const std::string& fileName, const std::s
 
     // Line numbers count from 1; lines[number - 1] is that line.
     auto report = [&](int number, const std::string& got, const std::string& expected) {
-        Problem problem;
-        problem.file = fileName;
-        problem.line = number;
-        problem.text = got;
-        problem.expected = expected;
-        layout.problems.push_back(problem);
+        layout.problems.push_back({fileName, number, "expected " + expected + ", got " + got});
     };
     auto quoted = [](const std::string& line) { return "\"" + line + "\""; };
     const std::string endOfFile = "the end of the file";
@@ -230,19 +194,16 @@ std::vector<BaseInterface*> Application::loadInterfaceLayout(std::string path)
     const int height = screen->height();
     const std::string directory = workingDirectory();
 
-    std::ifstream file(nativePath(path), std::ios::binary);
-    if (!file.is_open()) {
+    std::string text;
+    if (!readDataFile(path, text)) {
         std::fputs("Couldn't load Interface file", stdout);
         // Cards and the win picture draw with this program, so they still get one.
         interfaceShader = buildPictureProgram(directory, InterfaceLayout::defaultFragmentShader,
                                               InterfaceLayout::defaultVertexShader);
         return elements;
     }
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    file.close();
-
-    InterfaceLayout layout = InterfaceLayout::parse(fileNameOf(nativePath(path)), text, width, height);
-    for (const InterfaceLayout::Problem& problem : layout.problems)
+    InterfaceLayout layout = InterfaceLayout::parse(fileNameOf(path), text, width, height);
+    for (const DataProblem& problem : layout.problems)
         std::printf("%s\n", problem.message().c_str());
 
     Shaderprogram* program = buildPictureProgram(directory, layout.fragmentShaderPath, layout.vertexShaderPath);

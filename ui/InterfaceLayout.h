@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/DataFile.h"
+
 // The screen layout file read into plain numbers and paths, without touching GL.
 // Line 1 names the fragment shader, line 2 the vertex shader; then blocks of five lines:
 // title (ignored), size ("whole" or "w h"), position ("top", "bottom", "center" or "x y"),
@@ -26,21 +28,13 @@ public:
         int pictureLine = 0;
     };
 
-    // A line of the file that could not be read as the layout expects.
-    struct Problem {
-        std::string file;
-        int line = 0;
-        std::string text;
-        std::string expected;
-        // One line for standard output, e.g. firsttry.txt line 7: expected "whole" or two integers, got "abc"
-        std::string message() const;
-    };
-
     // Paths as written in the file ("\Shader\..."), or the defaults when the file does not give them.
     std::string fragmentShaderPath = defaultFragmentShader;
     std::string vertexShaderPath = defaultVertexShader;
     std::vector<Block> blocks;
-    std::vector<Problem> problems;
+    // One per line that could not be read as the layout expects, e.g.
+    // firsttry.txt line 7: expected "whole" or two integers, got "abc"
+    std::vector<DataProblem> problems;
 
     // fileName is only used to name the file in problems.
     static InterfaceLayout parse(const std::string& fileName, const std::string& text, int windowWidth,

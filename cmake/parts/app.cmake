@@ -2,6 +2,7 @@
 list(APPEND KELVO_SOURCES
   app/ScreenSize.cpp
   app/DataPath.cpp
+  app/DataFile.cpp
   app/Application.cpp
   app/SceneSetup.cpp
   app/LoadingSteps.cpp

@@ -17,6 +17,7 @@ list(APPEND KELVO_GTESTS
   tests/test_ui_text.cpp
   tests/test_units.cpp
   tests/test_projectiles.cpp
+  tests/test_data_text.cpp
   tests/test_unit_config.cpp
   tests/test_unit_balance.cpp
   tests/test_world_rules.cpp

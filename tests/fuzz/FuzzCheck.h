@@ -26,3 +26,19 @@ inline bool namesFileAndLine(const std::string& message, const std::string& file
     // Lines count from 1, so a number is present and does not start with 0.
     return at > digits && message[digits] != '0' && message.compare(at, 2, ": ") == 0;
 }
+
+// The number of lines of text counted on its own terms, as a check on the readers: every line feed ends a line, and
+// text after the last one is one more line.
+inline std::size_t lineCount(const std::string& text)
+{
+    std::size_t count = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        ++count;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return count;
+}

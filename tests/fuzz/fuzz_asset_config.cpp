@@ -10,20 +10,6 @@
 
 namespace {
 
-std::size_t lineCount(const std::string& text)
-{
-    std::size_t count = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        ++count;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return count;
-}
-
 // Entries of one kind are numbered in file order, so their lines only grow; each lies inside the file.
 template <typename E> void checkEntries(const std::vector<E>& entries, std::size_t lines)
 {
@@ -55,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const AssetConfig::Entry& entry : config.textures)
         FUZZ_CHECK(entry.path.find('\n') == std::string::npos);
-    for (const std::string& problem : config.problems)
-        FUZZ_CHECK(namesFileAndLine(problem, "assetconfig.txt"));
+    for (const DataProblem& problem : config.problems)
+        FUZZ_CHECK(namesFileAndLine(problem.message(), "assetconfig.txt"));
     return 0;
 }

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(std::isfinite(block.x) && std::isfinite(block.y));
             previous = block.titleLine;
         }
-        for (const InterfaceLayout::Problem& problem : layout.problems) {
+        for (const DataProblem& problem : layout.problems) {
             FUZZ_CHECK(problem.line >= 1);
             FUZZ_CHECK(namesFileAndLine(problem.message(), "firsttry.txt"));
         }

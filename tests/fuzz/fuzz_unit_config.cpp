@@ -25,20 +25,6 @@ struct Tables {
     std::vector<BaseShaderprogram*> shaders = {&lit, &outline, &shadow};
 };
 
-std::size_t lineCount(const std::string& text)
-{
-    std::size_t count = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        ++count;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return count;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -50,17 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every started record is either kept or reported, never both and never lost.
     const std::size_t started = (lineCount(text) + UnitConfig::linesPerRecord - 1) / UnitConfig::linesPerRecord;
     FUZZ_CHECK(config.records.size() + config.problems.size() == started);
-    for (const std::string& problem : config.problems)
-        FUZZ_CHECK(namesFileAndLine(problem, "unitconfig.txt"));
+    for (const DataProblem& problem : config.problems)
+        FUZZ_CHECK(namesFileAndLine(problem.message(), "unitconfig.txt"));
 
     for (const UnitConfig::Record& record : config.records) {
         FUZZ_CHECK(record.mass > 0);
         FUZZ_CHECK(!record.modelIndices.empty() && record.modelIndices.size() <= 4);
         FUZZ_CHECK(record.modelLines.size() == record.modelIndices.size());
-        std::string problem;
+        DataProblem problem;
         UnitTemplate* kind = UnitConfig::makeTemplate(record, tables.models, tables.textures, tables.shaders, problem);
         if (kind == nullptr) {
-            FUZZ_CHECK(namesFileAndLine(problem, "unitconfig.txt"));
+            FUZZ_CHECK(namesFileAndLine(problem.message(), "unitconfig.txt"));
             continue;
         }
         FUZZ_CHECK(kind->parts != nullptr && kind->parts->size() == record.modelIndices.size());
