@@ -21,7 +21,7 @@
 #include "render/HeightMapTesselationShader.h"
 #include "render/Model.h"
 #include "render/ModelLoader.h"
-#include "render/ShaderStage.h"
+#include "render/ProgramBuilder.h"
 #include "render/Shaderprogram.h"
 #include "render/Texture.h"
 #include "render/VertexBuffer.h"
@@ -31,32 +31,6 @@ namespace {
 
 const int width = 640;
 const int height = 480;
-
-struct Stage {
-    std::string path;
-    GLenum type;
-};
-
-template <class Program> Program* buildProgram(const std::vector<Stage>& stages)
-{
-    std::vector<ShaderStage*> loaded;
-    for (const Stage& stage : stages) {
-        ShaderStage* s = new ShaderStage();
-        s->load(dataPath(stage.path), stage.type);
-        loaded.push_back(s);
-    }
-    Program* program = new Program();
-    program->create();
-    for (ShaderStage* s : loaded)
-        program->attachShader(s);
-    program->link();
-    program->getUniformLocations();
-    for (ShaderStage* s : loaded) {
-        glDeleteShader(s->id);
-        delete s;
-    }
-    return program;
-}
 
 // One hidden window for the whole run; null without a display.
 GLFWwindow* context()
@@ -98,11 +72,11 @@ void TessellatedGroundFromOverview(benchmark::State& state)
         return;
     }
     static ScreenSize screen(width, height);
-    HeightMapTesselationShader* program = buildProgram<HeightMapTesselationShader>(
-        {{"\\Shader\\tesselation\\terrainTesselation.vs", GL_VERTEX_SHADER},
-         {"\\Shader\\tesselation\\terrainTesselation.tcs", GL_TESS_CONTROL_SHADER},
-         {"\\Shader\\tesselation\\terrainTesselation.tes", GL_TESS_EVALUATION_SHADER},
-         {"\\Shader\\tesselation\\terrainTesselation.fs", GL_FRAGMENT_SHADER}});
+    HeightMapTesselationShader* program = makeProgram<HeightMapTesselationShader>(
+        {{dataPath("\\Shader\\tesselation\\terrainTesselation.vs"), GL_VERTEX_SHADER},
+         {dataPath("\\Shader\\tesselation\\terrainTesselation.tcs"), GL_TESS_CONTROL_SHADER},
+         {dataPath("\\Shader\\tesselation\\terrainTesselation.tes"), GL_TESS_EVALUATION_SHADER},
+         {dataPath("\\Shader\\tesselation\\terrainTesselation.fs"), GL_FRAGMENT_SHADER}});
     std::vector<Texture*> surfaces = {new Texture(dataPath("\\Texture\\Stein.bmp")),
                                       new Texture(dataPath("\\Texture\\Gras.bmp")),
                                       new Texture(dataPath("\\Texture\\Gras.bmp"))};
@@ -128,11 +102,12 @@ void OutlinedModel(benchmark::State& state)
         state.SkipWithError("no OpenGL context (run under a display)");
         return;
     }
-    Shaderprogram* lit = buildProgram<Shaderprogram>({{"\\Shader\\dirlight.fragmentshader", GL_FRAGMENT_SHADER},
-                                                      {"\\Shader\\dirlight.vertexshader", GL_VERTEX_SHADER}});
+    Shaderprogram* lit =
+        makeProgram<Shaderprogram>({{dataPath("\\Shader\\dirlight.fragmentshader"), GL_FRAGMENT_SHADER},
+                                    {dataPath("\\Shader\\dirlight.vertexshader"), GL_VERTEX_SHADER}});
     BackfaceCelShader* outline =
-        buildProgram<BackfaceCelShader>({{"\\Shader\\cellShading.fragmentshader", GL_FRAGMENT_SHADER},
-                                         {"\\Shader\\cellShading.vertexshader", GL_VERTEX_SHADER}});
+        makeProgram<BackfaceCelShader>({{dataPath("\\Shader\\cellShading.fragmentshader"), GL_FRAGMENT_SHADER},
+                                        {dataPath("\\Shader\\cellShading.vertexshader"), GL_VERTEX_SHADER}});
     auto* parts = new std::vector<Model*>{loadModel(dataPath("\\Models\\suzanne.obj"))};
     Texture* texture = new Texture(dataPath("\\Texture\\footie red.bmp"));
     CelShadedGameObject object(parts, glm::vec3(0.0f, 0.0f, 0.0f), lit, outline, texture, texture, glm::mat4(1.0f));

@@ -22,7 +22,7 @@ int pipelinePosition(GLenum type)
 
 }  // namespace
 
-void buildProgram(BaseShaderprogram* program, const std::vector<ShaderSource>& sources)
+void buildProgram(BaseShaderprogram* program, const std::vector<ShaderSource>& sources, StageObjects stageObjects)
 {
     std::vector<ShaderStage*> stages;
     for (const ShaderSource& source : sources) {
@@ -37,6 +37,8 @@ void buildProgram(BaseShaderprogram* program, const std::vector<ShaderSource>& s
                 program->attachShader(stages[i]);
     program->link();
     program->getUniformLocations();
+    if (stageObjects == StageObjects::Kept)
+        return;
     for (ShaderStage* stage : stages) {
         glDeleteShader(stage->id);
         delete stage;

@@ -11,8 +11,8 @@
 #include "render/CelShadedGameObject.h"
 #include "render/GameObject.h"
 #include "render/Shaderprogram.h"
-#include "tests/scene_fixtures.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/SceneFixtures.h"
 
 using namespace scene_fixtures;
 
@@ -166,10 +166,10 @@ protected:
         GlTest::SetUp();
         if (IsSkipped())
             return;
-        lit = buildProgram<Shaderprogram>({{shaderFile("dirlight.vertexshader"), GL_VERTEX_SHADER},
-                                           {shaderFile("dirlight.fragmentshader"), GL_FRAGMENT_SHADER}});
-        outline = buildProgram<BackfaceCelShader>({{shaderFile("cellShading.vertexshader"), GL_VERTEX_SHADER},
-                                                   {shaderFile("cellShading.fragmentshader"), GL_FRAGMENT_SHADER}});
+        lit = makeProgram<Shaderprogram>({{shaderFile("dirlight.vertexshader"), GL_VERTEX_SHADER},
+                                          {shaderFile("dirlight.fragmentshader"), GL_FRAGMENT_SHADER}});
+        outline = makeProgram<BackfaceCelShader>({{shaderFile("cellShading.vertexshader"), GL_VERTEX_SHADER},
+                                                  {shaderFile("cellShading.fragmentshader"), GL_FRAGMENT_SHADER}});
         camera = new Camera(glm::vec3(1.0f, 2.0f, 8.0f), glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 1.0f,
                             0.1f, 100.0f);
         diffuse = solidTexture(255, 255, 255);

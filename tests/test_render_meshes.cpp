@@ -11,7 +11,7 @@
 
 #include "render/Model.h"
 #include "render/QuadMesh.h"
-#include "render/ShaderStage.h"
+#include "render/ProgramBuilder.h"
 #include "render/Shaderprogram.h"
 #include "render/Texture.h"
 #include "render/VertexBuffer.h"
@@ -88,19 +88,8 @@ class RenderMeshTest : public GlTest {
 protected:
     Shaderprogram* buildProgram(const char* vertexSource, const char* fragmentSource)
     {
-        ShaderStage vertex;
-        ShaderStage fragment;
-        vertex.load(dir.write("mesh.vert", vertexSource), GL_VERTEX_SHADER);
-        fragment.load(dir.write("mesh.frag", fragmentSource), GL_FRAGMENT_SHADER);
-        Shaderprogram* program = new Shaderprogram();
-        program->create();
-        program->attachShader(&vertex);
-        program->attachShader(&fragment);
-        program->link();
-        program->getUniformLocations();
-        glDeleteShader(vertex.id);
-        glDeleteShader(fragment.id);
-        return program;
+        return makeProgram<Shaderprogram>({{dir.write("mesh.vert", vertexSource), GL_VERTEX_SHADER},
+                                           {dir.write("mesh.frag", fragmentSource), GL_FRAGMENT_SHADER}});
     }
 
     TempDir dir;

@@ -8,8 +8,8 @@
 
 #include "render/VertexBuffer.h"
 #include "terrain/HeightMapTerrain.h"
-#include "tests/scene_fixtures.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/SceneFixtures.h"
 #include "tests/support/TempDir.h"
 
 using namespace scene_fixtures;

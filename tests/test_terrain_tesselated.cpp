@@ -12,8 +12,8 @@
 #include "app/ScreenSize.h"
 #include "render/HeightMapTesselationShader.h"
 #include "terrain/TesselatedTerrain.h"
-#include "tests/scene_fixtures.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/SceneFixtures.h"
 #include "tests/support/TempDir.h"
 
 using namespace scene_fixtures;
@@ -53,7 +53,7 @@ protected:
         GlTest::SetUp();
         if (IsSkipped())
             return;
-        program = buildProgram<HeightMapTesselationShader>(
+        program = makeProgram<HeightMapTesselationShader>(
             {{shaderFile("tesselation/terrainTesselation.vs"), GL_VERTEX_SHADER},
              {shaderFile("tesselation/terrainTesselation.tcs"), GL_TESS_CONTROL_SHADER},
              {shaderFile("tesselation/terrainTesselation.tes"), GL_TESS_EVALUATION_SHADER},

@@ -13,11 +13,12 @@
 #include "app/DataPath.h"
 #include "app/ScreenSize.h"
 #include "render/QuadMesh.h"
-#include "render/ShaderStage.h"
 #include "render/Shaderprogram.h"
+#include "render/SolidTexture.h"
 #include "render/Texture.h"
 #include "render/VertexBuffer.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/SceneFixtures.h"
 #include "tests/support/TempDir.h"
 #include "ui/BaseInterface.h"
 
@@ -75,34 +76,6 @@ std::string solidBmp(int width, int height, unsigned char r, unsigned char g, un
     return out;
 }
 
-Shaderprogram* pictureProgram()
-{
-    ShaderStage fragment;
-    fragment.load(sourcePath("data/Shader/interface.fragmentshader"), GL_FRAGMENT_SHADER);
-    ShaderStage vertex;
-    vertex.load(sourcePath("data/Shader/interface.vertexshader"), GL_VERTEX_SHADER);
-    Shaderprogram* program = new Shaderprogram();
-    program->create();
-    program->attachShader(&vertex);
-    program->attachShader(&fragment);
-    program->link();
-    program->getUniformLocations();
-    return program;
-}
-
-Texture* solidTexture(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
-{
-    const unsigned char rgba[4] = {r, g, b, a};
-    Texture* texture = new Texture();
-    glGenTextures(1, &texture->id);
-    glBindTexture(GL_TEXTURE_2D, texture->id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return texture;
-}
-
 struct Rect {
     int left;
     int bottom;
@@ -152,7 +125,7 @@ protected:
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         if (program == nullptr)
-            program = pictureProgram();
+            program = scene_fixtures::pictureProgram();
     }
     void TearDown() override
     {

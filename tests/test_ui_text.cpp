@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "app/ScreenSize.h"
-#include "render/ShaderStage.h"
+#include "render/ProgramBuilder.h"
 #include "render/Shaderprogram.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/TempDir.h"
@@ -17,21 +17,11 @@
 
 namespace {
 
+// The overlay's program, built once as the world builds it.
 Shaderprogram* textProgram()
 {
-    static Shaderprogram* program = nullptr;
-    if (program != nullptr)
-        return program;
-    ShaderStage fragment;
-    fragment.load(sourcePath("data/Shader/text.fs"), GL_FRAGMENT_SHADER);
-    ShaderStage vertex;
-    vertex.load(sourcePath("data/Shader/text.vs"), GL_VERTEX_SHADER);
-    program = new Shaderprogram();
-    program->create();
-    program->attachShader(&vertex);
-    program->attachShader(&fragment);
-    program->link();
-    program->getUniformLocations();
+    static Shaderprogram* program = makeProgram<Shaderprogram>({{sourcePath("data/Shader/text.fs"), GL_FRAGMENT_SHADER},
+                                                                {sourcePath("data/Shader/text.vs"), GL_VERTEX_SHADER}});
     return program;
 }
 

@@ -16,10 +16,11 @@
 #include "game/UnitTemplate.h"
 #include "game/unit.h"
 #include "render/QuadMesh.h"
-#include "render/ShaderStage.h"
 #include "render/Shaderprogram.h"
+#include "render/SolidTexture.h"
 #include "render/Texture.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/SceneFixtures.h"
 #include "ui/BaseInterface.h"
 #include "ui/Text.h"
 
@@ -59,18 +60,6 @@ GLint levelWidth(GLuint id, int level)
     glBindTexture(GL_TEXTURE_2D, id);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
     return width;
-}
-
-Texture* smallTexture()
-{
-    const std::vector<unsigned char> pixels(4 * 4 * 4, 200);
-    Texture* texture = new Texture();
-    glGenTextures(1, &texture->id);
-    glBindTexture(GL_TEXTURE_2D, texture->id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    return texture;
 }
 
 class RealWorld : public GlTest {
@@ -205,9 +194,9 @@ TEST_F(RealWorld, WireframeKeyTogglesThePolygonMode)
 
 TEST_F(RealWorld, SamplingKeyRefiltersEveryTableTexture)
 {
-    Texture* first = smallTexture();
-    Texture* second = smallTexture();
-    Texture* outside = smallTexture();
+    Texture* first = solidTexture(200, 200, 200, 200);
+    Texture* second = solidTexture(200, 200, 200, 200);
+    Texture* outside = solidTexture(200, 200, 200, 200);
     Texture failed;
     world->textures = {first, &failed, second};
 
@@ -232,7 +221,7 @@ TEST_F(RealWorld, SamplingKeyRefiltersEveryTableTexture)
 
 TEST_F(RealWorld, MipmapKeyStepsThroughThreeQualities)
 {
-    Texture* texture = smallTexture();
+    Texture* texture = solidTexture(200, 200, 200, 200);
     world->textures = {texture};
     EXPECT_EQ(levelWidth(texture->id, 1), 0);
 
@@ -262,36 +251,6 @@ TEST_F(RealWorld, MipmapKeyStepsThroughThreeQualities)
 const unsigned char kCardColours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
 const unsigned char kWinColour[3] = {255, 0, 255};
 
-Texture* solidTexture(const unsigned char rgb[3])
-{
-    std::vector<unsigned char> pixels;
-    for (int i = 0; i < 8 * 8; ++i)
-        pixels.insert(pixels.end(), {rgb[0], rgb[1], rgb[2], 255});
-    Texture* texture = new Texture();
-    glGenTextures(1, &texture->id);
-    glBindTexture(GL_TEXTURE_2D, texture->id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    return texture;
-}
-
-Shaderprogram* pictureProgram()
-{
-    const std::string directory = sourcePath("data");
-    ShaderStage fragment;
-    fragment.load(directory + "\\Shader\\interface.fragmentshader", GL_FRAGMENT_SHADER);
-    ShaderStage vertex;
-    vertex.load(directory + "\\Shader\\interface.vertexshader", GL_VERTEX_SHADER);
-    Shaderprogram* program = new Shaderprogram();
-    program->create();
-    program->attachShader(&vertex);
-    program->attachShader(&fragment);
-    program->link();
-    program->getUniformLocations();
-    return program;
-}
-
 class HandsOnScreen : public RealWorld {
 protected:
     void SetUp() override
@@ -300,10 +259,10 @@ protected:
         if (IsSkipped())
             return;
         for (const auto& colour : kCardColours)
-            world->cardTextures.push_back(solidTexture(colour));
-        world->redWinsTexture = solidTexture(kWinColour);
+            world->cardTextures.push_back(solidTexture(colour[0], colour[1], colour[2]));
+        world->redWinsTexture = solidTexture(kWinColour[0], kWinColour[1], kWinColour[2]);
         world->cardQuad = QuadMesh::rectangle(World::cardWidth, World::cardHeight);
-        world->interfaceShader = pictureProgram();
+        world->interfaceShader = scene_fixtures::pictureProgram();
         for (int i = 0; i < 5; ++i) {
             UnitTemplate* kind = new UnitTemplate();
             kind->name = i == 4 ? "ancient" : "brute";

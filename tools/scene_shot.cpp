@@ -25,9 +25,10 @@
 #include "render/HeightMapTesselationShader.h"
 #include "render/Model.h"
 #include "render/ModelLoader.h"
-#include "render/ShaderStage.h"
+#include "render/ProgramBuilder.h"
 #include "render/Shaderprogram.h"
 #include "render/ShadowMappingShader.h"
+#include "render/SolidTexture.h"
 #include "render/Texture.h"
 #include "render/VertexBuffer.h"
 #include "terrain/HeightGrid.h"
@@ -42,44 +43,6 @@ const float gridScale = 2.0f;
 const glm::vec3 overviewEye(21.0f, 38.0f, 44.0f);
 const float overviewPitch = -0.488f;
 const int timedFrames = 5;
-
-struct Stage {
-    std::string path;
-    GLenum type;
-};
-
-template <class Program> Program* buildProgram(const std::vector<Stage>& stages)
-{
-    std::vector<ShaderStage*> loaded;
-    for (const Stage& stage : stages) {
-        ShaderStage* s = new ShaderStage();
-        s->load(dataPath(stage.path), stage.type);
-        loaded.push_back(s);
-    }
-    Program* program = new Program();
-    program->create();
-    for (ShaderStage* s : loaded)
-        program->attachShader(s);
-    program->link();
-    program->getUniformLocations();
-    for (ShaderStage* s : loaded) {
-        glDeleteShader(s->id);
-        delete s;
-    }
-    return program;
-}
-
-Texture* solidTexture(unsigned char r, unsigned char g, unsigned char b)
-{
-    const unsigned char pixel[4] = {r, g, b, 255};
-    Texture* texture = new Texture();
-    glGenTextures(1, &texture->id);
-    glBindTexture(GL_TEXTURE_2D, texture->id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    return texture;
-}
 
 // A picture from the data folder, or one colour when it is not there yet.
 Texture* textureOr(const std::string& path, unsigned char r, unsigned char g, unsigned char b)
@@ -198,19 +161,20 @@ int main(int argc, char** argv)
     ilInit();
 
     ScreenSize screen(width, height);
-    Shaderprogram* lit = buildProgram<Shaderprogram>({{"\\Shader\\dirlight.fragmentshader", GL_FRAGMENT_SHADER},
-                                                      {"\\Shader\\dirlight.vertexshader", GL_VERTEX_SHADER}});
+    Shaderprogram* lit =
+        makeProgram<Shaderprogram>({{dataPath("\\Shader\\dirlight.fragmentshader"), GL_FRAGMENT_SHADER},
+                                    {dataPath("\\Shader\\dirlight.vertexshader"), GL_VERTEX_SHADER}});
     BackfaceCelShader* outline =
-        buildProgram<BackfaceCelShader>({{"\\Shader\\cellShading.fragmentshader", GL_FRAGMENT_SHADER},
-                                         {"\\Shader\\cellShading.vertexshader", GL_VERTEX_SHADER}});
-    HeightMapTesselationShader* ground = buildProgram<HeightMapTesselationShader>(
-        {{"\\Shader\\tesselation\\terrainTesselation.vs", GL_VERTEX_SHADER},
-         {"\\Shader\\tesselation\\terrainTesselation.tcs", GL_TESS_CONTROL_SHADER},
-         {"\\Shader\\tesselation\\terrainTesselation.tes", GL_TESS_EVALUATION_SHADER},
-         {"\\Shader\\tesselation\\terrainTesselation.fs", GL_FRAGMENT_SHADER}});
+        makeProgram<BackfaceCelShader>({{dataPath("\\Shader\\cellShading.fragmentshader"), GL_FRAGMENT_SHADER},
+                                        {dataPath("\\Shader\\cellShading.vertexshader"), GL_VERTEX_SHADER}});
+    HeightMapTesselationShader* ground = makeProgram<HeightMapTesselationShader>(
+        {{dataPath("\\Shader\\tesselation\\terrainTesselation.vs"), GL_VERTEX_SHADER},
+         {dataPath("\\Shader\\tesselation\\terrainTesselation.tcs"), GL_TESS_CONTROL_SHADER},
+         {dataPath("\\Shader\\tesselation\\terrainTesselation.tes"), GL_TESS_EVALUATION_SHADER},
+         {dataPath("\\Shader\\tesselation\\terrainTesselation.fs"), GL_FRAGMENT_SHADER}});
     ShadowMappingShader* depthOnly =
-        buildProgram<ShadowMappingShader>({{"\\Shader\\ShadowMapping.fragmentshader", GL_FRAGMENT_SHADER},
-                                           {"\\Shader\\ShadowMapping.vertexshader", GL_VERTEX_SHADER}});
+        makeProgram<ShadowMappingShader>({{dataPath("\\Shader\\ShadowMapping.fragmentshader"), GL_FRAGMENT_SHADER},
+                                          {dataPath("\\Shader\\ShadowMapping.vertexshader"), GL_VERTEX_SHADER}});
 
     const std::vector<Texture*> surfaces = {new Texture(dataPath("\\Texture\\Stein.bmp")),
                                             new Texture(dataPath("\\Texture\\Gras.bmp")),

@@ -13,7 +13,7 @@
 #include "app/Application.h"
 #include "app/DataPath.h"
 #include "app/ScreenSize.h"
-#include "render/ShaderStage.h"
+#include "render/ProgramBuilder.h"
 #include "render/Shaderprogram.h"
 #include "ui/BaseInterface.h"
 #include "ui/Text.h"
@@ -23,19 +23,11 @@ namespace {
 const int shotWidth = 1280;
 const int shotHeight = 720;
 
+// The overlay's program, built as the world builds it: fragment stage loaded first.
 Shaderprogram* textProgram()
 {
-    ShaderStage* fragment = new ShaderStage();
-    fragment->load(dataPath("\\Shader\\text.fs"), GL_FRAGMENT_SHADER);
-    ShaderStage* vertex = new ShaderStage();
-    vertex->load(dataPath("\\Shader\\text.vs"), GL_VERTEX_SHADER);
-    Shaderprogram* program = new Shaderprogram();
-    program->create();
-    program->attachShader(vertex);
-    program->attachShader(fragment);
-    program->link();
-    program->getUniformLocations();
-    return program;
+    return makeProgram<Shaderprogram>(
+        {{dataPath("\\Shader\\text.fs"), GL_FRAGMENT_SHADER}, {dataPath("\\Shader\\text.vs"), GL_VERTEX_SHADER}});
 }
 
 // Sky above a green field with darker furrows, so that transparent parts of the pictures show.

@@ -10,8 +10,8 @@
 #include "app/Application.h"
 #include "app/DataFile.h"
 #include "app/DataPath.h"
+#include "render/ProgramBuilder.h"
 #include "render/QuadMesh.h"
-#include "render/ShaderStage.h"
 #include "render/Shaderprogram.h"
 #include "render/Texture.h"
 #include "ui/BaseInterface.h"
@@ -21,23 +21,13 @@ const char* const InterfaceLayout::defaultVertexShader = "\\Shader\\interface.ve
 
 namespace {
 
-// Builds the picture program the way every screen picture expects it: vertex stage attached first.
-// The stages stay alive with their GL shader objects.
+// The picture program of every screen picture: fragment stage loaded first; its stages stay alive for the whole run.
 Shaderprogram* buildPictureProgram(const std::string& directory, const std::string& fragmentPath,
                                    const std::string& vertexPath)
 {
-    ShaderStage* fragment = new ShaderStage();
-    fragment->load(directory + fragmentPath, GL_FRAGMENT_SHADER);
-    ShaderStage* vertex = new ShaderStage();
-    vertex->load(directory + vertexPath, GL_VERTEX_SHADER);
-
-    Shaderprogram* program = new Shaderprogram();
-    program->create();
-    program->attachShader(vertex);
-    program->attachShader(fragment);
-    program->link();
-    program->getUniformLocations();
-    return program;
+    return makeProgram<Shaderprogram>(
+        {{directory + fragmentPath, GL_FRAGMENT_SHADER}, {directory + vertexPath, GL_VERTEX_SHADER}},
+        StageObjects::Kept);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ list(APPEND KELVO_SOURCES
   render/ProgramBuilder.cpp
   render/PictureFile.cpp
   render/Texture.cpp
+  render/SolidTexture.cpp
   render/VertexBuffer.cpp
   render/Model.cpp
   render/QuadMesh.cpp

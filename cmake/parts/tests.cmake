@@ -4,11 +4,11 @@ list(APPEND KELVO_GTESTS
   tests/test_frustum.cpp
   tests/test_camera_controller.cpp
   tests/test_height_grid.cpp
-  tests/test_render_shaders.cpp
+  tests/test_shader_classes.cpp
   tests/test_render_textures.cpp
   tests/test_render_models.cpp
   tests/test_render_meshes.cpp
-  tests/test_shaders_render.cpp
+  tests/test_shipped_shaders.cpp
   tests/test_drawables.cpp
   tests/test_terrain_heightmap.cpp
   tests/test_terrain_tesselated.cpp

@@ -18,8 +18,8 @@
 #include "render/Shaderprogram.h"
 #include "render/ShadowMappingShader.h"
 #include "terrain/TesselatedTerrain.h"
-#include "tests/scene_fixtures.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/SceneFixtures.h"
 #include "tests/support/TempDir.h"
 
 using namespace scene_fixtures;
@@ -28,19 +28,19 @@ namespace {
 
 Shaderprogram* dirlightProgram()
 {
-    return buildProgram<Shaderprogram>({{shaderFile("dirlight.vertexshader"), GL_VERTEX_SHADER},
-                                        {shaderFile("dirlight.fragmentshader"), GL_FRAGMENT_SHADER}});
+    return makeProgram<Shaderprogram>({{shaderFile("dirlight.vertexshader"), GL_VERTEX_SHADER},
+                                       {shaderFile("dirlight.fragmentshader"), GL_FRAGMENT_SHADER}});
 }
 
 BackfaceCelShader* outlineProgram()
 {
-    return buildProgram<BackfaceCelShader>({{shaderFile("cellShading.vertexshader"), GL_VERTEX_SHADER},
-                                            {shaderFile("cellShading.fragmentshader"), GL_FRAGMENT_SHADER}});
+    return makeProgram<BackfaceCelShader>({{shaderFile("cellShading.vertexshader"), GL_VERTEX_SHADER},
+                                           {shaderFile("cellShading.fragmentshader"), GL_FRAGMENT_SHADER}});
 }
 
 HeightMapTesselationShader* tessellationProgram()
 {
-    return buildProgram<HeightMapTesselationShader>(
+    return makeProgram<HeightMapTesselationShader>(
         {{shaderFile("tesselation/terrainTesselation.vs"), GL_VERTEX_SHADER},
          {shaderFile("tesselation/terrainTesselation.tcs"), GL_TESS_CONTROL_SHADER},
          {shaderFile("tesselation/terrainTesselation.tes"), GL_TESS_EVALUATION_SHADER},
@@ -94,14 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   }},
                       ProgramCase{"ShadowMapping",
                                   [] {
-                                      ShadowMappingShader* p = buildProgram<ShadowMappingShader>(
+                                      ShadowMappingShader* p = makeProgram<ShadowMappingShader>(
                                           {{shaderFile("ShadowMapping.fragmentshader"), GL_FRAGMENT_SHADER},
                                            {shaderFile("ShadowMapping.vertexshader"), GL_VERTEX_SHADER}});
                                       return std::make_pair(p->program, std::vector<GLint>{p->depthMVPLocation});
                                   }},
                       ProgramCase{"Heightmap",
                                   [] {
-                                      HeightMapShaderprogram* p = buildProgram<HeightMapShaderprogram>(
+                                      HeightMapShaderprogram* p = makeProgram<HeightMapShaderprogram>(
                                           {{shaderFile("Heightmap.vertexshader"), GL_VERTEX_SHADER},
                                            {shaderFile("Heightmap.fragmentshader"), GL_FRAGMENT_SHADER}});
                                       std::vector<GLint> used = p->samplerLocations;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Small pictures, meshes, programs and cameras for the drawable and terrain tests.
+// Small pictures, meshes and programs for the tests that draw: picture files written byte by byte or through
+// DevIL, textures and models made in memory, and programs built from the shipped shader sources.
 
 #include <cmath>
 #include <cstdint>
@@ -14,10 +15,12 @@
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
-#include "render/ShaderStage.h"
+#include "render/Model.h"
+#include "render/ProgramBuilder.h"
+#include "render/Shaderprogram.h"
+#include "render/SolidTexture.h"
 #include "render/Texture.h"
 #include "render/VertexBuffer.h"
-#include "render/Model.h"
 
 namespace scene_fixtures {
 
@@ -79,27 +82,6 @@ inline bool savePicture(const std::string& path, int width, int height, ILenum f
     return saved;
 }
 
-// A texture of one colour, made without any file.
-inline Texture* solidTexture(unsigned char r, unsigned char g, unsigned char b, int size = 4)
-{
-    std::vector<unsigned char> pixels;
-    for (int i = 0; i < size * size; ++i) {
-        pixels.push_back(r);
-        pixels.push_back(g);
-        pixels.push_back(b);
-        pixels.push_back(255);
-    }
-    Texture* texture = new Texture();
-    glGenTextures(1, &texture->id);
-    glBindTexture(GL_TEXTURE_2D, texture->id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    return texture;
-}
-
 // A depth texture in comparison mode that never shadows anything (every stored depth is the farthest).
 inline Texture* openSkyShadowMap()
 {
@@ -146,31 +128,16 @@ inline Model* sphereModel(int slices = 24, int stacks = 16)
     return triangleModel(corners, corners);
 }
 
-// Builds a program the way scene setup does: load each stage, create, attach in pipeline order, link, look up.
-template <class Program> Program* buildProgram(const std::vector<std::pair<std::string, GLenum>>& stages)
-{
-    std::vector<ShaderStage*> loaded;
-    for (const auto& stage : stages) {
-        ShaderStage* s = new ShaderStage();
-        s->load(stage.first, stage.second);
-        loaded.push_back(s);
-    }
-    Program* program = new Program();
-    program->create();
-    for (ShaderStage* s : loaded)
-        program->attachShader(s);
-    program->link();
-    program->getUniformLocations();
-    for (ShaderStage* s : loaded) {
-        glDeleteShader(s->id);
-        delete s;
-    }
-    return program;
-}
-
 inline std::string shaderFile(const std::string& name)
 {
     return std::string(KELVO_SOURCE_DIR) + "/data/Shader/" + name;
+}
+
+// The program every screen picture is drawn with (layout pictures, cards, the win picture), from the shipped sources.
+inline Shaderprogram* pictureProgram()
+{
+    return makeProgram<Shaderprogram>({{shaderFile("interface.fragmentshader"), GL_FRAGMENT_SHADER},
+                                       {shaderFile("interface.vertexshader"), GL_VERTEX_SHADER}});
 }
 
 // Reads what the draw left in a target: the mean of (g - (r + b) / 2) over all pixels, from -255 to 255.

@@ -10,6 +10,7 @@
 #include "render/BackfaceCelShader.h"
 #include "render/HeightMapShaderprogram.h"
 #include "render/HeightMapTesselationShader.h"
+#include "render/ProgramBuilder.h"
 #include "render/ShaderStage.h"
 #include "render/Shaderprogram.h"
 #include "render/ShadowMappingShader.h"
@@ -199,24 +200,13 @@ struct StageSource {
 
 class RenderShaderTest : public GlTest {
 protected:
-    // Writes each source to a file, loads and links them in order into the given program.
+    // Writes each source to a file and builds the program from them.
     void build(BaseShaderprogram& program, const std::vector<StageSource>& sources)
     {
-        std::vector<ShaderStage*> stages;
-        for (size_t i = 0; i < sources.size(); ++i) {
-            ShaderStage* stage = new ShaderStage();
-            stage->load(dir.write("stage" + std::to_string(i) + ".glsl", sources[i].text), sources[i].type);
-            stages.push_back(stage);
-        }
-        program.create();
-        for (ShaderStage* stage : stages)
-            program.attachShader(stage);
-        program.link();
-        program.getUniformLocations();
-        for (ShaderStage* stage : stages) {
-            glDeleteShader(stage->id);
-            delete stage;
-        }
+        std::vector<ShaderSource> files;
+        for (size_t i = 0; i < sources.size(); ++i)
+            files.push_back({dir.write("stage" + std::to_string(i) + ".glsl", sources[i].text), sources[i].type});
+        buildProgram(&program, files);
     }
 
     static GLint compileStatus(GLuint shader)
@@ -547,6 +537,54 @@ TEST_F(RenderShaderTest, ProgramWithoutTheNamesReadsMinusOneEverywhere)
                            program.sunColorLocation, program.sunAmbientIntensityLocation, program.sunPositionLocation,
                            program.modelMatrixLocation, program.camPositionLocation})
         EXPECT_EQ(location, -1);
+}
+
+// The one builder of every program: stages load (and print) in the order given, and are deleted after linking
+// unless the caller keeps them.
+TEST_F(RenderShaderTest, BuilderLoadsTheStagesInTheOrderGiven)
+{
+    const std::string vertex =
+        dir.write("broken.vert", "#version 330 core\nvoid main() { gl_Position = vec4(vertexOops); }\n");
+    const std::string fragment =
+        dir.write("broken.frag", "#version 330 core\nout vec4 color;\nvoid main() { color = vec4(fragmentOops); }\n");
+    for (bool fragmentFirst : {true, false}) {
+        std::vector<ShaderSource> sources = {{vertex, GL_VERTEX_SHADER}, {fragment, GL_FRAGMENT_SHADER}};
+        if (fragmentFirst)
+            std::swap(sources[0], sources[1]);
+        Shaderprogram program;
+        testing::internal::CaptureStdout();
+        buildProgram(&program, sources);
+        const std::string printed = stopCapture();
+
+        const size_t vertexLog = printed.find("vertexOops");
+        const size_t fragmentLog = printed.find("fragmentOops");
+        ASSERT_NE(vertexLog, std::string::npos) << printed;
+        ASSERT_NE(fragmentLog, std::string::npos) << printed;
+        EXPECT_EQ(fragmentLog < vertexLog, fragmentFirst) << printed;
+        EXPECT_NE(program.program, 0u);
+    }
+}
+
+TEST_F(RenderShaderTest, BuilderDeletesTheStagesUnlessTheyAreKept)
+{
+    const std::string vertex = dir.write("picture.vert", pictureVertex);
+    const std::string fragment = dir.write("picture.frag", pictureFragment);
+    for (StageObjects stages : {StageObjects::Deleted, StageObjects::Kept}) {
+        Shaderprogram* program =
+            makeProgram<Shaderprogram>({{fragment, GL_FRAGMENT_SHADER}, {vertex, GL_VERTEX_SHADER}}, stages);
+        EXPECT_EQ(linkStatus(program->program), GL_TRUE);
+        EXPECT_GE(program->locations[Shaderprogram::MvpMatrix], 0);
+
+        GLuint attached[4] = {};
+        GLsizei count = 0;
+        glGetAttachedShaders(program->program, 4, &count, attached);
+        ASSERT_EQ(count, 2);
+        for (GLsizei i = 0; i < count; ++i) {
+            GLint deleting = GL_FALSE;
+            glGetShaderiv(attached[i], GL_DELETE_STATUS, &deleting);
+            EXPECT_EQ(deleting == GL_TRUE, stages == StageObjects::Deleted);
+        }
+    }
 }
 
 }  // namespace
