@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing and testing KELVOSHARD need; quiet and quick when all are present.
+#   --test      also what the test suite needs (virtual display, window tools, clang for fuzzing, package tools)
+#   --package   also what building the Debian package needs (scripts/package.sh)
 set -euo pipefail
 
 packages=(
@@ -7,8 +9,12 @@ packages=(
   libglfw3-dev libglew-dev libglm-dev libdevil-dev libassimp-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+# cpack's DEB generator finds the libraries to depend on with dpkg-shlibdeps (dpkg-dev) and file.
+package_tools=(dpkg-dev file)
 if [ "${1:-}" = "--test" ]; then
-  packages+=(xvfb xauth libgl1-mesa-dri x11-utils xdotool imagemagick clang libclang-rt-14-dev)
+  packages+=(xvfb xauth libgl1-mesa-dri x11-utils xdotool imagemagick clang libclang-rt-14-dev "${package_tools[@]}")
+elif [ "${1:-}" = "--package" ]; then
+  packages+=("${package_tools[@]}")
 fi
 
 missing=()

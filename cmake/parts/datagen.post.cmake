@@ -14,8 +14,10 @@ add_executable(gen_data
   tools/datagen/Scenery.cpp
   tools/datagen/Font.cpp
   tools/datagen/Pictures.cpp
+  tools/datagen/Icon.cpp
 )
 target_include_directories(gen_data PRIVATE ${CMAKE_SOURCE_DIR} ${IL_INCLUDE_DIR})
 target_link_libraries(gen_data PRIVATE ${IL_LIBRARIES} Freetype::Freetype glm::glm)
 target_compile_options(gen_data PRIVATE -Wall -Wextra)
-target_compile_definitions(gen_data PRIVATE KELVO_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
+target_compile_definitions(gen_data PRIVATE KELVO_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
+  KELVO_ICON_DIR="${CMAKE_SOURCE_DIR}/packaging/icons")

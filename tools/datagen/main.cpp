@@ -1,5 +1,5 @@
 // gen_data: writes every picture, map and model of the game's data tree from fixed seeds.
-// Usage: gen_data [output data directory] [--preview directory]
+// Usage: gen_data [output data directory] [--preview directory] [--icons directory]
 
 #include <cstdio>
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "tools/datagen/Font.h"
 #include "tools/datagen/GroundTextures.h"
+#include "tools/datagen/Icon.h"
 #include "tools/datagen/Models.h"
 #include "tools/datagen/Pictures.h"
 #include "tools/datagen/Scenery.h"
@@ -45,12 +46,16 @@ int main(int argc, char** argv)
 {
     std::string dataDir = KELVO_DATA_DIR;
     std::string previewDir;
+    // The icon is not game data: the package installs it for menus.
+    std::string iconDir = KELVO_ICON_DIR;
     // The fonts of the Debian package fonts-dejavu-core.
     const std::string fontDir = "/usr/share/fonts/truetype/dejavu";
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument == "--preview" && i + 1 < argc)
             previewDir = argv[++i];
+        else if (argument == "--icons" && i + 1 < argc)
+            iconDir = argv[++i];
         else
             dataDir = argument;
     }
@@ -141,6 +146,12 @@ int main(int argc, char** argv)
     makeBanner(bold).save(dataDir + "/Texture/ui banner.png", 4);
     makeFrame().save(dataDir + "/Texture/ui frame.png", 4);
 
+    // The icon at the sizes menus ask for most.
+    makeDirectory(iconDir);
+    const Image icon = makeIcon();
+    for (int size : {48, 64, 128, 256})
+        icon.resized(size, size).save(iconDir + "/kelvoshard-" + std::to_string(size) + ".png", 4);
+
     if (!previewDir.empty()) {
         terrain.savePreview(previewDir + "/terrain.png");
         // Units as the game assembles them: melee kinds turn part 2 by 0.5233 rad, an archer's quiver
@@ -176,6 +187,6 @@ int main(int argc, char** argv)
         renderOverview(terrain, props, previewDir + "/overview.png");
     }
 
-    std::printf("data written to %s\n", dataDir.c_str());
+    std::printf("data written to %s, icons to %s\n", dataDir.c_str(), iconDir.c_str());
     return 0;
 }

@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: cpack builds it from a build tree, dpkg-deb unpacks it into a temporary root
+# (nothing is installed on the machine), the menu entry's command starts the unpacked game, which reads the unpacked
+# data; its window titled KELVOSHARD shows, X deals the cards of a match and Escape ends it with status 0.
+# When lintian is installed, it must find no error in the package; its warnings are listed.
+# Usage: package.sh BUILD_DIRECTORY (a configured and built tree)
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+build="$(readlink -f "${1:?usage: package.sh BUILD_DIRECTORY}")"
+for tool in cpack dpkg-deb dpkg-shlibdeps; do
+    command -v "$tool" >/dev/null 2>&1 || e2e_skip "$tool is not installed"
+done
+[ -f "$build/CPackConfig.cmake" ] || { echo "FAIL: $build has no CPackConfig.cmake"; exit 1; }
+
+# The game runs from the unpacked launcher; the build's own binary is only the file e2e_setup checks for.
+e2e_setup "$build/kelvoshard"
+
+# --- The package, built into a directory of its own.
+packages="$E2E_WORK/package"
+if ! (cd "$build" && cpack -G DEB -B "$packages" >"$E2E_WORK/cpack.log" 2>&1); then
+    cat "$E2E_WORK/cpack.log"
+    e2e_fail "cpack did not build the package"
+    e2e_finish
+fi
+debs=("$packages"/kelvoshard_*_amd64.deb)
+if [ "${#debs[@]}" -ne 1 ] || [ ! -s "${debs[0]}" ]; then
+    ls -la "$packages"
+    e2e_fail "expected one kelvoshard_<version>_amd64.deb"
+    e2e_finish
+fi
+deb="${debs[0]}"
+e2e_pass "built $(basename "$deb") ($(du -k "$deb" | cut -f1) KB)"
+
+# --- What the package says about itself.
+control="$(dpkg-deb -f "$deb")"
+field() {
+    echo "$control" | sed -n "s/^$1: //p"
+}
+[ "$(field Package)" = "kelvoshard" ] && e2e_pass "package name" || e2e_fail "package name '$(field Package)'"
+[ "$(basename "$deb")" = "kelvoshard_$(field Version)_amd64.deb" ] && e2e_pass "file named after version $(field Version)" ||
+    e2e_fail "file name $(basename "$deb") for version $(field Version)"
+[ "$(field Section)" = "games" ] && e2e_pass "section games" || e2e_fail "section '$(field Section)'"
+# The libraries come from shlibdeps: the windowing, loader, picture and model libraries at least.
+for library in libglfw3 libglew libdevil libassimp libfreetype libstdc++6; do
+    if field Depends | grep -q "$library"; then
+        e2e_pass "depends on $library"
+    else
+        e2e_fail "Depends lacks $library: $(field Depends)"
+    fi
+done
+
+# --- Unpacked into a temporary root, as dpkg would lay it out below /.
+root="$E2E_WORK/root"
+dpkg-deb -x "$deb" "$root" || { e2e_fail "dpkg-deb -x failed"; e2e_finish; }
+data="$root/usr/share/games/kelvoshard"
+for file in usr/games/kelvoshard usr/lib/games/kelvoshard/kelvoshard; do
+    [ -x "$root/$file" ] && e2e_pass "/$file is executable" || e2e_fail "/$file is missing or not executable"
+done
+for file in usr/share/games/kelvoshard/base/unitconfig.txt usr/share/games/kelvoshard/base/assetconfig.txt \
+    usr/share/games/kelvoshard/base/Interface/firsttry.txt usr/share/games/kelvoshard/base/fonts/arial.ttf \
+    usr/share/games/kelvoshard/Shader/text.vs usr/share/applications/kelvoshard.desktop \
+    usr/share/icons/hicolor/48x48/apps/kelvoshard.png usr/share/icons/hicolor/256x256/apps/kelvoshard.png \
+    usr/share/doc/kelvoshard/copyright usr/share/doc/kelvoshard/changelog.gz usr/share/man/man6/kelvoshard.6.gz; do
+    [ -s "$root/$file" ] && e2e_pass "/$file" || e2e_fail "/$file is missing"
+done
+if grep -q '^License: bitstream-vera' "$root/usr/share/doc/kelvoshard/copyright"; then
+    e2e_pass "the copyright file carries the font's licence"
+else
+    e2e_fail "the copyright file lacks the font's licence"
+fi
+# Every data file of the tree is installed, byte for byte.
+if diff -r -x 'LICENSE-*' "$E2E_SOURCE_DIR/data" "$data" >"$E2E_WORK/data.diff" 2>&1; then
+    e2e_pass "the installed data is the tree's data/"
+else
+    e2e_fail "the installed data differs from data/: $(head -n 5 "$E2E_WORK/data.diff")"
+fi
+
+# --- The menu entry's command, found in the unpacked root.
+entry="$root/usr/share/applications/kelvoshard.desktop"
+command="$(sed -n 's/^Exec=//p' "$entry")"
+icon="$(sed -n 's/^Icon=//p' "$entry")"
+[ "$command" = "/usr/games/kelvoshard" ] && e2e_pass "the menu entry runs /usr/games/kelvoshard" ||
+    e2e_fail "the menu entry runs '$command'"
+[ -s "$root/usr/share/icons/hicolor/64x64/apps/$icon.png" ] && e2e_pass "the menu entry's icon is installed" ||
+    e2e_fail "no icon '$icon' in hicolor/64x64"
+launcher="$root$command"
+[ -x "$launcher" ] || { e2e_fail "the menu entry's command $launcher is not in the package"; e2e_finish; }
+
+# Started from a folder without data: the launcher itself must find the unpacked data.
+E2E_DATA="$E2E_WORK/elsewhere"
+mkdir -p "$E2E_DATA"
+E2E_GAME="$launcher"
+W=640
+H=480
+e2e_start_game $W $H
+e2e_wait_window 60 || e2e_finish
+if [ "$(readlink -f "/proc/$E2E_PID/exe")" = "$root/usr/lib/games/kelvoshard/kelvoshard" ]; then
+    e2e_pass "the unpacked game runs"
+else
+    e2e_fail "the running program is $(readlink -f "/proc/$E2E_PID/exe")"
+fi
+if [ "$(readlink -f "/proc/$E2E_PID/cwd")" = "$data" ]; then
+    e2e_pass "it runs in the unpacked data folder"
+else
+    e2e_fail "it runs in $(readlink -f "/proc/$E2E_PID/cwd"), not $data"
+fi
+geometry="$(timeout 5 xdotool getwindowgeometry "$E2E_WINDOW" | sed -n 's/.*Geometry: *//p')"
+[ "$geometry" = "${W}x${H}" ] && e2e_pass "the launcher passed on the window size" || e2e_fail "window geometry '$geometry'"
+e2e_wait_scene 90 || e2e_finish
+e2e_shot before || e2e_finish
+
+# X: the cards of both hands appear in red's column (left edge, below the title band). The game ignores X during
+# the first second of its clock, so X is tapped again whenever a while passes without the cards.
+RED_COLUMN="0 90 158 310"
+CARD='b > r+0.04 && b > g+0.04 && r < 0.3'
+e2e_check "no cards before X" "$(e2e_fraction before $RED_COLUMN "$CARD") < 0.1"
+dealt=""
+deadline=$((SECONDS + 90))
+while [ -z "$dealt" ] && [ "$SECONDS" -lt "$deadline" ] && e2e_game_running; do
+    e2e_tap x 1 0.1
+    tapped=$SECONDS
+    while [ "$((SECONDS - tapped))" -lt 15 ] && [ "$SECONDS" -lt "$deadline" ]; do
+        e2e_take_shot after || break
+        if awk -v f="$(e2e_fraction after $RED_COLUMN "$CARD")" 'BEGIN { exit !(f > 0.4) }'; then
+            dealt=1
+            break
+        fi
+        sleep 0.5
+    done
+done
+if [ -n "$dealt" ]; then
+    e2e_pass "X dealt the cards"
+    e2e_check "the card column changed" "$(e2e_changed before after $RED_COLUMN) > 0.5"
+else
+    e2e_fail "no cards within 90 s of taps on X"
+fi
+
+e2e_stop_game 20
+e2e_expect_status 0
+e2e_no_output_matching "$E2E_OUT" "Couldn't load|faild to load|Cannot start" "the game found all its data"
+
+# --- lintian, when installed: no errors; warnings are listed.
+if command -v lintian >/dev/null 2>&1; then
+    timeout 300 lintian "$deb" >"$E2E_WORK/lintian.txt" 2>&1
+    grep '^W:' "$E2E_WORK/lintian.txt" | sed 's/^/lintian warning: /'
+    if grep -q '^E:' "$E2E_WORK/lintian.txt"; then
+        e2e_fail "lintian reports errors: $(grep '^E:' "$E2E_WORK/lintian.txt" | head -n 10)"
+    else
+        e2e_pass "lintian reports no error ($(grep -c '^W:' "$E2E_WORK/lintian.txt") warnings)"
+    fi
+else
+    e2e_log "lintian is not installed: the package is not linted"
+fi
+e2e_finish
