@@ -11,6 +11,7 @@
 #include "app/InputSource.h"
 #include "app/ScreenSize.h"
 #include "game/ActionCode.h"
+#include "game/DesignFacts.h"
 
 namespace {
 
@@ -18,10 +19,10 @@ namespace {
 constexpr float kQuarterTurn = 1.57f;
 
 // The overview jump: a fixed eye above the battlefield looking along +x and down.
-const glm::vec3 kOverviewPosition(21.0f, 38.0f, 44.0f);
+const glm::vec3 kOverviewPosition = design::overviewEye;
 const glm::vec3 kOverviewDirection(1.0f, 0.0f, 0.0f);
 constexpr float kOverviewHorizontalAngle = 7.85f;
-constexpr float kOverviewVerticalAngle = -0.488f;
+constexpr float kOverviewVerticalAngle = design::overviewPitch;
 // Seconds that must pass between two overview jumps.
 constexpr double kOverviewCooldown = 1.0;
 

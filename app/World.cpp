@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include <GL/glew.h>
@@ -17,6 +18,7 @@
 #include "app/ScreenSize.h"
 #include "game/ActionCode.h"
 #include "game/Card.h"
+#include "game/DesignFacts.h"
 #include "game/UnitConfig.h"
 #include "game/UnitTemplate.h"
 #include "game/projectile.h"
@@ -39,8 +41,8 @@ const int kBlueTeam = 2;
 // The Y and U commands play the second card of a hand.
 const int kExtraPlayIndex = 1;
 
-const glm::vec3 kRedAncientPlace(70.0f, 0.0f, 40.0f);
-const glm::vec3 kBlueAncientPlace(20.0f, 0.0f, 90.0f);
+const glm::vec3 kRedAncientPlace(design::redAncientPlace.x, 0.0f, design::redAncientPlace.y);
+const glm::vec3 kBlueAncientPlace(design::blueAncientPlace.x, 0.0f, design::blueAncientPlace.y);
 const char* const kAncientName = "ancient";
 
 const glm::vec3 kSpinningObjectPlace(20.0f, 10.0f, 20.0f);
@@ -117,7 +119,7 @@ World::World(ScreenSize* screenSize, NoLoading) : screen(screenSize)
 void World::initialiseRules()
 {
     cameraController = new CameraController(screen);
-    cardCosts = {2, 3, 4, 4};
+    cardCosts.assign(std::begin(design::cardCosts), std::end(design::cardCosts));
 }
 
 void World::update()

@@ -16,6 +16,7 @@
 #include "app/Camera.h"
 #include "app/DataPath.h"
 #include "app/ScreenSize.h"
+#include "game/DesignFacts.h"
 #include "render/BackfaceCelShader.h"
 #include "render/CelShadedGameObject.h"
 #include "render/HeightMapTesselationShader.h"
@@ -57,11 +58,11 @@ GLFWwindow* context()
     return window;
 }
 
-// The game's overview: eye (21, 38, 44), looking along +x and 0.488 rad down.
+// The game's overview.
 Camera overviewCamera()
 {
-    const glm::vec3 eye(21.0f, 38.0f, 44.0f);
-    const glm::vec3 direction(std::cos(-0.488f), std::sin(-0.488f), 0.0f);
+    const glm::vec3 eye = design::overviewEye;
+    const glm::vec3 direction(std::cos(design::overviewPitch), std::sin(design::overviewPitch), 0.0f);
     return Camera(eye, eye + direction, glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 4.0f / 3.0f, 0.1f, 100.0f);
 }
 

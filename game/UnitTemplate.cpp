@@ -4,16 +4,8 @@
 
 #include <glm/glm.hpp>
 
+#include "game/DesignFacts.h"
 #include "game/unit.h"
-
-namespace {
-// Spawn areas: a 10 by 10 square of whole-number places per team.
-constexpr float redSpawnX = 60.0f;
-constexpr float redSpawnZ = 50.0f;
-constexpr float blueSpawnX = 30.0f;
-constexpr float blueSpawnZ = 80.0f;
-constexpr int spawnSpread = 10;
-}  // namespace
 
 unit* UnitTemplate::spawn(int team) const
 {
@@ -24,11 +16,13 @@ unit* UnitTemplate::spawn(int team) const
     Texture* diffuse = nullptr;
     Texture* specularMap = nullptr;
     if (team == 1) {
-        position = glm::vec3(redSpawnX + b % spawnSpread, 0.0f, redSpawnZ + a % spawnSpread);
+        position = glm::vec3(design::redSpawnCorner.x + b % design::spawnSpread, 0.0f,
+                             design::redSpawnCorner.y + a % design::spawnSpread);
         diffuse = redTexture;
         specularMap = redSpecular;
     } else {
-        position = glm::vec3(blueSpawnX + b % spawnSpread, 0.0f, blueSpawnZ + a % spawnSpread);
+        position = glm::vec3(design::blueSpawnCorner.x + b % design::spawnSpread, 0.0f,
+                             design::blueSpawnCorner.y + a % design::spawnSpread);
         diffuse = blueTexture;
         specularMap = blueSpecular;
     }

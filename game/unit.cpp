@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "game/DesignFacts.h"
 #include "game/projectile.h"
 #include "render/CelShadedGameObject.h"
 
@@ -15,7 +16,6 @@ constexpr float crowdStiffness = 10.0f;
 // Pose animation lengths and constants, in seconds after an action.
 constexpr float meleeSwingTime = 0.4f;
 constexpr float meleeTurnTime = 0.2f;
-constexpr float meleeShieldAngle = 0.5233334f;
 constexpr float rangedDrawTime = 0.3f;
 constexpr double rangedHalfDraw = 0.6;
 constexpr float clericRaiseTime = 0.6f;
@@ -240,14 +240,14 @@ void unit::updatePose()
             firstRotation = glm::rotate(identity, t / meleeTurnTime * 2.0f * 3.14f, glm::vec3(1.0f, 0.0f, 0.0f));
             firstDisplacement = glm::vec3(0.0f, 0.0f, t);
         }
-        secondRotation = glm::rotate(identity, meleeShieldAngle, glm::vec3(0.0f, 1.0f, 0.0f));
+        secondRotation = glm::rotate(identity, design::meleeShieldAngle, glm::vec3(0.0f, 1.0f, 0.0f));
     } else if (name == "ranged") {
         // The string is drawn back by up to 0.3 and released.
         if (t < rangedDrawTime) {
             double pull = std::min(2.0 * t, rangedHalfDraw - 2.0 * t);
             firstDisplacement = glm::vec3(0.0f, 0.0f, static_cast<float>(-pull));
         }
-        secondDisplacement = glm::vec3(0.7f, 1.7f, -0.8f);
+        secondDisplacement = design::quiverDisplacement;
     } else if (name == "cleric") {
         // The staff is raised by up to 0.6 and lowered again.
         if (t < clericRaiseTime) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/DesignFacts.h"
 #include "render/BaseGameObject.h"
 
 class Shaderprogram;
@@ -12,7 +13,7 @@ public:
     Shaderprogram* shader = nullptr;
     BackfaceCelShader* outlineShader = nullptr;
     glm::mat4 partMatrices[2] = {glm::mat4(0.0f), glm::mat4(0.0f)};
-    glm::vec3 partOffsets[2] = {glm::vec3(0.9f, 0.5f, 0.2f), glm::vec3(-0.7f, 0.0f, 0.6f)};
+    glm::vec3 partOffsets[2] = {design::partOffsets[0], design::partOffsets[1]};
     Texture* diffuse = nullptr;
     Texture* specular = nullptr;
 

@@ -19,6 +19,7 @@
 #include "app/Camera.h"
 #include "app/DataPath.h"
 #include "app/ScreenSize.h"
+#include "game/DesignFacts.h"
 #include "render/BackfaceCelShader.h"
 #include "render/CelShadedGameObject.h"
 #include "render/GameObject.h"
@@ -39,9 +40,6 @@ namespace {
 const int shadowSize = 2048;
 const glm::vec3 lightEye(30.0f, 40.0f, 30.0f);
 const float gridScale = 2.0f;
-// The game's overview: eye above the red side, looking along +x and down.
-const glm::vec3 overviewEye(21.0f, 38.0f, 44.0f);
-const float overviewPitch = -0.488f;
 const int timedFrames = 5;
 
 // A picture from the data folder, or one colour when it is not there yet.
@@ -256,8 +254,9 @@ int main(int argc, char** argv)
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
 
-    const glm::vec3 direction(std::cos(overviewPitch), std::sin(overviewPitch), 0.0f);
-    Camera camera(overviewEye, overviewEye + direction, glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 4.0f / 3.0f, 0.1f, 100.0f);
+    const glm::vec3 direction(std::cos(design::overviewPitch), std::sin(design::overviewPitch), 0.0f);
+    Camera camera(design::overviewEye, design::overviewEye + direction, glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 4.0f / 3.0f,
+                  0.1f, 100.0f);
     if (const char* eye = std::getenv("SCENE_SHOT_EYE")) {
         glm::vec3 e(0.0f), t(0.0f);
         if (std::sscanf(eye, "%f,%f,%f,%f,%f,%f", &e.x, &e.y, &e.z, &t.x, &t.y, &t.z) == 6)

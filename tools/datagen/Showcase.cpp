@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/DesignFacts.h"
 #include "tools/datagen/Preview.h"
 #include "tools/datagen/Terrain.h"
 
@@ -35,11 +36,10 @@ void drawItem(Preview& preview, const ShowcaseItem& item)
 
 void renderOverview(const Terrain& terrain, const std::vector<ShowcaseItem>& props, const std::string& path)
 {
-    // The overview jump: eye (21, 38, 44), looking along +x and down 0.488 rad, 45 degrees, aspect 4/3
-    // stretched over a 16:9 window.
+    // The overview jump, 45 degrees, aspect 4/3 stretched over a 16:9 window.
     Preview preview(960, 540, rgb(150, 190, 230));
-    glm::vec3 eye(21.0f, 38.0f, 44.0f);
-    glm::vec3 direction(std::cos(-0.488f), std::sin(-0.488f), 0.0f);
+    glm::vec3 eye = design::overviewEye;
+    glm::vec3 direction(std::cos(design::overviewPitch), std::sin(design::overviewPitch), 0.0f);
     preview.lookAt(eye, eye + direction, 45.0f, 4.0f / 3.0f);
     preview.draw(terrain.triangles(1), [](const Fragment& f) {
         float slope = 1.0f - f.normal.y;

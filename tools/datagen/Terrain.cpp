@@ -6,16 +6,17 @@
 
 #include <glm/glm.hpp>
 
+#include "game/DesignFacts.h"
 #include "tools/datagen/Image.h"
 #include "tools/datagen/Noise.h"
 
 namespace {
 
 // Places the game puts things (world x, z).
-const glm::vec2 redAncient(70.0f, 40.0f);
-const glm::vec2 blueAncient(20.0f, 90.0f);
-const glm::vec2 redSpawnCentre(65.0f, 55.0f);
-const glm::vec2 blueSpawnCentre(35.0f, 85.0f);
+const glm::vec2 redAncient = design::redAncientPlace;
+const glm::vec2 blueAncient = design::blueAncientPlace;
+const glm::vec2 redSpawnCentre = design::redSpawnCorner + 0.5f * static_cast<float>(design::spawnSpread);
+const glm::vec2 blueSpawnCentre = design::blueSpawnCorner + 0.5f * static_cast<float>(design::spawnSpread);
 // The corner where the start-up scenery stands.
 const glm::vec2 sceneryCorner(0.0f, 0.0f);
 
@@ -200,12 +201,17 @@ bool Terrain::savePreview(const std::string& path) const
     };
     mark(redAncient, rgb(255, 40, 40), 12.0f);
     mark(blueAncient, rgb(40, 80, 255), 12.0f);
-    map.fillRect(60 * 4, (128 - 60) * 4, 70 * 4, (128 - 50) * 4, rgb(255, 40, 40, 0.3f));
-    map.fillRect(30 * 4, (128 - 90) * 4, 40 * 4, (128 - 80) * 4, rgb(40, 80, 255, 0.3f));
+    auto area = [&map](glm::vec2 corner, Colour c) {
+        const float spread = static_cast<float>(design::spawnSpread);
+        map.fillRect(corner.x * 4.0f, (128.0f - corner.y - spread) * 4.0f, (corner.x + spread) * 4.0f,
+                     (128.0f - corner.y) * 4.0f, c);
+    };
+    area(design::redSpawnCorner, rgb(255, 40, 40, 0.3f));
+    area(design::blueSpawnCorner, rgb(40, 80, 255, 0.3f));
     map.line(redAncient.x * 4, (128 - redAncient.y) * 4, blueAncient.x * 4, (128 - blueAncient.y) * 4, 1.5f,
              rgb(255, 255, 255, 0.6f));
     // The overview eye and the first ground it sees.
-    map.fillCircle(21 * 4, (128 - 44) * 4, 5, rgb(255, 255, 0));
+    map.fillCircle(design::overviewEye.x * 4.0f, (128.0f - design::overviewEye.z) * 4.0f, 5, rgb(255, 255, 0));
     return map.save(path, 3);
 }
 
@@ -226,10 +232,12 @@ void Terrain::report() const
         previous = h;
     }
     int spawnStep = 0;
-    const int areas[2][2] = {{60, 50}, {30, 80}};
-    for (const auto& area : areas) {
-        for (int row = area[1] * 2 - 4; row < (area[1] + 10) * 2 + 4; ++row)
-            for (int column = area[0] * 2 - 4; column < (area[0] + 10) * 2 + 4; ++column)
+    const int spread = design::spawnSpread;
+    for (glm::vec2 corner : {design::redSpawnCorner, design::blueSpawnCorner}) {
+        const int x = static_cast<int>(corner.x);
+        const int z = static_cast<int>(corner.y);
+        for (int row = z * 2 - 4; row < (z + spread) * 2 + 4; ++row)
+            for (int column = x * 2 - 4; column < (x + spread) * 2 + 4; ++column)
                 spawnStep = std::max({spawnStep, std::abs(byteAt(row, column) - byteAt(row, column + 1)),
                                       std::abs(byteAt(row, column) - byteAt(row + 1, column))});
     }

@@ -8,6 +8,7 @@
 #include <IL/il.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "game/DesignFacts.h"
 #include "tools/datagen/Font.h"
 #include "tools/datagen/GroundTextures.h"
 #include "tools/datagen/Icon.h"
@@ -37,8 +38,8 @@ glm::mat4 moved(glm::vec3 offset)
 }
 
 // Where the game attaches the hand pieces of a unit (at rest).
-const glm::vec3 part1Offset(0.9f, 0.5f, 0.2f);
-const glm::vec3 part2Offset(-0.7f, 0.0f, 0.6f);
+const glm::vec3 part1Offset = design::partOffsets[0];
+const glm::vec3 part2Offset = design::partOffsets[1];
 
 }  // namespace
 
@@ -137,10 +138,10 @@ int main(int argc, char** argv)
     // Cards, victory pictures and the screen layout's pictures.
     Font bold(fontDir + "/DejaVuSans-Bold.ttf");
     Font regular(fontDir + "/DejaVuSans.ttf");
-    makeCard(CardKind::swordsman, 2, "Swordsman", bold).save(dataDir + "/Texture/card melee.png", 4);
-    makeCard(CardKind::archer, 3, "Archer", bold).save(dataDir + "/Texture/card ranged.png", 4);
-    makeCard(CardKind::cleric, 4, "Cleric", bold).save(dataDir + "/Texture/card cleric.png", 4);
-    makeCard(CardKind::brute, 4, "Brute", bold).save(dataDir + "/Texture/card brute.png", 4);
+    makeCard(CardKind::swordsman, design::cardCosts[0], "Swordsman", bold).save(dataDir + "/Texture/card melee.png", 4);
+    makeCard(CardKind::archer, design::cardCosts[1], "Archer", bold).save(dataDir + "/Texture/card ranged.png", 4);
+    makeCard(CardKind::cleric, design::cardCosts[2], "Cleric", bold).save(dataDir + "/Texture/card cleric.png", 4);
+    makeCard(CardKind::brute, design::cardCosts[3], "Brute", bold).save(dataDir + "/Texture/card brute.png", 4);
     makeWinPicture(true, bold, regular).save(dataDir + "/Texture/Red Wins.png", 4);
     makeWinPicture(false, bold, regular).save(dataDir + "/Texture/Blue Wins.png", 4);
     makeBanner(bold).save(dataDir + "/Texture/ui banner.png", 4);
@@ -154,9 +155,9 @@ int main(int argc, char** argv)
 
     if (!previewDir.empty()) {
         terrain.savePreview(previewDir + "/terrain.png");
-        // Units as the game assembles them: melee kinds turn part 2 by 0.5233 rad, an archer's quiver
-        // rides at a displacement of (0.7, 1.7, -0.8).
-        glm::mat4 meleeShield = moved(part2Offset) * glm::rotate(glm::mat4(1.0f), 0.5233334f, glm::vec3(0, 1, 0));
+        // Units as the game assembles them: melee kinds turn part 2, an archer's quiver rides displaced.
+        glm::mat4 meleeShield =
+            moved(part2Offset) * glm::rotate(glm::mat4(1.0f), design::meleeShieldAngle, glm::vec3(0, 1, 0));
         std::vector<ShowcaseItem> units;
         for (int team = 0; team < 2; ++team) {
             const Image* textures = team == 0 ? redTextures : blueTextures;
@@ -164,7 +165,7 @@ int main(int argc, char** argv)
                 {{{melee, glm::mat4(1.0f)}, {swordMesh, moved(part1Offset)}, {shieldMesh, meleeShield}}, &textures[0]});
             units.push_back({{{ranged, glm::mat4(1.0f)},
                               {bowMesh, moved(part1Offset)},
-                              {quiverMesh, moved(part2Offset + glm::vec3(0.7f, 1.7f, -0.8f))}},
+                              {quiverMesh, moved(part2Offset + design::quiverDisplacement)}},
                              &textures[1]});
             units.push_back(
                 {{{cleric, glm::mat4(1.0f)}, {staffMesh, moved(part1Offset)}, {bookMesh, moved(part2Offset)}},
@@ -180,10 +181,11 @@ int main(int argc, char** argv)
         renderSheet(units, 6, 300, previewDir + "/units.png");
 
         std::vector<ShowcaseItem> props;
-        props.push_back(
-            {{{ancientMesh, moved(glm::vec3(70.0f, terrain.groundAt(70.0f, 40.0f), 40.0f))}}, &redTextures[4]});
-        props.push_back(
-            {{{ancientMesh, moved(glm::vec3(20.0f, terrain.groundAt(20.0f, 90.0f), 90.0f))}}, &blueTextures[4]});
+        auto standing = [&terrain](glm::vec2 place) {
+            return moved(glm::vec3(place.x, terrain.groundAt(place.x, place.y), place.y));
+        };
+        props.push_back({{{ancientMesh, standing(design::redAncientPlace)}}, &redTextures[4]});
+        props.push_back({{{ancientMesh, standing(design::blueAncientPlace)}}, &blueTextures[4]});
         renderOverview(terrain, props, previewDir + "/overview.png");
     }
 
