@@ -5,8 +5,8 @@
 #include <GL/glew.h>
 
 #include "app/Application.h"
-#include "app/DataFile.h"
 #include "app/DataPath.h"
+#include "app/DataText.h"
 #include "app/LoadingSteps.h"
 #include "app/World.h"
 #include "render/BackfaceCelShader.h"

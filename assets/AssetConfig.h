@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DataFile.h"
+#include "app/DataText.h"
 
 class BaseShaderprogram;
 class Model;

@@ -6,7 +6,7 @@
 
 #include <glm/glm.hpp>
 
-#include "app/DataFile.h"
+#include "app/DataText.h"
 #include "app/World.h"
 #include "game/UnitConfig.h"
 #include "game/UnitTemplate.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/DataFile.h"
 #include "app/DataPath.h"
+#include "app/DataText.h"
 #include "tests/support/TempDir.h"
 
 namespace {

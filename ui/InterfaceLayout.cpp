@@ -8,8 +8,8 @@
 #include <glm/glm.hpp>
 
 #include "app/Application.h"
-#include "app/DataFile.h"
 #include "app/DataPath.h"
+#include "app/DataText.h"
 #include "render/ProgramBuilder.h"
 #include "render/QuadMesh.h"
 #include "render/Shaderprogram.h"

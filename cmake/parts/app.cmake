@@ -2,7 +2,7 @@
 list(APPEND KELVO_SOURCES
   app/ScreenSize.cpp
   app/DataPath.cpp
-  app/DataFile.cpp
+  app/DataText.cpp
   app/Application.cpp
   app/SceneSetup.cpp
   app/LoadingSteps.cpp

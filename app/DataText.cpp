@@ -1,4 +1,4 @@
-#include "app/DataFile.h"
+#include "app/DataText.h"
 
 #include <fstream>
 #include <iterator>
