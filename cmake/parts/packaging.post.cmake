@@ -3,7 +3,8 @@
 #   games/kelvoshard                      launcher: changes to the data folder and starts the game there
 #   lib/games/kelvoshard/kelvoshard       the game program
 #   share/games/kelvoshard/               data/ as the game reads it
-#   share/applications, share/icons/hicolor/<size>/apps, share/man/man6, share/doc/kelvoshard
+#   share/applications, share/icons/hicolor/<size>/apps, share/man/man6
+#   share/doc/kelvoshard                  copyright, changelog and the data file guide
 set(KELVO_INSTALL_GAMES games)
 set(KELVO_INSTALL_LIBEXEC lib/games/kelvoshard)
 set(KELVO_INSTALL_DATA share/games/kelvoshard)
@@ -54,6 +55,8 @@ string(PREPEND KELVO_FONT_COPYRIGHT "Files: data/base/fonts/arial.ttf\n"
   " under the file name the game opens.\n")
 configure_file(${CMAKE_SOURCE_DIR}/packaging/copyright.in ${KELVO_PACKAGING_OUT}/copyright @ONLY)
 install(FILES ${KELVO_PACKAGING_OUT}/copyright DESTINATION share/doc/kelvoshard)
+# The guide to the data files, for changing the installed game.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/data-files.md DESTINATION share/doc/kelvoshard)
 
 # The changelog and the manual page are installed compressed, without time stamps, as Debian expects.
 configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog ${KELVO_PACKAGING_OUT}/changelog @ONLY)

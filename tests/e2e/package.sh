@@ -60,7 +60,8 @@ for file in usr/share/games/kelvoshard/base/unitconfig.txt usr/share/games/kelvo
     usr/share/games/kelvoshard/base/Interface/firsttry.txt usr/share/games/kelvoshard/base/fonts/arial.ttf \
     usr/share/games/kelvoshard/Shader/text.vs usr/share/applications/kelvoshard.desktop \
     usr/share/icons/hicolor/48x48/apps/kelvoshard.png usr/share/icons/hicolor/256x256/apps/kelvoshard.png \
-    usr/share/doc/kelvoshard/copyright usr/share/doc/kelvoshard/changelog.gz usr/share/man/man6/kelvoshard.6.gz; do
+    usr/share/doc/kelvoshard/copyright usr/share/doc/kelvoshard/changelog.gz usr/share/doc/kelvoshard/data-files.md \
+    usr/share/man/man6/kelvoshard.6.gz; do
     [ -s "$root/$file" ] && e2e_pass "/$file" || e2e_fail "/$file is missing"
 done
 if grep -q '^License: bitstream-vera' "$root/usr/share/doc/kelvoshard/copyright"; then
