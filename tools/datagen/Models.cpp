@@ -20,8 +20,10 @@ glm::mat4 turned(float angle, glm::vec3 axis)
     return glm::rotate(glm::mat4(1.0f), angle, axis);
 }
 
-// A limb or rod through the given points, its radius running from r0 to r1.
-void limb(Mesh& mesh, const std::vector<glm::vec3>& points, float r0, float r1, int sides, const UvRect& uv)
+// A limb or rod through the given points, its radius running from r0 to r1. Ends that sit inside another solid
+// need no caps.
+void limb(Mesh& mesh, const std::vector<glm::vec3>& points, float r0, float r1, int sides, const UvRect& uv,
+          bool caps = true)
 {
     std::vector<glm::vec2> radii;
     for (size_t i = 0; i < points.size(); ++i) {
@@ -29,10 +31,11 @@ void limb(Mesh& mesh, const std::vector<glm::vec3>& points, float r0, float r1, 
         float r = r0 + (r1 - r0) * t;
         radii.emplace_back(r, r);
     }
-    mesh.tube(points, radii, sides, uv, true);
+    mesh.tube(points, radii, sides, uv, caps);
 }
 
-void ball(Mesh& mesh, glm::vec3 centre, glm::vec3 radii, const UvRect& uv, int rings = 4, int sides = 8)
+// Small round parts: a few rings are enough for a unit seen from the battlefield's cameras.
+void ball(Mesh& mesh, glm::vec3 centre, glm::vec3 radii, const UvRect& uv, int rings = 3, int sides = 6)
 {
     mesh.ellipsoid(centre, radii, rings, sides, uv);
 }
@@ -56,13 +59,12 @@ void boots(Mesh& mesh, float spread, float size)
         mesh.box(glm::vec3(side * spread, 0.09f * size, 0.07f * size), glm::vec3(0.13f, 0.09f, 0.21f) * size, leather);
 }
 
+// Both ends hide in the boots and the clothes above.
 void legs(Mesh& mesh, float spread, float top, float radius)
 {
     UvRect dark = atlas::region(atlas::darkBox);
     for (float side : {-1.0f, 1.0f})
-        limb(mesh,
-             {{side * spread, 0.12f, 0.0f}, {side * spread * 1.05f, top * 0.5f, 0.02f}, {side * spread, top, 0.0f}},
-             radius, radius * 1.12f, 7, dark);
+        limb(mesh, {{side * spread, 0.12f, 0.0f}, {side * spread, top, 0.0f}}, radius, radius * 1.12f, 5, dark, false);
 }
 
 }  // namespace
@@ -86,27 +88,26 @@ Mesh meleeBody()
              {1.2f, 0.41f, 0.3f},
              {1.42f, 0.45f, 0.31f},
              {1.53f, 0.2f, 0.16f}},
-            10, cloth, true);
-    // Belt with a buckle.
-    m.lathe({{0.9f, 0.38f, 0.3f}, {1.02f, 0.385f, 0.305f}}, 10, leather, true);
+            8, cloth, true);
+    // Belt with a buckle; its ends lie inside the tunic.
+    m.lathe({{0.9f, 0.38f, 0.3f}, {1.02f, 0.385f, 0.305f}}, 8, leather, false);
     m.box(glm::vec3(0.0f, 0.96f, 0.3f), glm::vec3(0.07f, 0.06f, 0.03f), trim);
     // Pauldrons in the team's trim: gold or white is what the overview camera sees first.
     for (float side : {-1.0f, 1.0f})
         ball(m, glm::vec3(side * 0.45f, 1.42f, 0.0f), glm::vec3(0.19f, 0.16f, 0.19f), trim);
     // Sword arm reaching to the grip of part 1, shield arm to the back of part 2.
-    limb(m, {{0.45f, 1.38f, 0.0f}, {0.64f, 1.0f, 0.06f}, {0.8f, 0.68f, 0.17f}}, 0.11f, 0.09f, 6, cloth);
-    ball(m, glm::vec3(0.87f, 0.58f, 0.2f), glm::vec3(0.1f), skin, 3, 6);
-    limb(m, {{-0.45f, 1.38f, 0.0f}, {-0.62f, 1.05f, 0.18f}, {-0.62f, 0.84f, 0.4f}}, 0.11f, 0.09f, 6, cloth);
-    ball(m, glm::vec3(-0.62f, 0.8f, 0.46f), glm::vec3(0.09f), skin, 3, 6);
-    // Neck, head and a crested helmet.
-    m.lathe({{1.5f, 0.1f, 0.1f}, {1.6f, 0.1f, 0.1f}}, 6, skin, false);
-    ball(m, glm::vec3(0.0f, 1.7f, 0.02f), glm::vec3(0.2f, 0.22f, 0.2f), face, 5, 10);
+    limb(m, {{0.45f, 1.38f, 0.0f}, {0.64f, 1.0f, 0.06f}, {0.8f, 0.68f, 0.17f}}, 0.11f, 0.09f, 5, cloth, false);
+    ball(m, glm::vec3(0.87f, 0.58f, 0.2f), glm::vec3(0.1f), skin, 2, 6);
+    limb(m, {{-0.45f, 1.38f, 0.0f}, {-0.62f, 1.05f, 0.18f}, {-0.62f, 0.84f, 0.4f}}, 0.11f, 0.09f, 5, cloth, false);
+    ball(m, glm::vec3(-0.62f, 0.8f, 0.46f), glm::vec3(0.09f), skin, 2, 6);
+    // Head (its chin hides the neck) and a crested helmet.
+    ball(m, glm::vec3(0.0f, 1.7f, 0.02f), glm::vec3(0.2f, 0.22f, 0.2f), face, 4, 8);
     m.lathe({{1.74f, 0.225f, 0.235f},
              {1.84f, 0.24f, 0.25f},
              {1.94f, 0.19f, 0.2f},
              {2.0f, 0.09f, 0.1f},
              {2.02f, 0.0f, 0.0f}},
-            10, steel, true);
+            8, steel, true);
     m.box(glm::vec3(0.0f, 2.04f, -0.03f), glm::vec3(0.035f, 0.07f, 0.2f), trim);
     return m;
 }
@@ -116,8 +117,8 @@ Mesh sword()
     Mesh m;
     UvRect steel = atlas::region(atlas::steelBox);
     UvRect trim = atlas::region(atlas::trimBox);
-    ball(m, glm::vec3(0.0f, -0.15f, 0.0f), glm::vec3(0.06f), trim, 3, 6);
-    limb(m, {{0.0f, -0.12f, 0.0f}, {0.0f, 0.1f, 0.0f}}, 0.045f, 0.045f, 6, atlas::region(atlas::leatherBox));
+    ball(m, glm::vec3(0.0f, -0.15f, 0.0f), glm::vec3(0.06f), trim, 2, 5);
+    limb(m, {{0.0f, -0.12f, 0.0f}, {0.0f, 0.1f, 0.0f}}, 0.045f, 0.045f, 4, atlas::region(atlas::leatherBox), false);
     // Cross-guard across the blade's width.
     m.box(glm::vec3(0.0f, 0.13f, 0.0f), glm::vec3(0.05f, 0.035f, 0.2f), trim);
     // The blade's flat faces look sideways (x), so a swing about x cuts edge first.
@@ -163,7 +164,7 @@ Mesh shield()
     Mesh front;
     front.extrude(heaterOutline(0.84f), 0.04f, cloth, trim);
     m.append(front, moved(glm::vec3(0.0f, 0.0f, 0.04f)));
-    ball(m, glm::vec3(0.0f, 0.86f, 0.06f), glm::vec3(0.1f, 0.1f, 0.06f), atlas::region(atlas::steelBox), 3, 8);
+    ball(m, glm::vec3(0.0f, 0.86f, 0.06f), glm::vec3(0.1f, 0.1f, 0.06f), atlas::region(atlas::steelBox), 2, 6);
     return m;
 }
 
@@ -181,28 +182,27 @@ Mesh rangedBody()
     // Tunic, leather jerkin over the chest, belt.
     m.lathe(
         {{0.55f, 0.38f, 0.32f}, {0.8f, 0.34f, 0.28f}, {1.05f, 0.33f, 0.26f}, {1.3f, 0.38f, 0.28f}, {1.4f, 0.2f, 0.16f}},
-        10, cloth, true);
+        8, cloth, true);
     // A leather strap across the chest.
     m.tube({{0.3f, 0.9f, 0.3f}, {0.0f, 1.12f, 0.32f}, {-0.3f, 1.34f, 0.27f}},
            {{0.015f, 0.06f}, {0.015f, 0.06f}, {0.015f, 0.06f}}, 4, leather, true);
-    m.lathe({{0.86f, 0.35f, 0.285f}, {0.95f, 0.35f, 0.285f}}, 10, trim, true);
+    m.lathe({{0.86f, 0.35f, 0.285f}, {0.95f, 0.35f, 0.285f}}, 8, trim, false);
     // A short cape hangs from the shoulders.
     Mesh cape;
     cape.extrude({{-0.3f, -0.5f}, {0.0f, -0.62f}, {0.3f, -0.5f}, {0.33f, 0.45f}, {-0.33f, 0.45f}}, 0.04f, cloth, cloth);
     m.append(cape, moved(glm::vec3(0.0f, 0.9f, -0.31f)) * turned(0.12f, glm::vec3(1, 0, 0)));
     // Bow arm raised forward to the grip of the bow, drawing hand at the chest.
-    limb(m, {{0.36f, 1.33f, 0.0f}, {0.6f, 1.15f, 0.14f}, {0.8f, 1.03f, 0.22f}}, 0.09f, 0.075f, 6, cloth);
-    limb(m, {{0.66f, 1.12f, 0.17f}, {0.8f, 1.03f, 0.22f}}, 0.085f, 0.085f, 6, leather);
-    ball(m, glm::vec3(0.86f, 1.0f, 0.2f), glm::vec3(0.085f), skin, 3, 6);
-    limb(m, {{-0.36f, 1.33f, 0.0f}, {-0.46f, 1.1f, 0.2f}, {-0.22f, 1.12f, 0.36f}}, 0.09f, 0.075f, 6, cloth);
-    ball(m, glm::vec3(-0.16f, 1.12f, 0.38f), glm::vec3(0.08f), skin, 3, 6);
+    limb(m, {{0.36f, 1.33f, 0.0f}, {0.6f, 1.15f, 0.14f}, {0.8f, 1.03f, 0.22f}}, 0.09f, 0.075f, 5, cloth, false);
+    limb(m, {{0.66f, 1.12f, 0.17f}, {0.8f, 1.03f, 0.22f}}, 0.085f, 0.085f, 5, leather, false);
+    ball(m, glm::vec3(0.86f, 1.0f, 0.2f), glm::vec3(0.085f), skin, 2, 6);
+    limb(m, {{-0.36f, 1.33f, 0.0f}, {-0.46f, 1.1f, 0.2f}, {-0.22f, 1.12f, 0.36f}}, 0.09f, 0.075f, 5, cloth, false);
+    ball(m, glm::vec3(-0.16f, 1.12f, 0.38f), glm::vec3(0.08f), skin, 2, 6);
     for (float side : {-1.0f, 1.0f})
         ball(m, glm::vec3(side * 0.36f, 1.36f, 0.0f), glm::vec3(0.13f, 0.11f, 0.13f), leather);
-    // Head in a pointed hood that leaves the face free.
-    m.lathe({{1.4f, 0.09f, 0.09f}, {1.5f, 0.09f, 0.09f}}, 6, skin, false);
-    ball(m, glm::vec3(0.0f, 1.62f, 0.04f), glm::vec3(0.18f, 0.2f, 0.18f), face, 5, 10);
-    ball(m, glm::vec3(0.0f, 1.66f, -0.04f), glm::vec3(0.225f, 0.24f, 0.2f), cloth, 5, 10);
-    limb(m, {{0.0f, 1.78f, -0.12f}, {0.0f, 1.9f, -0.26f}, {0.0f, 1.94f, -0.38f}}, 0.12f, 0.0f, 6, cloth);
+    // Head in a pointed hood that leaves the face free; the hood hides the neck.
+    ball(m, glm::vec3(0.0f, 1.62f, 0.04f), glm::vec3(0.18f, 0.2f, 0.18f), face, 4, 8);
+    ball(m, glm::vec3(0.0f, 1.66f, -0.04f), glm::vec3(0.225f, 0.24f, 0.2f), cloth, 4, 8);
+    limb(m, {{0.0f, 1.78f, -0.12f}, {0.0f, 1.9f, -0.26f}, {0.0f, 1.94f, -0.38f}}, 0.12f, 0.0f, 5, cloth, false);
     return m;
 }
 
@@ -213,7 +213,7 @@ Mesh bow()
     // Limbs bend forward (+z) from the grip; the string runs straight between the tips.
     std::vector<glm::vec3> limbPath;
     std::vector<glm::vec2> radii;
-    const int points = 13;
+    const int points = 7;
     for (int i = 0; i < points; ++i) {
         float t = static_cast<float>(i) / (points - 1);
         float y = -0.15f + 1.3f * t;
@@ -223,9 +223,9 @@ Mesh bow()
         float r = 0.05f - 0.022f * std::fabs(fromGrip);
         radii.emplace_back(r, r);
     }
-    m.tube(limbPath, radii, 6, wood, true);
-    limb(m, {{0.0f, 0.4f, 0.22f}, {0.0f, 0.6f, 0.22f}}, 0.062f, 0.062f, 6, atlas::region(atlas::leatherBox));
-    limb(m, {{0.0f, -0.14f, 0.0f}, {0.0f, 1.14f, 0.0f}}, 0.013f, 0.013f, 4, atlas::region(atlas::parchmentBox));
+    m.tube(limbPath, radii, 4, wood, true);
+    limb(m, {{0.0f, 0.4f, 0.22f}, {0.0f, 0.6f, 0.22f}}, 0.062f, 0.062f, 5, atlas::region(atlas::leatherBox));
+    limb(m, {{0.0f, -0.14f, 0.0f}, {0.0f, 1.14f, 0.0f}}, 0.013f, 0.013f, 3, atlas::region(atlas::parchmentBox), false);
     return m;
 }
 
@@ -238,14 +238,14 @@ Mesh quiver()
     glm::vec3 bottom(0.2f, -0.8f, -0.16f);
     glm::vec3 top(-0.08f, -0.05f, -0.16f);
     glm::vec3 along = glm::normalize(top - bottom);
-    limb(m, {bottom, top}, 0.1f, 0.11f, 8, leather);
+    limb(m, {bottom, top}, 0.1f, 0.11f, 6, leather);
     for (float t : {0.15f, 0.85f})
-        limb(m, {bottom + (top - bottom) * t, bottom + (top - bottom) * (t + 0.06f)}, 0.118f, 0.118f, 8, trim);
+        limb(m, {bottom + (top - bottom) * t, bottom + (top - bottom) * (t + 0.06f)}, 0.118f, 0.118f, 6, trim, false);
     // Fletched arrows standing out of the top.
     for (int i = 0; i < 3; ++i) {
         glm::vec3 side(std::cos(i * 2.1f) * 0.05f, 0.0f, std::sin(i * 2.1f) * 0.05f);
         glm::vec3 start = top + side;
-        limb(m, {start, start + along * 0.2f}, 0.02f, 0.02f, 4, atlas::region(atlas::woodBox));
+        limb(m, {start, start + along * 0.2f}, 0.02f, 0.02f, 3, atlas::region(atlas::woodBox), false);
         Mesh feather;
         feather.box(glm::vec3(0.0f), glm::vec3(0.05f, 0.07f, 0.012f), trim);
         glm::mat4 place =
@@ -284,8 +284,8 @@ Mesh clericBody()
              {1.2f, 0.34f, 0.28f},
              {1.42f, 0.38f, 0.3f},
              {1.52f, 0.18f, 0.15f}},
-            10, cloth, true);
-    m.lathe({{0.92f, 0.36f, 0.305f}, {1.02f, 0.355f, 0.3f}}, 10, trim, true);
+            8, cloth, true);
+    m.lathe({{0.92f, 0.36f, 0.305f}, {1.02f, 0.355f, 0.3f}}, 8, trim, false);
     // A stole hanging down the front.
     for (float side : {-1.0f, 1.0f}) {
         std::vector<glm::vec3> path{
@@ -293,15 +293,14 @@ Mesh clericBody()
         m.tube(path, {{0.012f, 0.06f}, {0.012f, 0.06f}, {0.012f, 0.06f}}, 4, trim, true);
     }
     // Wide sleeves to the staff hand and the book hand.
-    limb(m, {{0.36f, 1.38f, 0.0f}, {0.56f, 1.12f, 0.12f}, {0.76f, 0.98f, 0.2f}}, 0.1f, 0.14f, 7, cloth);
-    ball(m, glm::vec3(0.86f, 0.96f, 0.2f), glm::vec3(0.085f), skin, 3, 6);
-    limb(m, {{-0.36f, 1.38f, 0.0f}, {-0.52f, 1.08f, 0.22f}, {-0.56f, 0.92f, 0.42f}}, 0.1f, 0.14f, 7, cloth);
-    ball(m, glm::vec3(-0.6f, 0.86f, 0.5f), glm::vec3(0.085f), skin, 3, 6);
-    // Head with a tall mitre.
-    m.lathe({{1.48f, 0.09f, 0.09f}, {1.56f, 0.09f, 0.09f}}, 6, skin, false);
-    ball(m, glm::vec3(0.0f, 1.68f, 0.02f), glm::vec3(0.19f, 0.21f, 0.19f), face, 5, 10);
-    m.lathe({{1.78f, 0.2f, 0.2f}, {1.86f, 0.21f, 0.2f}}, 10, trim, true);
-    m.lathe({{1.86f, 0.2f, 0.19f}, {2.1f, 0.15f, 0.12f}, {2.24f, 0.0f, 0.0f}}, 10, cloth, true);
+    limb(m, {{0.36f, 1.38f, 0.0f}, {0.56f, 1.12f, 0.12f}, {0.76f, 0.98f, 0.2f}}, 0.1f, 0.14f, 5, cloth);
+    ball(m, glm::vec3(0.86f, 0.96f, 0.2f), glm::vec3(0.085f), skin, 2, 6);
+    limb(m, {{-0.36f, 1.38f, 0.0f}, {-0.52f, 1.08f, 0.22f}, {-0.56f, 0.92f, 0.42f}}, 0.1f, 0.14f, 5, cloth);
+    ball(m, glm::vec3(-0.6f, 0.86f, 0.5f), glm::vec3(0.085f), skin, 2, 6);
+    // Head (its chin hides the neck) with a tall mitre.
+    ball(m, glm::vec3(0.0f, 1.68f, 0.02f), glm::vec3(0.19f, 0.21f, 0.19f), face, 4, 8);
+    m.lathe({{1.78f, 0.2f, 0.2f}, {1.86f, 0.21f, 0.2f}}, 8, trim, true);
+    m.lathe({{1.86f, 0.2f, 0.19f}, {2.1f, 0.15f, 0.12f}, {2.24f, 0.0f, 0.0f}}, 8, cloth, false);
     m.box(glm::vec3(0.0f, 2.02f, 0.16f), glm::vec3(0.02f, 0.1f, 0.02f), trim);
     m.box(glm::vec3(0.0f, 2.04f, 0.16f), glm::vec3(0.07f, 0.02f, 0.02f), trim);
     return m;
@@ -311,15 +310,15 @@ Mesh staff()
 {
     Mesh m;
     UvRect iron = atlas::region(atlas::ironBox);
-    limb(m, {{0.0f, -0.45f, 0.0f}, {0.0f, 1.55f, 0.0f}}, 0.04f, 0.048f, 6, atlas::region(atlas::woodBox));
+    limb(m, {{0.0f, -0.45f, 0.0f}, {0.0f, 1.55f, 0.0f}}, 0.04f, 0.048f, 5, atlas::region(atlas::woodBox));
     // Four prongs hold a glowing crystal.
     for (int i = 0; i < 4; ++i) {
         float a = i * pi * 0.5f + pi * 0.25f;
         glm::vec3 out(std::cos(a), 0.0f, std::sin(a));
         limb(m, {{0.0f, 1.5f, 0.0f}, out * 0.12f + glm::vec3(0, 1.64f, 0), out * 0.09f + glm::vec3(0, 1.86f, 0)},
-             0.035f, 0.015f, 4, iron);
+             0.035f, 0.015f, 3, iron, false);
     }
-    limb(m, {{0.0f, 1.45f, 0.0f}, {0.0f, 1.56f, 0.0f}}, 0.07f, 0.07f, 6, atlas::region(atlas::trimBox));
+    limb(m, {{0.0f, 1.45f, 0.0f}, {0.0f, 1.56f, 0.0f}}, 0.07f, 0.07f, 5, atlas::region(atlas::trimBox));
     m.append(crystal(1.56f, 1.74f, 1.78f, 2.02f, 0.12f, 6, atlas::region(atlas::glowBox)), glm::mat4(1.0f));
     return m;
 }
@@ -363,30 +362,30 @@ Mesh bruteBody()
              {1.3f, 0.74f, 0.56f},
              {1.62f, 0.8f, 0.56f},
              {1.82f, 0.42f, 0.34f}},
-            12, cloth, true);
-    m.lathe({{0.78f, 0.62f, 0.51f}, {0.94f, 0.655f, 0.53f}}, 12, atlas::region(atlas::leatherBox), true);
+            9, cloth, true);
+    m.lathe({{0.78f, 0.62f, 0.51f}, {0.94f, 0.655f, 0.53f}}, 9, atlas::region(atlas::leatherBox), false);
     m.box(glm::vec3(0.0f, 0.87f, 0.53f), glm::vec3(0.12f, 0.1f, 0.04f), trim);
     // A mantle in the team's cloth with a fur collar, and trimmed shoulder plates, all seen from above.
-    m.lathe({{1.55f, 0.84f, 0.6f}, {1.68f, 0.9f, 0.66f}, {1.8f, 0.66f, 0.5f}}, 9, cloth, true);
-    m.lathe({{1.78f, 0.6f, 0.46f}, {1.86f, 0.52f, 0.42f}, {1.92f, 0.3f, 0.26f}}, 9, fur, true);
+    m.lathe({{1.55f, 0.84f, 0.6f}, {1.68f, 0.9f, 0.66f}, {1.8f, 0.66f, 0.5f}}, 8, cloth, true);
+    m.lathe({{1.78f, 0.6f, 0.46f}, {1.86f, 0.52f, 0.42f}, {1.92f, 0.3f, 0.26f}}, 8, fur, true);
     for (float side : {-1.0f, 1.0f})
-        ball(m, glm::vec3(side * 0.75f, 1.68f, 0.0f), glm::vec3(0.28f, 0.22f, 0.28f), trim, 4, 8);
+        ball(m, glm::vec3(side * 0.75f, 1.68f, 0.0f), glm::vec3(0.28f, 0.22f, 0.28f), trim, 3, 7);
     // Heavy arms: hammer hand at the grip of part 1, buckler hand behind part 2.
-    limb(m, {{0.75f, 1.6f, 0.0f}, {0.95f, 1.1f, 0.05f}, {1.03f, 0.72f, 0.18f}}, 0.18f, 0.14f, 7, skin);
-    limb(m, {{0.97f, 1.0f, 0.08f}, {1.03f, 0.74f, 0.18f}}, 0.16f, 0.16f, 7, iron);
-    ball(m, glm::vec3(1.05f, 0.6f, 0.2f), glm::vec3(0.14f), skin, 3, 7);
-    limb(m, {{-0.75f, 1.6f, 0.0f}, {-0.95f, 1.15f, 0.2f}, {-0.86f, 0.9f, 0.42f}}, 0.18f, 0.14f, 7, skin);
-    limb(m, {{-0.94f, 1.08f, 0.26f}, {-0.87f, 0.92f, 0.4f}}, 0.16f, 0.16f, 7, iron);
-    ball(m, glm::vec3(-0.84f, 0.85f, 0.47f), glm::vec3(0.13f), skin, 3, 7);
+    limb(m, {{0.75f, 1.6f, 0.0f}, {0.95f, 1.1f, 0.05f}, {1.03f, 0.72f, 0.18f}}, 0.18f, 0.14f, 6, skin, false);
+    limb(m, {{0.97f, 1.0f, 0.08f}, {1.03f, 0.74f, 0.18f}}, 0.16f, 0.16f, 6, iron);
+    ball(m, glm::vec3(1.05f, 0.6f, 0.2f), glm::vec3(0.14f), skin, 2, 6);
+    limb(m, {{-0.75f, 1.6f, 0.0f}, {-0.95f, 1.15f, 0.2f}, {-0.86f, 0.9f, 0.42f}}, 0.18f, 0.14f, 6, skin, false);
+    limb(m, {{-0.94f, 1.08f, 0.26f}, {-0.87f, 0.92f, 0.4f}}, 0.16f, 0.16f, 6, iron);
+    ball(m, glm::vec3(-0.84f, 0.85f, 0.47f), glm::vec3(0.13f), skin, 2, 6);
     // A small head thrust forward under a horned helmet.
-    ball(m, glm::vec3(0.0f, 1.93f, 0.24f), glm::vec3(0.21f, 0.22f, 0.21f), face, 5, 10);
+    ball(m, glm::vec3(0.0f, 1.93f, 0.24f), glm::vec3(0.21f, 0.22f, 0.21f), face, 4, 8);
     Mesh helmet;
-    helmet.lathe({{0.0f, 0.235f, 0.235f}, {0.1f, 0.235f, 0.235f}, {0.2f, 0.17f, 0.17f}, {0.26f, 0.0f, 0.0f}}, 10, iron,
+    helmet.lathe({{0.0f, 0.235f, 0.235f}, {0.1f, 0.235f, 0.235f}, {0.2f, 0.17f, 0.17f}, {0.26f, 0.0f, 0.0f}}, 8, iron,
                  true);
     m.append(helmet, moved(glm::vec3(0.0f, 1.97f, 0.22f)));
     for (float side : {-1.0f, 1.0f})
         limb(m, {{side * 0.2f, 2.05f, 0.22f}, {side * 0.38f, 2.14f, 0.24f}, {side * 0.45f, 2.34f, 0.16f}}, 0.07f, 0.0f,
-             6, parchment);
+             5, parchment, false);
     return m;
 }
 
@@ -397,8 +396,8 @@ Mesh hammer()
     UvRect trim = atlas::region(atlas::trimBox);
     // Held a little further out than the other hand pieces: the brute's hands sit wider.
     const float out = 0.15f;
-    limb(m, {{out, -0.35f, 0.0f}, {out, 1.2f, 0.0f}}, 0.065f, 0.06f, 6, atlas::region(atlas::woodBox));
-    ball(m, glm::vec3(out, -0.38f, 0.0f), glm::vec3(0.08f), iron, 3, 6);
+    limb(m, {{out, -0.35f, 0.0f}, {out, 1.2f, 0.0f}}, 0.065f, 0.06f, 5, atlas::region(atlas::woodBox), false);
+    ball(m, glm::vec3(out, -0.38f, 0.0f), glm::vec3(0.08f), iron, 2, 6);
     m.box(glm::vec3(out, 1.32f, 0.0f), glm::vec3(0.17f, 0.17f, 0.3f), iron);
     for (float side : {-1.0f, 1.0f})
         m.box(glm::vec3(out, 1.32f, side * 0.2f), glm::vec3(0.185f, 0.185f, 0.035f), trim);
@@ -409,11 +408,11 @@ Mesh buckler()
 {
     Mesh m;
     Mesh disc;
-    disc.extrude(circleOutline(0.42f, 12), 0.05f, atlas::region(atlas::ironBox), atlas::region(atlas::ironBox));
+    disc.extrude(circleOutline(0.42f, 10), 0.05f, atlas::region(atlas::ironBox), atlas::region(atlas::ironBox));
     Mesh face;
-    face.extrude(circleOutline(0.34f, 12), 0.04f, atlas::region(atlas::clothBox), atlas::region(atlas::trimBox));
+    face.extrude(circleOutline(0.34f, 10), 0.04f, atlas::region(atlas::clothBox), atlas::region(atlas::trimBox));
     disc.append(face, moved(glm::vec3(0.0f, 0.0f, 0.035f)));
-    disc.ellipsoid(glm::vec3(0.0f, 0.0f, 0.06f), glm::vec3(0.1f, 0.1f, 0.07f), 3, 8, atlas::region(atlas::trimBox));
+    disc.ellipsoid(glm::vec3(0.0f, 0.0f, 0.06f), glm::vec3(0.1f, 0.1f, 0.07f), 2, 6, atlas::region(atlas::trimBox));
     m.append(disc, moved(glm::vec3(-0.15f, 0.88f, 0.0f)));
     return m;
 }
