@@ -100,13 +100,22 @@ FrameSplit::Sample FrameSplit::gameFrame(float t, int code, bool split)
 
 void FrameSplit::printHeader()
 {
-    std::printf("%-22s %8s %8s %8s |", "frame (ms)", "median", "p95", "cpu");
+    std::printf("%-22s %8s %8s %8s %8s |", "frame (ms)", "median", "x bare", "p95", "cpu");
     for (const char* name : kStepNames)
         std::printf(" %8s", name);
     std::printf("\n");
 }
 
-void FrameSplit::printRow(const char* name, const std::vector<Sample>& whole, const std::vector<Sample>& split)
+double FrameSplit::medianTotal(const std::vector<Sample>& whole)
+{
+    std::vector<double> totals;
+    for (const Sample& sample : whole)
+        totals.push_back(sample.total);
+    return percentile(totals, 0.5);
+}
+
+void FrameSplit::printRow(const char* name, const std::vector<Sample>& whole, const std::vector<Sample>& split,
+                          double bareMedian)
 {
     std::vector<double> totals;
     std::vector<double> processor;
@@ -114,7 +123,9 @@ void FrameSplit::printRow(const char* name, const std::vector<Sample>& whole, co
         totals.push_back(sample.total);
         processor.push_back(sample.processor);
     }
-    std::printf("%-22s %8.2f %8.2f %8.2f |", name, percentile(totals, 0.5), percentile(totals, 0.95),
+    const double median = percentile(totals, 0.5);
+    const double ratio = bareMedian > 0.0 ? median / bareMedian : 0.0;
+    std::printf("%-22s %8.2f %8.2f %8.2f %8.2f |", name, median, ratio, percentile(totals, 0.95),
                 percentile(processor, 0.5));
     for (int step = 0; step < StepCount; ++step) {
         std::vector<double> values;

@@ -29,9 +29,12 @@ public:
     Sample gameFrame(float t, int code, bool split);
 
     static void printHeader();
-    // Median and 95th percentile of the whole frames, their median processor time, and the median of each step of the
-    // split frames.
-    static void printRow(const char* name, const std::vector<Sample>& whole, const std::vector<Sample>& split);
+    // Median of the whole frames, that median over `bareMedian` (the bare frame's median of the same run), the 95th
+    // percentile, the median processor time, and the median of each step of the split frames.
+    static void printRow(const char* name, const std::vector<Sample>& whole, const std::vector<Sample>& split,
+                         double bareMedian);
+    // The median whole-frame time of the samples.
+    static double medianTotal(const std::vector<Sample>& whole);
 
 private:
     GLFWwindow* window = nullptr;

@@ -122,6 +122,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < frames; ++i)
         bare.push_back(split.bareFrame());
 
+    // Every scenario is also given as a multiple of the bare frame of this run, which takes out much of the machine.
+    const double bareMedian = FrameSplit::medianTotal(bare);
     std::vector<double> peaks;
     std::vector<double> residents;
     auto scenario = [&](const char* name, const char* pictureName) {
@@ -133,7 +135,7 @@ int main(int argc, char** argv)
             whole.push_back(gameFrame(false));
             byPass.push_back(gameFrame(true));
         }
-        FrameSplit::printRow(name, whole, byPass);
+        FrameSplit::printRow(name, whole, byPass, bareMedian);
         peaks.push_back(ProcessFigures::peakResidentMegabytes());
         residents.push_back(ProcessFigures::residentMegabytes());
         if (!picturePrefix.empty()) {
@@ -143,7 +145,7 @@ int main(int argc, char** argv)
     };
 
     FrameSplit::printHeader();
-    FrameSplit::printRow("bare clear and swap", bare, bare);
+    FrameSplit::printRow("bare clear and swap", bare, bare, bareMedian);
 
     const double loadedPeak = ProcessFigures::peakResidentMegabytes();
     aim(world, kStartEye, kStartYaw, 0.0f);

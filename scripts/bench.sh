@@ -85,8 +85,9 @@ cd "$root/data"
 
 # ---- frames ----------------------------------------------------------------------------------------------------
 echo
-echo "== Frames at 1280 by 720: milliseconds, $frames frames per row (median and 95th percentile of whole frames,"
-echo "   their processor time over all threads, then the median of each step with the GPU waited for after it)"
+echo "== Frames at 1280 by 720: milliseconds, $frames frames per row (median of whole frames and that median over the"
+echo "   bare frame's, the 95th percentile, their processor time over all threads, then the median of each step with the"
+echo "   GPU waited for after it)"
 "$build/bench_frames" "$frames" | grep -v -e '^loading' -e '^Loaded' || true
 
 # ---- start-up --------------------------------------------------------------------------------------------------
@@ -121,10 +122,14 @@ awk -F'\t' '
             printf "%-40s %-20s %10.1f %12.1f\n", order["steps", i], category[key], m, middle(resident[key])
             byKind[category[key]] += m
         }
-        printf "%-40s %-20s %10.1f\n", "total to the first frame shown", "", median("steps" SUBSEP "total")
+        total = median("steps" SUBSEP "total")
+        printf "%-40s %-20s %10.1f\n", "total to the first frame shown", "", total
         print ""
         printf "%-40s %10s\n", "by kind", "ms"
         for (k in byKind) printf "%-40s %10.1f\n", k, byKind[k]
+        # The window kind (windowing library, window and context, GLEW, DevIL) is the floor every start stands on.
+        if (byKind["window"] > 0)
+            printf "%-40s %10.2f\n", "total over the window kind (x window)", total / byKind["window"]
         print ""
         printf "%-40s %10s\n", "the game'"'"'s own loadScene, in one piece", "ms"
         for (i = 1; i <= count["whole"]; ++i) {
