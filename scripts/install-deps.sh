@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing and testing KELVOSHARD need; quiet and quick when all are present.
-#   --test      also what the test suite needs (virtual display, window tools, clang for fuzzing, package tools)
+#   --test      also what the test suite needs (virtual display, window tools, sox, clang for fuzzing, package tools)
 #   --package   also what building the Debian package needs (scripts/package.sh)
 set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
   libglfw3-dev libglew-dev libglm-dev libdevil-dev libassimp-dev libfreetype-dev
+  libopenal-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 # cpack's DEB generator finds the libraries to depend on with dpkg-shlibdeps (dpkg-dev) and file.
 package_tools=(dpkg-dev file)
 if [ "${1:-}" = "--test" ]; then
-  packages+=(xvfb xauth libgl1-mesa-dri x11-utils xdotool imagemagick clang libclang-rt-14-dev "${package_tools[@]}")
+  packages+=(xvfb xauth libgl1-mesa-dri x11-utils xdotool imagemagick sox clang libclang-rt-14-dev "${package_tools[@]}")
 elif [ "${1:-}" = "--package" ]; then
   packages+=("${package_tools[@]}")
 fi

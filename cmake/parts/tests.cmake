@@ -28,4 +28,6 @@ list(APPEND KELVO_GTESTS
   tests/test_world_frame_rate.cpp
   tests/test_data_files.cpp
   tests/test_hostile_data.cpp
+  tests/test_audio.cpp
+  tests/test_sound_files.cpp
 )

@@ -1,4 +1,4 @@
-// gen_data: writes every picture, map and model of the game's data tree from fixed seeds.
+// gen_data: writes every picture, map, model and sound of the game's data tree from fixed seeds.
 // Usage: gen_data [output data directory] [--preview directory] [--icons directory]
 
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "tools/datagen/Pictures.h"
 #include "tools/datagen/Scenery.h"
 #include "tools/datagen/Showcase.h"
+#include "tools/datagen/Sounds.h"
 #include "tools/datagen/Terrain.h"
 #include "tools/datagen/UnitTextures.h"
 
@@ -152,6 +153,10 @@ int main(int argc, char** argv)
     const Image icon = makeIcon();
     for (int size : {48, 64, 128, 256})
         icon.resized(size, size).save(iconDir + "/kelvoshard-" + std::to_string(size) + ".png", 4);
+
+    std::printf("sounds:\n");
+    makeDirectory(dataDir + "/" + kSoundFolder);
+    writeSounds(dataDir + "/" + kSoundFolder);
 
     if (!previewDir.empty()) {
         terrain.savePreview(previewDir + "/terrain.png");

@@ -1,0 +1,12 @@
+# audio/: battle sounds through OpenAL, read from WAV files with libsndfile; nothing of it is in game/.
+find_package(OpenAL REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+list(APPEND KELVO_SOURCES
+  audio/SoundFile.cpp
+  audio/SoundHost.cpp
+  audio/EventSounds.cpp
+  audio/VoicePool.cpp
+  audio/SoundOutput.cpp
+  audio/BattleSound.cpp
+)
