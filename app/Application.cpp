@@ -7,6 +7,7 @@
 #include <IL/il.h>
 
 #include "app/LoadingSteps.h"
+#include "audio/BattleSound.h"
 
 Application::Application(ScreenSize* screenSize) : screen(screenSize)
 {
@@ -57,4 +58,7 @@ void Application::run()
         glfwSwapBuffers(window);
         glfwPollEvents();
     } while (glfwGetKey(window, GLFW_KEY_ESCAPE) != GLFW_PRESS && glfwWindowShouldClose(window) == 0);
+    // The sound device is closed so that it stops at once and a recording backend finishes its file.
+    if (sound != nullptr)
+        sound->close();
 }

@@ -9,6 +9,7 @@ struct GLFWwindow;
 class World;
 class Renderer;
 class BaseInterface;
+class BattleSound;
 class Shaderprogram;
 
 // The outermost object: owns the window, the World and the Renderer, and runs the main loop.
@@ -18,6 +19,8 @@ public:
     World* world = nullptr;
     Renderer* renderer = nullptr;
     ScreenSize* screen = nullptr;
+    // Null until scene setup has run; silent where the machine has no sound output.
+    BattleSound* sound = nullptr;
     // The picture program built by the last loadInterfaceLayout; also handed to the World once it exists.
     Shaderprogram* interfaceShader = nullptr;
 

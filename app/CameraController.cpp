@@ -44,7 +44,7 @@ const CommandKey kCommandKeys[] = {
     {GLFW_KEY_F, WireframeCode},        {GLFW_KEY_F3, WireframeCode},
     {GLFW_KEY_F4, SamplingCode},        {GLFW_KEY_F5, MipmapCode},
     {GLFW_KEY_F6, GodModeCode},         {GLFW_KEY_F8, CullingCode},
-    {GLFW_KEY_F9, F9Code},
+    {GLFW_KEY_F9, F9Code},              {GLFW_KEY_M, SoundCode},
 };
 // clang-format on
 

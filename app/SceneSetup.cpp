@@ -10,6 +10,7 @@
 #include "app/DataPath.h"
 #include "app/LoadingSteps.h"
 #include "app/World.h"
+#include "audio/BattleSound.h"
 #include "render/BackfaceCelShader.h"
 #include "render/CelShadedGameObject.h"
 #include "render/GameObject.h"
@@ -138,6 +139,9 @@ void Application::loadScene()
     loadAssetConfig(directory, "\\base\\assetconfig.txt");
     world->loadUnitConfig(directory);
     LoadingSteps::done("unit file", "configuration files");
+
+    sound = new BattleSound(directory, SoundHost::system());
+    LoadingSteps::done("sound", "sounds");
 }
 
 void Application::frame()
@@ -145,5 +149,7 @@ void Application::frame()
     if (world == nullptr || renderer == nullptr)
         return;
     world->update();
+    if (sound != nullptr && world->camera != nullptr)
+        sound->frame(world->events, *world->camera, world->soundOn);
     renderer->drawFrame(world);
 }

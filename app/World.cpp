@@ -210,6 +210,10 @@ void World::carryOut(int code)
         godMode = !godMode;
         if (overlay != nullptr)
             overlay->godModeText = godMode ? "on" : "off";
+    } else if (code == SoundCode) {
+        soundOn = !soundOn;
+        std::printf("sound: %s\n", soundOn ? "on" : "off");
+        std::fflush(stdout);
     } else if (code == CullingCode) {
         if (frustumCulling) {
             frustumCulling = false;

@@ -88,6 +88,8 @@ public:
     GameObject* spinningObject = nullptr;
     float spinPhase = 0.0f;
     bool matchRunning = false;
+    // Whether the battle is heard; M switches it and says so on standard output.
+    bool soundOn = true;
 
     // What happened in the current frame, in order; emptied when a frame starts (scriptedFrame and update).
     MatchEvents events;

@@ -22,6 +22,8 @@ bool EventSounds::soundOf(const MatchEvent& event, SoundCue& cue)
     cue.positional = true;
     switch (event.kind) {
     case MatchEventKind::CardPlayed:
+    case MatchEventKind::Spawned:
+        // A unit put down in god mode sounds as its card would.
         if (!isCardKind(event.unitKind))
             return false;
         cue.sound = kCardSounds[event.unitKind];

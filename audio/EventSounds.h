@@ -13,7 +13,7 @@ public:
     static constexpr float samePlace = 1.0f;
 
     // The sound of one event; false for events that make none (the ancient's death, told by AncientFell instead,
-    // and cards of kinds without a sound).
+    // and cards or spawns of kinds without a sound).
     static bool soundOf(const MatchEvent& event, SoundCue& cue);
 
     // This frame's cues in event order, never two of one sound at one place. The list is reused by the next call.

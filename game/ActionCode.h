@@ -33,6 +33,8 @@ enum ActionCode : int {
     CullingCode = 38,
     // F9: does nothing.
     F9Code = 39,
+    // M: all sound off or on.
+    SoundCode = 40,
     // No key this frame.
     NoCode = 5000,
 };

@@ -316,7 +316,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{GLFW_KEY_KP_5, 25}, CommandCase{GLFW_KEY_Y, 5}, CommandCase{GLFW_KEY_U, 6},
                       CommandCase{GLFW_KEY_F1, 31}, CommandCase{GLFW_KEY_F2, 32}, CommandCase{GLFW_KEY_F, 33},
                       CommandCase{GLFW_KEY_F3, 33}, CommandCase{GLFW_KEY_F4, 34}, CommandCase{GLFW_KEY_F5, 35},
-                      CommandCase{GLFW_KEY_F6, 36}, CommandCase{GLFW_KEY_F8, 38}, CommandCase{GLFW_KEY_F9, 39}));
+                      CommandCase{GLFW_KEY_F6, 36}, CommandCase{GLFW_KEY_F8, 38}, CommandCase{GLFW_KEY_F9, 39},
+                      CommandCase{GLFW_KEY_M, 40}));
 
 struct FrameCase {
     const char* name;

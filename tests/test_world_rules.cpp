@@ -696,6 +696,19 @@ TEST_F(WorldRules, SwitchKeysFlipTheirFlags)
     EXPECT_TRUE(world.showOverlay);
 }
 
+TEST_F(WorldRules, TheSoundKeySwitchesSoundOffAndOnAndSaysSo)
+{
+    EXPECT_TRUE(world.soundOn);
+    testing::internal::CaptureStdout();
+    world.carryOut(40);
+    const bool afterFirst = world.soundOn;
+    world.carryOut(40);
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "sound: off\nsound: on\n");
+    EXPECT_FALSE(afterFirst);
+    EXPECT_TRUE(world.soundOn);
+}
+
 TEST_F(WorldRules, ManyMatchesLeaveNoFallenUnitsBehind)
 {
     world.godMode = true;

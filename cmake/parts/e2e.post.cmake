@@ -18,6 +18,7 @@ if(KELVO_TESTS)
     win=300
     clear=150
     fight=200
+    sound=240
   )
 
   # The close box needs a WM_DELETE_WINDOW request, which xdotool cannot send without a window manager.

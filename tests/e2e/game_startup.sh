@@ -56,6 +56,14 @@ e2e_check "the frame bar shows its picture (the data set must be complete)" "$fr
 e2e_stop_game 20
 e2e_expect_status 0
 
+# Start-up prints its one line and nothing else, whether or not the machine has a sound output.
+if printf 'loading Heightmap\n' | cmp -s - "$E2E_OUT"; then
+    e2e_pass "standard output is exactly 'loading Heightmap'"
+else
+    e2e_fail "standard output is not exactly 'loading Heightmap': $(head -c 300 "$E2E_OUT")"
+fi
+e2e_no_output_matching "$E2E_ERR" '.' "standard error is empty"
+
 # What start-up printed: no shader compile or link log, no missing shader source, model or layout file.
 for stream in "$E2E_OUT" "$E2E_ERR"; do
     e2e_no_output_matching "$stream" 'error|ERROR' "no error in $(basename "$stream")"
