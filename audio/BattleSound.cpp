@@ -74,6 +74,16 @@ void BattleSound::frame(const MatchEvents& events, glm::vec3 eye, glm::vec3 forw
         output->play(start.voice, start.cue);
 }
 
+int BattleSound::voicesSounding() const
+{
+    int sounding = 0;
+    for (int voice = 0; output != nullptr && voice < output->voiceCount(); ++voice) {
+        if (output->playing(voice))
+            ++sounding;
+    }
+    return sounding;
+}
+
 void BattleSound::close()
 {
     delete output;

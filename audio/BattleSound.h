@@ -29,6 +29,8 @@ public:
     bool active() const { return output != nullptr; }
     // Sounds that were read and handed to the output.
     int soundsLoaded() const { return loaded; }
+    // Voices still sounding (0 without an output).
+    int voicesSounding() const;
 
     // The listener follows the camera; `on` false stops every voice and starts none.
     void frame(const MatchEvents& events, const Camera& camera, bool on);

@@ -3,17 +3,21 @@
 // backend, which writes what it plays to a file) how the game loads and plays its sounds.
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include "app/Camera.h"
+#include "app/Frustum.h"
 #include "audio/BattleSound.h"
 #include "audio/EventSounds.h"
 #include "audio/SoundFile.h"
@@ -466,6 +470,67 @@ TEST_F(WaveBackend, AMissingOrBrokenSoundFileIsNamedOnceAndTheOthersPlayOn)
     sound.frame({event(MatchEventKind::Strike, 0), event(MatchEventKind::Heal, 2), event(MatchEventKind::Death, 0)},
                 glm::vec3(10.0f, 2.0f, 35.0f), glm::vec3(0.0f, 0.0f, -1.0f), glm::vec3(0.0f, 1.0f, 0.0f), true);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// The square root of each channel's summed squares: its whole energy, however long the silence around the sound.
+struct Channels {
+    double left = 0.0;
+    double right = 0.0;
+};
+
+Channels channelLevels(const std::string& path)
+{
+    SF_INFO info = {};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    EXPECT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
+    Channels levels;
+    if (file == nullptr)
+        return levels;
+    EXPECT_EQ(info.channels, 2);
+    std::vector<float> frames(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels), 0.0f);
+    const sf_count_t read = sf_readf_float(file, frames.data(), info.frames);
+    sf_close(file);
+    for (sf_count_t i = 0; i < read && info.channels == 2; ++i) {
+        levels.left += static_cast<double>(frames[static_cast<size_t>(2 * i)]) * frames[static_cast<size_t>(2 * i)];
+        levels.right +=
+            static_cast<double>(frames[static_cast<size_t>(2 * i + 1)]) * frames[static_cast<size_t>(2 * i + 1)];
+    }
+    levels.left = std::sqrt(levels.left);
+    levels.right = std::sqrt(levels.right);
+    return levels;
+}
+
+// Plays one strike at `where`, heard by a camera at `eye` looking at `target`, and returns the recording's levels.
+Channels recordStrike(const std::string& recording, glm::vec3 eye, glm::vec3 target, glm::vec3 where)
+{
+    BattleSound sound(KELVO_SOURCE_DIR "/data", SoundHost::system());
+    EXPECT_TRUE(sound.active());
+    Camera camera(eye, target, glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 4.0f / 3.0f, 0.1f, 100.0f);
+    sound.frame({event(MatchEventKind::Strike, 0, where)}, camera, true);
+    EXPECT_EQ(sound.voicesSounding(), 1);
+    // The backend mixes in real time: wait until the strike has been played out, for at most a minute.
+    for (int tries = 0; tries < 600 && sound.voicesSounding() > 0; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(sound.voicesSounding(), 0);
+    sound.close();
+    delete camera.frustum;
+    return channelLevels(recording);
+}
+
+TEST_F(WaveBackend, TheCameraHearsWhereAStrikeHappensAndHowFarAway)
+{
+    const glm::vec3 eye(50.0f, 5.0f, 50.0f);
+    const glm::vec3 ahead(50.0f, 5.0f, 40.0f);
+    const glm::vec3 behind(50.0f, 5.0f, 60.0f);
+    // Ten units along +x: on the right of a camera looking along -z, on the left of one looking along +z.
+    const Channels right = recordStrike(recording, eye, ahead, eye + glm::vec3(10.0f, 0.0f, 0.0f));
+    const Channels turned = recordStrike(recording, eye, behind, eye + glm::vec3(10.0f, 0.0f, 0.0f));
+    const Channels far = recordStrike(recording, eye, ahead, eye + glm::vec3(100.0f, 0.0f, 0.0f));
+
+    EXPECT_GT(right.right, 2.0 * right.left) << right.left << " " << right.right;
+    EXPECT_GT(turned.left, 2.0 * turned.right) << turned.left << " " << turned.right;
+    // Five times the reference distance away: a fifth of the level, by the inverse-distance law.
+    EXPECT_NEAR(far.right / right.right, 0.2, 0.05) << far.right << " " << right.right;
 }
 
 }  // namespace
