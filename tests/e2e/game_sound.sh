@@ -60,7 +60,8 @@ level() {
     [ "$to" -gt "$from" ] || { echo "0 0"; return; }
     tail -c +$((from + 1)) "$RECORDING" | head -c $((to - from)) |
         sox -V1 -t raw -e floating-point -b 32 -c 2 -r $RATE - -n stat 2>&1 |
-        awk '/^RMS +amplitude/ { r = $3 } /^Maximum amplitude/ { p = $3 } /^Minimum amplitude/ { m = -$3 }
+        awk 'function size(v) { return v < 0 ? -v : v }
+             /^RMS +amplitude/ { r = $3 } /^Maximum amplitude/ { p = size($3) } /^Minimum amplitude/ { m = size($3) }
              END { printf "%f %f\n", r, (p > m ? p : m) }'
 }
 
