@@ -36,6 +36,19 @@ glm::mat4 BaseGameObject::restMatrix(glm::vec3 offsetPosition) const
     return glm::translate(glm::mat4(1.0f), offsetPosition) * transform;
 }
 
+void BaseGameObject::placeAtRest(std::vector<Model*>* partList, glm::vec3 startPosition, glm::mat4 baseTransform,
+                                 const glm::vec3 offsets[2], glm::mat4 partMatrices[2])
+{
+    parts = partList;
+    position = startPosition;
+    transform = baseTransform;
+    model = restMatrix(position);
+    const size_t partCount = parts != nullptr ? parts->size() : 0;
+    for (size_t piece = 0; piece < 2; ++piece)
+        if (partCount >= piece + 2)
+            partMatrices[piece] = restMatrix(position + offsets[piece]);
+}
+
 void BaseGameObject::partMvps(const glm::mat4& viewProjection, const glm::mat4 partMatrices[2], glm::mat4 mvps[2]) const
 {
     const int count = parts != nullptr ? static_cast<int>(parts->size()) : 0;

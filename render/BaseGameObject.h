@@ -34,6 +34,10 @@ public:
 protected:
     // T(offsetPosition) x transform: where a piece rests before any pose.
     glm::mat4 restMatrix(glm::vec3 offsetPosition) const;
+    // What every constructor does: takes the parts, position and transform, rests the body at the position and each
+    // piece the list holds at the position plus its offset (a missing piece keeps its matrix).
+    void placeAtRest(std::vector<Model*>* partList, glm::vec3 startPosition, glm::mat4 baseTransform,
+                     const glm::vec3 offsets[2], glm::mat4 partMatrices[2]);
     // viewProjection x each drawn piece's part matrix, once per draw for both the outline and the lit pass.
     void partMvps(const glm::mat4& viewProjection, const glm::mat4 partMatrices[2], glm::mat4 mvps[2]) const;
     // Draws the parts in order; before each piece, mvpLocation receives its entry of partMvps.

@@ -18,15 +18,7 @@ CelShadedGameObject::CelShadedGameObject(std::vector<Model*>* partList, glm::vec
                                          glm::mat4 baseTransform)
     : shader(program), outlineShader(outlineProgram), diffuse(diffuseMap), specular(specularMap)
 {
-    parts = partList;
-    position = startPosition;
-    transform = baseTransform;
-    model = restMatrix(position);
-    const size_t partCount = parts != nullptr ? parts->size() : 0;
-    if (partCount >= 2)
-        partMatrices[0] = restMatrix(position + partOffsets[0]);
-    if (partCount >= 3)
-        partMatrices[1] = restMatrix(position + partOffsets[1]);
+    placeAtRest(partList, startPosition, baseTransform, partOffsets, partMatrices);
 }
 
 void CelShadedGameObject::draw(Camera* camera)

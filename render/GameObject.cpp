@@ -13,15 +13,8 @@ GameObject::GameObject(std::vector<Model*>* partList, glm::vec3 startPosition, S
                        Texture* diffuseMap, Texture* specularMap, glm::mat4 baseTransform)
     : shader(program), diffuse(diffuseMap), specular(specularMap)
 {
-    parts = partList;
-    position = startPosition;
-    transform = baseTransform;
-    model = restMatrix(position);
-    const size_t partCount = parts != nullptr ? parts->size() : 0;
-    if (partCount >= 2)
-        partMatrices[0] = restMatrix(position + part1Offset);
-    if (partCount >= 3)
-        partMatrices[1] = restMatrix(position + part2Offset);
+    const glm::vec3 offsets[2] = {part1Offset, part2Offset};
+    placeAtRest(partList, startPosition, baseTransform, offsets, partMatrices);
 }
 
 void GameObject::draw(Camera* camera)

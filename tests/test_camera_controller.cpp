@@ -20,26 +20,11 @@
 #include "app/Frustum.h"
 #include "app/InputSource.h"
 #include "app/ScreenSize.h"
+#include "tests/support/NearValues.h"
 
 namespace {
 
 constexpr float kTolerance = 1e-4f;
-
-void expectVec3Near(const glm::vec3& actual, const glm::vec3& expected, float tolerance = kTolerance)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-void expectMat4Near(const glm::mat4& actual, const glm::mat4& expected, float tolerance = kTolerance)
-{
-    for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 4; ++r) {
-            EXPECT_NEAR(actual[c][r], expected[c][r], tolerance) << "column " << c << " row " << r;
-        }
-    }
-}
 
 // One frame of window input. Held keys read PRESS every time; a tapped key behaves like a sticky key
 // that was pressed and released: PRESS on the first read, RELEASE afterwards.

@@ -12,6 +12,7 @@
 #include "render/GameObject.h"
 #include "render/Shaderprogram.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/NearValues.h"
 #include "tests/support/SceneFixtures.h"
 
 using namespace scene_fixtures;
@@ -30,20 +31,6 @@ glm::vec3 apply(const glm::mat4& m, glm::vec3 point)
     return glm::vec3(p) / p.w;
 }
 
-void expectNear(glm::vec3 actual, glm::vec3 expected, const std::string& what)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f) << what;
-}
-
-void expectEqualMatrices(const glm::mat4& actual, const glm::mat4& expected, const std::string& what)
-{
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            EXPECT_NEAR(actual[c][r], expected[c][r], 1e-4f) << what << " [" << c << "][" << r << "]";
-}
-
 // Constructors and poses touch no GL: these tests run without a context, with placeholder models.
 std::vector<Model*>* placeholderParts(int count)
 {
@@ -53,26 +40,28 @@ std::vector<Model*>* placeholderParts(int count)
 TEST(DrawableMatrices, GameObjectPiecesRestAtTheirOffsets)
 {
     GameObject object(placeholderParts(3), glm::vec3(10.0f, 0.0f, 5.0f), nullptr, nullptr, nullptr, glm::mat4(1.0f));
-    expectNear(origin(object.model), glm::vec3(10.0f, 0.0f, 5.0f), "body");
-    expectNear(origin(object.partMatrices[0]), glm::vec3(10.3f, 0.5f, 5.0f), "part 1");
-    expectNear(origin(object.partMatrices[1]), glm::vec3(9.0f, 0.5f, 5.0f), "part 2");
+    expectVec3Near(origin(object.model), glm::vec3(10.0f, 0.0f, 5.0f), 1e-5f, "body");
+    expectVec3Near(origin(object.partMatrices[0]), glm::vec3(10.3f, 0.5f, 5.0f), 1e-5f, "part 1");
+    expectVec3Near(origin(object.partMatrices[1]), glm::vec3(9.0f, 0.5f, 5.0f), 1e-5f, "part 2");
 }
 
 TEST(DrawableMatrices, CelShadedPiecesRestAtTheirOffsets)
 {
     CelShadedGameObject object(placeholderParts(3), glm::vec3(0.0f), nullptr, nullptr, nullptr, nullptr,
                                glm::mat4(1.0f));
-    expectNear(origin(object.partMatrices[0]), glm::vec3(0.9f, 0.5f, 0.2f), "part 1");
-    expectNear(origin(object.partMatrices[1]), glm::vec3(-0.7f, 0.0f, 0.6f), "part 2");
+    expectVec3Near(origin(object.partMatrices[0]), glm::vec3(0.9f, 0.5f, 0.2f), 1e-5f, "part 1");
+    expectVec3Near(origin(object.partMatrices[1]), glm::vec3(-0.7f, 0.0f, 0.6f), 1e-5f, "part 2");
 }
 
 TEST(DrawableMatrices, TransformActsInEachPiecesOwnSpace)
 {
     const glm::mat4 doubled = glm::scale(glm::mat4(1.0f), glm::vec3(2.0f));
     GameObject object(placeholderParts(3), glm::vec3(10.0f, 0.0f, 5.0f), nullptr, nullptr, nullptr, doubled);
-    expectNear(apply(object.model, glm::vec3(1.0f, 0.0f, 0.0f)), glm::vec3(12.0f, 0.0f, 5.0f), "body");
-    expectNear(apply(object.partMatrices[0], glm::vec3(1.0f, 0.0f, 0.0f)), glm::vec3(12.3f, 0.5f, 5.0f), "part 1");
-    expectNear(apply(object.partMatrices[1], glm::vec3(0.0f, 1.0f, 0.0f)), glm::vec3(9.0f, 2.5f, 5.0f), "part 2");
+    expectVec3Near(apply(object.model, glm::vec3(1.0f, 0.0f, 0.0f)), glm::vec3(12.0f, 0.0f, 5.0f), 1e-5f, "body");
+    expectVec3Near(apply(object.partMatrices[0], glm::vec3(1.0f, 0.0f, 0.0f)), glm::vec3(12.3f, 0.5f, 5.0f), 1e-5f,
+                   "part 1");
+    expectVec3Near(apply(object.partMatrices[1], glm::vec3(0.0f, 1.0f, 0.0f)), glm::vec3(9.0f, 2.5f, 5.0f), 1e-5f,
+                   "part 2");
 }
 
 // Only pieces that exist get a matrix; the others stay all zero.
@@ -109,7 +98,7 @@ TEST(DrawableMatrices, SetPositionMovesOnlyTheBody)
     const glm::mat4 second = object.partMatrices[1];
     object.setPosition(glm::vec3(-2.0f, 3.0f, 4.0f));
     EXPECT_EQ(object.position, glm::vec3(-2.0f, 3.0f, 4.0f));
-    expectNear(origin(object.model), glm::vec3(-2.0f, 3.0f, 4.0f), "body");
+    expectVec3Near(origin(object.model), glm::vec3(-2.0f, 3.0f, 4.0f), 1e-5f, "body");
     EXPECT_EQ(object.partMatrices[0], first);
     EXPECT_EQ(object.partMatrices[1], second);
 }
@@ -122,7 +111,7 @@ TEST(DrawableMatrices, RotationZeroIsThePlacedBody)
     object.setRotation(0.0f);
     const glm::mat4 rotated = object.model;
     object.setPosition(object.position);
-    expectEqualMatrices(rotated, object.model, "rotation 0");
+    expectMat4Near(rotated, object.model, 1e-4f, "rotation 0");
 }
 
 TEST(DrawableMatrices, RotationTurnsAboutTheXAxisInPlace)
@@ -131,8 +120,9 @@ TEST(DrawableMatrices, RotationTurnsAboutTheXAxisInPlace)
     const glm::mat4 firstPiece = object.partMatrices[0];
     object.setRotation(glm::radians(90.0f));
     // Counter-clockwise looking down +x: up turns to +z.
-    expectNear(apply(object.model, glm::vec3(0.0f, 1.0f, 0.0f)), glm::vec3(4.0f, 5.0f, 7.0f), "turned up vector");
-    expectNear(origin(object.model), glm::vec3(4.0f, 5.0f, 6.0f), "pivot");
+    expectVec3Near(apply(object.model, glm::vec3(0.0f, 1.0f, 0.0f)), glm::vec3(4.0f, 5.0f, 7.0f), 1e-5f,
+                   "turned up vector");
+    expectVec3Near(origin(object.model), glm::vec3(4.0f, 5.0f, 6.0f), 1e-5f, "pivot");
     EXPECT_EQ(object.position, glm::vec3(4.0f, 5.0f, 6.0f));
     EXPECT_EQ(object.partMatrices[0], firstPiece);
 }
@@ -146,16 +136,17 @@ TEST(DrawableMatrices, PoseTurnsThePieceWithTheBodysHeading)
 
     // A quarter turn about y takes the offset (0.9, 0.5, 0.2) to (0.2, 0.5, -0.9).
     object.setPart1Pose(glm::vec3(0.0f), glm::mat4(1.0f), heading);
-    expectNear(origin(object.partMatrices[0]), glm::vec3(10.2f, 0.5f, 4.1f), "turned rest place");
+    expectVec3Near(origin(object.partMatrices[0]), glm::vec3(10.2f, 0.5f, 4.1f), 1e-5f, "turned rest place");
 
     // The displacement moves the piece in the body's turned frame; the piece's rotation acts on its own points first.
     object.setPart1Pose(glm::vec3(0.0f, 1.0f, 0.1f), tilt, heading);
-    expectNear(origin(object.partMatrices[0]), glm::vec3(10.3f, 1.5f, 4.1f), "displaced");
-    expectNear(apply(object.partMatrices[0], glm::vec3(1.0f, 0.0f, 0.0f)), glm::vec3(10.3f, 2.5f, 4.1f), "tilted tip");
+    expectVec3Near(origin(object.partMatrices[0]), glm::vec3(10.3f, 1.5f, 4.1f), 1e-5f, "displaced");
+    expectVec3Near(apply(object.partMatrices[0], glm::vec3(1.0f, 0.0f, 0.0f)), glm::vec3(10.3f, 2.5f, 4.1f), 1e-5f,
+                   "tilted tip");
 
     object.setPart2Pose(glm::vec3(0.0f), glm::mat4(1.0f), heading);
-    expectNear(origin(object.partMatrices[1]), glm::vec3(10.6f, 0.0f, 5.7f), "second piece");
-    expectNear(origin(object.model), glm::vec3(10.0f, 0.0f, 5.0f), "body unchanged");
+    expectVec3Near(origin(object.partMatrices[1]), glm::vec3(10.6f, 0.0f, 5.7f), 1e-5f, "second piece");
+    expectVec3Near(origin(object.model), glm::vec3(10.0f, 0.0f, 5.0f), 1e-5f, "body unchanged");
 }
 
 // Drawing: what reaches the GL, read back from the program and the texture units.
@@ -283,9 +274,9 @@ TEST_F(DrawableDrawing, LitPassUploadsBodyMatricesAndLastPieceMvp)
     object.draw(camera);
 
     const GLuint program = lit->program;
-    expectEqualMatrices(uniformMatrix(program, lit->locations[Shaderprogram::MvpMatrix]),
-                        camera->viewProjection * object.partMatrices[1], "MVP after the last piece");
-    expectEqualMatrices(uniformMatrix(program, lit->locations[Shaderprogram::ModelMatrix]), object.model, "model");
+    expectMat4Near(uniformMatrix(program, lit->locations[Shaderprogram::MvpMatrix]),
+                   camera->viewProjection * object.partMatrices[1], 1e-4f, "MVP after the last piece");
+    expectMat4Near(uniformMatrix(program, lit->locations[Shaderprogram::ModelMatrix]), object.model, 1e-4f, "model");
     glm::mat3 invTModel(0.0f);
     glGetUniformfv(program, lit->locations[Shaderprogram::InvTModelMatrix], glm::value_ptr(invTModel));
     const glm::mat3 expected = glm::mat3(glm::transpose(glm::inverse(object.model)));
@@ -314,8 +305,8 @@ TEST_F(DrawableDrawing, SingleBodyKeepsItsOwnMvp)
     auto* parts = new std::vector<Model*>{trianglesModel(1)};
     GameObject object(parts, glm::vec3(3.0f, -1.0f, 2.0f), lit, diffuse, specular, glm::mat4(1.0f));
     object.draw(camera);
-    expectEqualMatrices(uniformMatrix(lit->program, lit->locations[Shaderprogram::MvpMatrix]),
-                        camera->viewProjection * object.model, "MVP");
+    expectMat4Near(uniformMatrix(lit->program, lit->locations[Shaderprogram::MvpMatrix]),
+                   camera->viewProjection * object.model, 1e-4f, "MVP");
 }
 
 TEST_F(DrawableDrawing, OutlinePassUploadsColourWidthAndPieceMvp)
@@ -325,16 +316,16 @@ TEST_F(DrawableDrawing, OutlinePassUploadsColourWidthAndPieceMvp)
     object.setPart1Pose(glm::vec3(0.0f, 0.3f, 0.0f), glm::mat4(1.0f), glm::mat4(1.0f));
     object.draw(camera);
 
-    expectEqualMatrices(uniformMatrix(outline->program, outline->mvpLocation),
-                        camera->viewProjection * object.partMatrices[0], "outline MVP after the piece");
+    expectMat4Near(uniformMatrix(outline->program, outline->mvpLocation),
+                   camera->viewProjection * object.partMatrices[0], 1e-4f, "outline MVP after the piece");
     glm::vec3 colour(1.0f);
     glGetUniformfv(outline->program, outline->backFaceColorLocation, glm::value_ptr(colour));
     EXPECT_EQ(colour, glm::vec3(0.0f));
     float width = 0.0f;
     glGetUniformfv(outline->program, outline->offsetSizeBackfaceLocation, &width);
     EXPECT_FLOAT_EQ(width, 0.1f);
-    expectEqualMatrices(uniformMatrix(lit->program, lit->locations[Shaderprogram::MvpMatrix]),
-                        camera->viewProjection * object.partMatrices[0], "lit MVP after the piece");
+    expectMat4Near(uniformMatrix(lit->program, lit->locations[Shaderprogram::MvpMatrix]),
+                   camera->viewProjection * object.partMatrices[0], 1e-4f, "lit MVP after the piece");
 }
 
 TEST_F(DrawableDrawing, MissingTexturesBindNothing)

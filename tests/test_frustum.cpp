@@ -8,17 +8,11 @@
 
 #include "app/Frustum.h"
 #include "app/Plane.h"
+#include "tests/support/NearValues.h"
 
 namespace {
 
 constexpr float kTolerance = 1e-4f;
-
-void expectVec3Near(const glm::vec3& actual, const glm::vec3& expected, float tolerance = kTolerance)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 // The camera's view at start-up: eye at z 5 looking down -z.
 class StartView : public ::testing::Test {

@@ -16,6 +16,7 @@
 #include "game/unit.h"
 #include "render/CelShadedGameObject.h"
 #include "render/Texture.h"
+#include "tests/support/UnitKinds.h"
 
 namespace {
 
@@ -41,22 +42,6 @@ std::ostream& operator<<(std::ostream& out, const Seen& seen)
 {
     return out << "{kind " << static_cast<int>(seen.kind) << ", team " << seen.team << ", unit kind " << seen.unitKind
                << "}";
-}
-
-UnitTemplate* makeKind(const std::string& name, int hitPoints, float range, int power, float cooldown,
-                       std::vector<Model*>* parts)
-{
-    UnitTemplate* kind = new UnitTemplate();
-    kind->name = name;
-    kind->hitPoints = hitPoints;
-    kind->acceleration = 4.0f;
-    kind->power = power;
-    kind->range = range;
-    kind->cooldown = cooldown;
-    kind->mass = 1;
-    kind->radius = 1.0f;
-    kind->parts = parts;
-    return kind;
 }
 
 class FrameEvents : public ::testing::Test {

@@ -16,6 +16,7 @@
 #include "render/Texture.h"
 #include "render/VertexBuffer.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/ShaderSources.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -69,20 +70,6 @@ const char* const flatFragment = "#version 330 core\n"
                                  "in vec3 shade;\n"
                                  "out vec4 color;\n"
                                  "void main() { color = vec4(shade, 1.0); }\n";
-
-const char* const pictureVertex = "#version 330 core\n"
-                                  "layout(location = 0) in vec2 position;\n"
-                                  "layout(location = 1) in vec2 uv;\n"
-                                  "uniform mat4 MVP;\n"
-                                  "out vec2 fragUv;\n"
-                                  "void main() { fragUv = uv; gl_Position = MVP * vec4(position, 0.0, 1.0); }\n";
-
-const char* const pictureFragment = "#version 330 core\n"
-                                    "struct Material { sampler2D diffuse; };\n"
-                                    "uniform Material material;\n"
-                                    "in vec2 fragUv;\n"
-                                    "out vec4 color;\n"
-                                    "void main() { color = texture(material.diffuse, fragUv); }\n";
 
 class RenderMeshTest : public GlTest {
 protected:

@@ -15,6 +15,7 @@
 #include "render/Shaderprogram.h"
 #include "render/ShadowMappingShader.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/ShaderSources.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -61,21 +62,6 @@ const char* const litFragment =
     "  color = vec4(base * (sunLight.ambientColor * sunLight.fAmbientIntensity + sunLight.diffuse * lit)\n"
     "      + shine, 1.0);\n"
     "}\n";
-
-// A screen picture program: only MVP and the diffuse sampler.
-const char* const pictureVertex = "#version 330 core\n"
-                                  "layout(location = 0) in vec2 position;\n"
-                                  "layout(location = 1) in vec2 uv;\n"
-                                  "uniform mat4 MVP;\n"
-                                  "out vec2 fragUv;\n"
-                                  "void main() { fragUv = uv; gl_Position = MVP * vec4(position, 0.0, 1.0); }\n";
-
-const char* const pictureFragment = "#version 330 core\n"
-                                    "struct Material { sampler2D diffuse; };\n"
-                                    "uniform Material material;\n"
-                                    "in vec2 fragUv;\n"
-                                    "out vec4 color;\n"
-                                    "void main() { color = texture(material.diffuse, fragUv); }\n";
 
 const char* const tessVertex = "#version 400 core\n"
                                "layout(location = 0) in vec3 position;\n"

@@ -29,6 +29,7 @@
 #include "render/Texture.h"
 #include "ui/BaseInterface.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UnitKinds.h"
 
 namespace {
 
@@ -51,22 +52,6 @@ public:
     std::set<int> tapped;
     double now = 0.0;
 };
-
-UnitTemplate* makeKind(const std::string& name, int hitPoints, float range, int power, float cooldown,
-                       std::vector<Model*>* parts)
-{
-    UnitTemplate* kind = new UnitTemplate();
-    kind->name = name;
-    kind->hitPoints = hitPoints;
-    kind->acceleration = 4.0f;
-    kind->power = power;
-    kind->range = range;
-    kind->cooldown = cooldown;
-    kind->mass = 1;
-    kind->radius = 1.0f;
-    kind->parts = parts;
-    return kind;
-}
 
 std::vector<int> nextRandomValues(unsigned seed, int count)
 {

@@ -1,0 +1,25 @@
+#pragma once
+
+// Unit kinds made in code for the rules tests, without the unit configuration file or any GL.
+
+#include <string>
+#include <vector>
+
+#include "game/UnitTemplate.h"
+
+// A kind with the given name and fighting numbers; acceleration 4, mass 1, radius 1, no textures or programs.
+inline UnitTemplate* makeKind(const std::string& name, int hitPoints, float range, int power, float cooldown,
+                              std::vector<Model*>* parts)
+{
+    UnitTemplate* kind = new UnitTemplate();
+    kind->name = name;
+    kind->hitPoints = hitPoints;
+    kind->acceleration = 4.0f;
+    kind->power = power;
+    kind->range = range;
+    kind->cooldown = cooldown;
+    kind->mass = 1;
+    kind->radius = 1.0f;
+    kind->parts = parts;
+    return kind;
+}
