@@ -21,7 +21,7 @@ constexpr float kQuarterTurn = 1.57f;
 // The overview jump: a fixed eye above the battlefield looking along +x and down.
 const glm::vec3 kOverviewPosition = design::overviewEye;
 const glm::vec3 kOverviewDirection(1.0f, 0.0f, 0.0f);
-constexpr float kOverviewHorizontalAngle = 7.85f;
+constexpr float kOverviewHorizontalAngle = design::overviewYaw;
 constexpr float kOverviewVerticalAngle = design::overviewPitch;
 // Seconds that must pass between two overview jumps.
 constexpr double kOverviewCooldown = 1.0;

@@ -26,6 +26,7 @@
 #include "app/ScreenSize.h"
 #include "app/World.h"
 #include "game/ActionCode.h"
+#include "game/DesignFacts.h"
 #include "bench/BattleScene.h"
 #include "bench/FrameSplit.h"
 #include "bench/ProcessFigures.h"
@@ -46,9 +47,6 @@ const float kFightZ = 50.0f;
 
 const glm::vec3 kStartEye(0.0f, 0.0f, 5.0f);
 const float kStartYaw = 3.14f;
-const glm::vec3 kOverviewEye(21.0f, 38.0f, 44.0f);
-const float kOverviewYaw = 7.85f;
-const float kOverviewPitch = -0.488f;
 
 // Points the camera as the camera controller does after turning and moving.
 void aim(World& world, glm::vec3 eye, float yaw, float pitch)
@@ -152,7 +150,7 @@ int main(int argc, char** argv)
     scenario("empty battlefield", "empty");
 
     world.startMatch();
-    aim(world, kOverviewEye, kOverviewYaw, kOverviewPitch);
+    aim(world, design::overviewEye, design::overviewYaw, design::overviewPitch);
     scenario("start of a match", "match");
 
     BattleScene::clear(world);

@@ -2,8 +2,9 @@
 
 #include <glm/glm.hpp>
 
-// Numbers of the game's design that the data generator (tools/datagen) draws to as well: it shapes the models, the
-// card pictures and the terrain around them, so each is written here once and both include it. Free of GL.
+// Numbers of the game's design that other programs build on as well: the data generator (tools/datagen) shapes the
+// models, the card pictures and the terrain around them, and the tools and benchmarks look at the battlefield the
+// way the game does. Each is written here once and everyone includes it. Free of GL.
 namespace design {
 
 // Where a unit's first and second hand pieces sit on its body at rest, in the body's model space.
@@ -22,8 +23,10 @@ constexpr glm::vec2 redSpawnCorner(60.0f, 50.0f);
 constexpr glm::vec2 blueSpawnCorner(30.0f, 80.0f);
 constexpr int spawnSpread = 10;
 
-// The overview X jumps to: an eye above the red side looking along +x, pitched down by this many radians.
+// The overview X jumps to: an eye above the red side looking along +x (the camera's yaw), pitched down by this many
+// radians.
 constexpr glm::vec3 overviewEye(21.0f, 38.0f, 44.0f);
+constexpr float overviewYaw = 7.85f;
 constexpr float overviewPitch = -0.488f;
 
 // Mana a card costs, by card kind: swordsman (melee), archer (ranged), cleric, brute.

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "app/DataPath.h"
+#include "game/DesignFacts.h"
 #include "render/Model.h"
 #include "render/ModelLoader.h"
 #include "render/Texture.h"
@@ -358,24 +359,22 @@ TEST_F(DataFiles, TheBattlefieldIsWalkableGroundInsideALandscape)
 {
     HeightGrid::Table grid = HeightGrid::read(dataPath("\\base\\Heightmap.bmp"));
     ASSERT_EQ(grid.size(), 256u);
-    const glm::vec2 redAncient(70.0f, 40.0f);
-    const glm::vec2 blueAncient(20.0f, 90.0f);
+    // The ground was drawn for the places where the game puts the ancients and the new units.
+    const glm::vec2 redAncient = design::redAncientPlace;
+    const glm::vec2 blueAncient = design::blueAncientPlace;
     // Units step from cell to cell: no step on their way may be more than a small stair.
     const float smallStair = 0.36f;
     EXPECT_LT(steepestStep(grid, redAncient, blueAncient), smallStair);
-    struct Area {
-        float x;
-        float z;
-    };
-    for (Area area : {Area{60.0f, 50.0f}, Area{30.0f, 80.0f}}) {
-        SCOPED_TRACE(testing::Message() << "spawn area at " << area.x << ", " << area.z);
-        for (float offset = 0.0f; offset <= 10.0f; offset += 0.5f) {
-            EXPECT_LT(steepestStep(grid, {area.x, area.z + offset}, {area.x + 10.0f, area.z + offset}), smallStair);
-            EXPECT_LT(steepestStep(grid, {area.x + offset, area.z}, {area.x + offset, area.z + 10.0f}), smallStair);
+    const float spread = static_cast<float>(design::spawnSpread);
+    for (glm::vec2 area : {design::redSpawnCorner, design::blueSpawnCorner}) {
+        SCOPED_TRACE(testing::Message() << "spawn area at " << area.x << ", " << area.y);
+        for (float offset = 0.0f; offset <= spread; offset += 0.5f) {
+            EXPECT_LT(steepestStep(grid, {area.x, area.y + offset}, {area.x + spread, area.y + offset}), smallStair);
+            EXPECT_LT(steepestStep(grid, {area.x + offset, area.y}, {area.x + offset, area.y + spread}), smallStair);
         }
         // From each spawn area straight to the enemy ancient.
-        EXPECT_LT(steepestStep(grid, {area.x + 5.0f, area.z + 5.0f}, area.x > 50.0f ? blueAncient : redAncient),
-                  smallStair);
+        const glm::vec2 enemyAncient = area == design::redSpawnCorner ? blueAncient : redAncient;
+        EXPECT_LT(steepestStep(grid, area + 0.5f * spread, enemyAncient), smallStair);
     }
     // The plain sits at a moderate height; the land around it rises into hills.
     for (glm::vec2 site : {redAncient, blueAncient, glm::vec2(45.0f, 65.0f)}) {
