@@ -40,8 +40,8 @@ field() {
 [ "$(basename "$deb")" = "kelvoshard_$(field Version)_amd64.deb" ] && e2e_pass "file named after version $(field Version)" ||
     e2e_fail "file name $(basename "$deb") for version $(field Version)"
 [ "$(field Section)" = "games" ] && e2e_pass "section games" || e2e_fail "section '$(field Section)'"
-# The libraries come from shlibdeps: the windowing, loader, picture and model libraries at least.
-for library in libglfw3 libglew libdevil libassimp libfreetype libstdc++6; do
+# The libraries come from shlibdeps: the windowing, loader, picture, model, font and sound libraries at least.
+for library in libglfw3 libglew libdevil libassimp libfreetype libopenal1 libsndfile1 libstdc++6; do
     if field Depends | grep -q "$library"; then
         e2e_pass "depends on $library"
     else
