@@ -82,13 +82,9 @@ Mesh meleeBody()
     legs(m, 0.2f, 0.8f, 0.15f);
     boots(m, 0.2f, 1.0f);
     // Tunic from the knees to the shoulders.
-    m.lathe({{0.5f, 0.46f, 0.38f},
-             {0.75f, 0.41f, 0.33f},
-             {0.95f, 0.36f, 0.28f},
-             {1.2f, 0.41f, 0.3f},
-             {1.42f, 0.45f, 0.31f},
-             {1.53f, 0.2f, 0.16f}},
-            8, cloth, true);
+    m.lathe(
+        {{0.5f, 0.46f, 0.38f}, {0.95f, 0.36f, 0.28f}, {1.2f, 0.41f, 0.3f}, {1.42f, 0.45f, 0.31f}, {1.53f, 0.2f, 0.16f}},
+        8, cloth, true);
     // Belt with a buckle; its ends lie inside the tunic.
     m.lathe({{0.9f, 0.38f, 0.3f}, {1.02f, 0.385f, 0.305f}}, 8, leather, false);
     m.box(glm::vec3(0.0f, 0.96f, 0.3f), glm::vec3(0.07f, 0.06f, 0.03f), trim);
@@ -278,13 +274,9 @@ Mesh clericBody()
     UvRect face = atlas::region(atlas::faceBox);
 
     // A long robe down to the ground.
-    m.lathe({{0.0f, 0.5f, 0.46f},
-             {0.35f, 0.45f, 0.41f},
-             {0.9f, 0.36f, 0.31f},
-             {1.2f, 0.34f, 0.28f},
-             {1.42f, 0.38f, 0.3f},
-             {1.52f, 0.18f, 0.15f}},
-            8, cloth, true);
+    m.lathe(
+        {{0.0f, 0.5f, 0.46f}, {0.9f, 0.36f, 0.31f}, {1.2f, 0.34f, 0.28f}, {1.42f, 0.38f, 0.3f}, {1.52f, 0.18f, 0.15f}},
+        8, cloth, true);
     m.lathe({{0.92f, 0.36f, 0.305f}, {1.02f, 0.355f, 0.3f}}, 8, trim, false);
     // A stole hanging down the front.
     for (float side : {-1.0f, 1.0f}) {
