@@ -18,7 +18,7 @@ BattleSound::BattleSound(const std::string& dataDirectory, const SoundHost::Prob
     playing.assign(static_cast<size_t>(output->voiceCount()), false);
 
     for (const SoundEntry& entry : kSoundTable) {
-        const std::string path = dataDirectory + nativePath(std::string("\\") + kSoundFolder + "\\" + entry.file);
+        const std::string path = dataDirectory + nativePath(soundDataPath(entry));
         const SoundFile file = SoundFile::read(path);
         if (!file.usable()) {
             std::printf("Sound %s could not be read: %s\n", path.c_str(), file.problem.c_str());

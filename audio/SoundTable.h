@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // Every sound of the game: the file the data generator writes and the game reads (in the folder below), and how
 // loud and how often the game plays it. Shared by the game, the data generator and the data checks.
 
@@ -63,4 +65,10 @@ inline constexpr SoundEntry kSoundTable[kSoundCount] = {
 inline constexpr const SoundEntry& soundEntry(SoundId id)
 {
     return kSoundTable[static_cast<int>(id)];
+}
+
+// The sound's data path, as the game's other data paths are written: "\Sound\heal.wav".
+inline std::string soundDataPath(const SoundEntry& entry)
+{
+    return std::string("\\") + kSoundFolder + "\\" + entry.file;
 }
