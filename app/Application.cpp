@@ -8,6 +8,8 @@
 
 #include "app/LoadingSteps.h"
 #include "audio/BattleSound.h"
+#include "app/World.h"
+#include "game/MatchRecorder.h"
 
 Application::Application(ScreenSize* screenSize) : screen(screenSize)
 {
@@ -61,4 +63,6 @@ void Application::run()
     // The sound device is closed so that it stops at once and a recording backend finishes its file.
     if (sound != nullptr)
         sound->close();
+    if (recorder != nullptr && world != nullptr)
+        recorder->finish(*world);
 }

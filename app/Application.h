@@ -10,6 +10,7 @@ class World;
 class Renderer;
 class BaseInterface;
 class BattleSound;
+class MatchRecorder;
 class Shaderprogram;
 
 // The outermost object: owns the window, the World and the Renderer, and runs the main loop.
@@ -23,6 +24,8 @@ public:
     BattleSound* sound = nullptr;
     // The picture program built by the last loadInterfaceLayout; also handed to the World once it exists.
     Shaderprogram* interfaceShader = nullptr;
+    // Set when KELVOSHARD_RECORD names a file to record the match into.
+    MatchRecorder* recorder = nullptr;
 
     explicit Application(ScreenSize* screen);
 
@@ -30,7 +33,7 @@ public:
     int initWindow();
     // Builds the whole scene; afterwards world and renderer are set.
     void loadScene();
-    // Runs frames until Escape or the close box.
+    // Runs frames until Escape or the close box, then ends the recording if there is one.
     void run();
     // One frame's game work between the clear and the swap: the World's update, then the Renderer's frame.
     void frame();

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include <GL/glew.h>
@@ -7,10 +8,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/Camera.h"
+#include "app/DataFiles.h"
 #include "app/DataPath.h"
 #include "app/LoadingSteps.h"
 #include "app/World.h"
 #include "audio/BattleSound.h"
+#include "game/MatchRecorder.h"
 #include "render/BackfaceCelShader.h"
 #include "render/CelShadedGameObject.h"
 #include "render/GameObject.h"
@@ -51,52 +54,52 @@ void Application::loadScene()
     };
     Shaderprogram* dirlight = new Shaderprogram();
     buildProgram(dirlight,
-                 {source("\\Shader\\dirlight.fragmentshader", GL_FRAGMENT_SHADER),
-                  source("\\Shader\\dirlight.vertexshader", GL_VERTEX_SHADER)});
+                 {source(DataFiles::litFragmentShader, GL_FRAGMENT_SHADER),
+                  source(DataFiles::litVertexShader, GL_VERTEX_SHADER)});
     BackfaceCelShader* outline = new BackfaceCelShader();
     buildProgram(outline,
-                 {source("\\Shader\\cellShading.fragmentshader", GL_FRAGMENT_SHADER),
-                  source("\\Shader\\cellShading.vertexshader", GL_VERTEX_SHADER)});
+                 {source(DataFiles::outlineFragmentShader, GL_FRAGMENT_SHADER),
+                  source(DataFiles::outlineVertexShader, GL_VERTEX_SHADER)});
     HeightMapShaderprogram* heightmapProgram = new HeightMapShaderprogram();
     buildProgram(heightmapProgram,
-                 {source("\\Shader\\Heightmap.fragmentshader", GL_FRAGMENT_SHADER),
-                  source("\\Shader\\Heightmap.vertexshader", GL_VERTEX_SHADER)});
+                 {source(DataFiles::heightmapFragmentShader, GL_FRAGMENT_SHADER),
+                  source(DataFiles::heightmapVertexShader, GL_VERTEX_SHADER)});
     HeightMapTesselationShader* tessellation = new HeightMapTesselationShader();
     buildProgram(tessellation,
-                 {source("\\Shader\\tesselation\\terrainTesselation.vs", GL_VERTEX_SHADER),
-                  source("\\Shader\\tesselation\\terrainTesselation.tcs", GL_TESS_CONTROL_SHADER),
-                  source("\\Shader\\tesselation\\terrainTesselation.tes", GL_TESS_EVALUATION_SHADER),
-                  source("\\Shader\\tesselation\\terrainTesselation.fs", GL_FRAGMENT_SHADER)});
+                 {source(DataFiles::tessellationVertexShader, GL_VERTEX_SHADER),
+                  source(DataFiles::tessellationControlShader, GL_TESS_CONTROL_SHADER),
+                  source(DataFiles::tessellationEvaluationShader, GL_TESS_EVALUATION_SHADER),
+                  source(DataFiles::tessellationFragmentShader, GL_FRAGMENT_SHADER)});
     LoadingSteps::done("scene: 4 programs", "shaders");
 
     // Grass is loaded twice on purpose: the terrain's second and third samplers are separate textures.
     std::vector<Texture*> terrainTextures;
-    terrainTextures.push_back(new Texture(directory + nativePath("\\Texture\\Stein.bmp")));
-    terrainTextures.push_back(new Texture(directory + nativePath("\\Texture\\Gras.bmp")));
-    terrainTextures.push_back(new Texture(directory + nativePath("\\Texture\\Gras.bmp")));
+    terrainTextures.push_back(new Texture(directory + nativePath(DataFiles::stonePicture)));
+    terrainTextures.push_back(new Texture(directory + nativePath(DataFiles::grassPicture)));
+    terrainTextures.push_back(new Texture(directory + nativePath(DataFiles::grassPicture)));
     LoadingSteps::done("scene: 3 ground pictures", "pictures");
 
     TesselatedTerrain* tesselatedTerrain =
-        new TesselatedTerrain(directory + nativePath("\\base\\test.png"), tessellation, terrainTextures,
+        new TesselatedTerrain(directory + nativePath(DataFiles::terrainHeights), tessellation, terrainTextures,
                               glm::vec3(0.0f, -11.5f, 0.0f), terrainScale(), screen);
     LoadingSteps::done("scene: tessellated terrain", "terrain");
     HeightMapTerrain* heightMapTerrain =
-        new HeightMapTerrain(directory + nativePath("\\base\\Heightmap.bmp"), heightmapProgram, terrainTextures,
+        new HeightMapTerrain(directory + nativePath(DataFiles::heightmap), heightmapProgram, terrainTextures,
                              glm::vec3(0.0f, -10.0f, 0.0f), terrainScale());
     LoadingSteps::done("scene: heightmap terrain mesh", "terrain");
 
-    Texture* treeTexture = new Texture(directory + nativePath("\\Texture\\baum.bmp"));
-    Texture* treeSpecular = new Texture(directory + nativePath("\\Texture\\baum spec.bmp"));
+    Texture* treeTexture = new Texture(directory + nativePath(DataFiles::treePicture));
+    Texture* treeSpecular = new Texture(directory + nativePath(DataFiles::treeSpecular));
     LoadingSteps::done("scene: 2 tree pictures", "pictures");
-    Model* treeModel = loadModel(directory + nativePath("\\Models\\tree.obj"));
-    Model* suzanneModel = loadModel(directory + nativePath("\\Models\\suzanne.obj"));
+    Model* treeModel = loadModel(directory + nativePath(DataFiles::treeModel));
+    Model* suzanneModel = loadModel(directory + nativePath(DataFiles::suzanneModel));
     LoadingSteps::done("scene: 2 models", "models");
-    Texture* footieTexture = new Texture(directory + nativePath("\\Texture\\footie red.bmp"));
-    Texture* footieSpecular = new Texture(directory + nativePath("\\Texture\\footie red spec.bmp"));
+    Texture* footieTexture = new Texture(directory + nativePath(DataFiles::footiePicture));
+    Texture* footieSpecular = new Texture(directory + nativePath(DataFiles::footieSpecular));
     LoadingSteps::done("scene: 2 footie pictures", "pictures");
-    Model* bodyModel = loadModel(directory + nativePath("\\Models\\basic unit.obj"));
-    Model* swordModel = loadModel(directory + nativePath("\\Models\\sword.obj"));
-    Model* shieldModel = loadModel(directory + nativePath("\\Models\\shield.obj"));
+    Model* bodyModel = loadModel(directory + nativePath(DataFiles::bodyModel));
+    Model* swordModel = loadModel(directory + nativePath(DataFiles::swordModel));
+    Model* shieldModel = loadModel(directory + nativePath(DataFiles::shieldModel));
     LoadingSteps::done("scene: 3 models", "models");
     std::vector<Model*>* footieParts = new std::vector<Model*>{bodyModel, swordModel, shieldModel};
     std::vector<Model*>* suzanneParts = new std::vector<Model*>{suzanneModel};
@@ -122,7 +125,7 @@ void Application::loadScene()
                                 45.0f, 4.0f / 3.0f, 0.1f, 100.0f);
     LoadingSteps::done("scene: objects and camera", "other");
 
-    std::vector<BaseInterface*> layout = loadInterfaceLayout(directory + nativePath("\\base\\Interface\\firsttry.txt"));
+    std::vector<BaseInterface*> layout = loadInterfaceLayout(directory + nativePath(DataFiles::layout));
     world->interfaceShader = interfaceShader;
     LoadingSteps::done("layout file: 1 program, pictures", "configuration files");
 
@@ -136,12 +139,16 @@ void Application::loadScene()
     glfwSetCursorPos(window, static_cast<double>(screen->width() / 2), static_cast<double>(screen->height() / 2));
     LoadingSteps::done("renderer: shadow program and map", "shaders");
 
-    loadAssetConfig(directory, "\\base\\assetconfig.txt");
+    loadAssetConfig(directory, DataFiles::assetConfig);
     world->loadUnitConfig(directory);
     LoadingSteps::done("unit file", "configuration files");
 
     sound = new BattleSound(directory, SoundHost::system());
     LoadingSteps::done("sound", "sounds");
+    // The match is recorded for kelvoshard-sim replay only when asked for.
+    const char* recordPath = std::getenv("KELVOSHARD_RECORD");
+    if (recordPath != nullptr && recordPath[0] != '\0')
+        recorder = MatchRecorder::attach(*world, recordPath).release();
 }
 
 void Application::frame()

@@ -12,6 +12,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/CameraController.h"
+#include "app/DataFiles.h"
 #include "app/DataPath.h"
 #include "app/LoadingSteps.h"
 #include "app/InputSource.h"
@@ -19,6 +20,7 @@
 #include "game/ActionCode.h"
 #include "game/Card.h"
 #include "game/DesignFacts.h"
+#include "game/MatchRecorder.h"
 #include "game/UnitConfig.h"
 #include "game/UnitTemplate.h"
 #include "game/projectile.h"
@@ -91,20 +93,20 @@ World::World(ScreenSize* screenSize) : screen(screenSize)
     initialiseRules();
 
     const std::string directory = workingDirectory();
-    loadHeightGrid(directory + "\\base\\Heightmap.bmp");
+    loadHeightGrid(directory + DataFiles::heightmap);
     gridScale = 2.0f;
     LoadingSteps::done("world: height grid", "height grid");
 
     redWinsTexture = new Texture();
-    redWinsTexture->load(directory + "\\Texture\\Red Wins.png");
+    redWinsTexture->load(directory + DataFiles::redWinsPicture);
     blueWinsTexture = new Texture();
-    blueWinsTexture->load(directory + "\\Texture\\Blue Wins.png");
+    blueWinsTexture->load(directory + DataFiles::blueWinsPicture);
     LoadingSteps::done("world: 2 win pictures", "pictures");
 
     Shaderprogram* textProgram = new Shaderprogram();
-    buildProgram(
-        textProgram,
-        {{directory + "\\Shader\\text.fs", GL_FRAGMENT_SHADER}, {directory + "\\Shader\\text.vs", GL_VERTEX_SHADER}});
+    buildProgram(textProgram,
+                 {{directory + DataFiles::textFragmentShader, GL_FRAGMENT_SHADER},
+                  {directory + DataFiles::textVertexShader, GL_VERTEX_SHADER}});
     LoadingSteps::done("world: text program", "shaders");
 
     overlay = new Text(textProgram, screen);
@@ -147,9 +149,13 @@ void World::scriptedFrame(float t, int code)
 void World::completeFrame(float t, float dt, int code)
 {
     events.clear();
+    if (recorder != nullptr)
+        recorder->frameStarts(t, code);
     carryOut(code);
     advance(dt);
     lastFrameTime = t;
+    if (recorder != nullptr)
+        recorder->frameEnded(*this);
 }
 
 float World::measureFrame(float t)
@@ -329,17 +335,18 @@ void World::declareWinner(int fallenTeam)
     Texture* picture = nullptr;
     int winner = 0;
     if (fallenTeam == kRedTeam) {
-        std::fputs("blue won", stdout);
         picture = blueWinsTexture;
         winner = kBlueTeam;
     } else if (fallenTeam == kBlueTeam) {
-        std::fputs("red won", stdout);
         picture = redWinsTexture;
         winner = kRedTeam;
     } else {
         return;
     }
-    std::fflush(stdout);
+    if (announcesWins) {
+        std::fputs(winner == kBlueTeam ? "blue won" : "red won", stdout);
+        std::fflush(stdout);
+    }
     events.push_back(MatchEvent{MatchEventKind::Victory, winner, -1, glm::vec3(0.0f)});
 
     clearHand(blueHand);
@@ -513,6 +520,25 @@ std::vector<InterfaceInterface*> World::interfaceElements()
     return elements;
 }
 
+void World::releaseAll()
+{
+    clearHand(redHand);
+    clearHand(blueHand);
+    for (unit* fighter : units)
+        reclaimUnit(fighter);
+    units.clear();
+    for (unit* fallen : graveyard)
+        reclaimUnit(fallen);
+    graveyard.clear();
+    for (projectile* shot : projectiles)
+        reclaimProjectile(shot);
+    projectiles.clear();
+    delete winScreen;
+    winScreen = nullptr;
+    delete cameraController;
+    cameraController = nullptr;
+}
+
 int World::templateCount() const
 {
     return unitTemplates != nullptr ? static_cast<int>(unitTemplates->size()) : 0;
@@ -546,11 +572,11 @@ void World::startMatch()
     const float blueX = static_cast<float>(screen->width() - blueCardInset);
     // Top card first: slots handSize down to 1, each one spacing above the next.
     for (int slot = handSize; slot >= 1; --slot) {
-        const int kind = std::rand() % cardKinds;
+        const int kind = random->next() % cardKinds;
         redHand.push_back(makeCard(kind, redCardX, static_cast<float>(slot) * static_cast<float>(cardSpacing)));
     }
     for (int slot = handSize; slot >= 1; --slot) {
-        const int kind = std::rand() % cardKinds;
+        const int kind = random->next() % cardKinds;
         blueHand.push_back(makeCard(kind, blueX, static_cast<float>(slot) * static_cast<float>(cardSpacing)));
     }
 
@@ -581,7 +607,7 @@ void World::dealCard(std::vector<Card*>& hand, float x)
     // Without a picture for every kind no card can be shown.
     if (static_cast<int>(cardTextures.size()) < cardKinds || static_cast<int>(cardCosts.size()) < cardKinds)
         return;
-    const int kind = std::rand() % cardKinds;
+    const int kind = random->next() % cardKinds;
     hand.push_back(makeCard(kind, x, static_cast<float>(cardSpacing)));
 }
 
@@ -649,7 +675,7 @@ void World::spawnKind(int kind, int team)
 
 unit* World::deploy(int kind, int team)
 {
-    unit* fighter = (*unitTemplates)[kind]->spawn(team);
+    unit* fighter = (*unitTemplates)[kind]->spawn(team, *random);
     fighter->kind = kind;
     return fighter;
 }
@@ -694,7 +720,7 @@ void World::setAssetTables(std::vector<Texture*> textureTable, std::vector<Textu
 
 void World::loadUnitConfig(const std::string& directory)
 {
-    unitTemplates = UnitConfig::load(directory + "\\base\\unitconfig.txt", models, textures, shaders);
+    unitTemplates = UnitConfig::load(directory + DataFiles::unitConfig, models, textures, shaders);
     if (unitTemplates == nullptr)
         unitTemplates = new std::vector<UnitTemplate*>();
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/MatchEvent.h"
+#include "game/RandomSource.h"
 #include "game/UnitGrid.h"
 #include "game/UnitIndex.h"
 #include "terrain/HeightGrid.h"
@@ -17,6 +18,7 @@ class CameraController;
 class GameObject;
 class InputSource;
 class InterfaceInterface;
+class MatchRecorder;
 class Model;
 class QuadMesh;
 class ScreenSize;
@@ -93,6 +95,12 @@ public:
 
     // What happened in the current frame, in order; emptied when a frame starts (scriptedFrame and update).
     MatchEvents events;
+    // Every random number of the rules (card kinds, spawn places) is drawn here.
+    RandomSource* random = &RandomSource::cLibrary();
+    // When set, told each frame's time and command and the frame's end; not owned.
+    MatchRecorder* recorder = nullptr;
+    // Whether a win is written to standard output ("red won"); front ends playing many matches leave it out.
+    bool announcesWins = true;
 
     // Units that left `units` but may still be some live unit's target; freed once no live unit points at them.
     std::vector<unit*> graveyard;
@@ -147,6 +155,10 @@ public:
 
     // Number of unit kinds read so far (0 before the unit configuration).
     int templateCount() const;
+
+    // Frees every card, unit, projectile, the win picture and the camera controller, for front ends that make a world
+    // per match; the world is not used afterwards. The game itself keeps its one world to the end.
+    void releaseAll();
 
 private:
     void initialiseRules();

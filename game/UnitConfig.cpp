@@ -309,19 +309,33 @@ std::vector<UnitTemplate*>* UnitConfig::load(const std::string& path, const std:
     if (!readDataFile(path, text)) {
         return templates;
     }
+    std::vector<std::string> problems;
+    *templates = build(text, models, textures, shaders, problems);
+    for (const std::string& problem : problems) {
+        std::cout << problem << "\n";
+    }
+    std::cout.flush();
+    return templates;
+}
+
+std::vector<UnitTemplate*> UnitConfig::build(const std::string& text, const std::vector<Model*>& models,
+                                             const std::vector<Texture*>& textures,
+                                             const std::vector<BaseShaderprogram*>& shaders,
+                                             std::vector<std::string>& problems)
+{
+    std::vector<UnitTemplate*> templates;
     UnitConfig config = parse(text);
     for (const DataProblem& problem : config.problems) {
-        std::cout << problem.message() << "\n";
+        problems.push_back(problem.message());
     }
     for (const Record& record : config.records) {
         DataProblem problem;
         UnitTemplate* kind = makeTemplate(record, models, textures, shaders, problem);
         if (kind != nullptr) {
-            templates->push_back(kind);
+            templates.push_back(kind);
         } else {
-            std::cout << problem.message() << "\n";
+            problems.push_back(problem.message());
         }
     }
-    std::cout.flush();
     return templates;
 }

@@ -60,6 +60,13 @@ public:
                                       const std::vector<Texture*>& textures,
                                       const std::vector<BaseShaderprogram*>& shaders, DataProblem& problem);
 
+    // The templates that could be built from the file's text, in file order, and every problem in the order load
+    // prints them (the records' own first, then those of resolving them against the tables).
+    static std::vector<UnitTemplate*> build(const std::string& text, const std::vector<Model*>& models,
+                                            const std::vector<Texture*>& textures,
+                                            const std::vector<BaseShaderprogram*>& shaders,
+                                            std::vector<std::string>& problems);
+
     // Reads the file at path (a data path, "\" separators allowed), prints each problem on its own line and returns
     // the templates that could be built, in file order. A file that cannot be opened gives an empty list silently.
     static std::vector<UnitTemplate*>* load(const std::string& path, const std::vector<Model*>& models,

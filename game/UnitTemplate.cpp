@@ -1,17 +1,21 @@
 #include "game/UnitTemplate.h"
 
-#include <cstdlib>
-
 #include <glm/glm.hpp>
 
 #include "game/DesignFacts.h"
+#include "game/RandomSource.h"
 #include "game/unit.h"
 
 unit* UnitTemplate::spawn(int team) const
 {
+    return spawn(team, RandomSource::cLibrary());
+}
+
+unit* UnitTemplate::spawn(int team, RandomSource& random) const
+{
     // The first random number decides z, the second x.
-    int a = std::rand();
-    int b = std::rand();
+    int a = random.next();
+    int b = random.next();
     glm::vec3 position(0.0f);
     Texture* diffuse = nullptr;
     Texture* specularMap = nullptr;

@@ -5,6 +5,7 @@
 
 class BackfaceCelShader;
 class Model;
+class RandomSource;
 class Shaderprogram;
 class Texture;
 class unit;
@@ -30,6 +31,9 @@ public:
     Shaderprogram* shader = nullptr;
     BackfaceCelShader* outlineShader = nullptr;
 
-    // A new unit of this kind at a random whole-number place in the team's spawn area (team 1 red, any other blue).
+    // A new unit of this kind at a random whole-number place in the team's spawn area (team 1 red, any other blue),
+    // from two draws of random.
+    unit* spawn(int team, RandomSource& random) const;
+    // The same with the C library's rand.
     unit* spawn(int team) const;
 };

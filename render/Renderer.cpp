@@ -6,6 +6,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/Camera.h"
+#include "app/DataFiles.h"
 #include "app/DataPath.h"
 #include "app/Frustum.h"
 #include "app/World.h"
@@ -58,8 +59,8 @@ Renderer::Renderer(std::vector<BaseGameObject*> sceneryObjects, std::vector<Inte
 
     shadowShader = new ShadowMappingShader();
     buildProgram(shadowShader,
-                 {{dataPath("\\Shader\\ShadowMapping.fragmentshader"), GL_FRAGMENT_SHADER},
-                  {dataPath("\\Shader\\ShadowMapping.vertexshader"), GL_VERTEX_SHADER}});
+                 {{dataPath(DataFiles::shadowFragmentShader), GL_FRAGMENT_SHADER},
+                  {dataPath(DataFiles::shadowVertexShader), GL_VERTEX_SHADER}});
 
     glGenFramebuffers(1, &shadowFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);

@@ -8,13 +8,14 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "app/DataFiles.h"
 #include "app/DataPath.h"
 #include "app/ScreenSize.h"
 #include "render/Shaderprogram.h"
 
 namespace {
 
-const char* const fontPath = "base\\fonts\\arial.ttf";
+const char* const fontPath = DataFiles::font;
 const FT_UInt glyphPixelHeight = 48;
 // Codes 0 to 127 get a glyph texture each.
 const int glyphCount = 128;

@@ -6,4 +6,9 @@ list(APPEND KELVO_SOURCES
   game/UnitConfig.cpp
   game/UnitIndex.cpp
   game/UnitGrid.cpp
+  game/RandomSource.cpp
+  game/SeededRandom.cpp
+  game/StateHash.cpp
+  game/MatchRecording.cpp
+  game/MatchRecorder.cpp
 )

@@ -1,0 +1,78 @@
+#include "game/MatchRecorder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/DataPath.h"
+#include "app/ScreenSize.h"
+#include "app/World.h"
+#include "game/MatchRecording.h"
+#include "game/StateHash.h"
+
+MatchRecorder::MatchRecorder(std::ostream& stream, RandomSource& randomSource, const World& world)
+    : out(&stream), source(&randomSource)
+{
+    writeHeader(world);
+}
+
+MatchRecorder::MatchRecorder(std::ofstream&& stream, RandomSource& randomSource, const World& world)
+    : file(std::move(stream)), out(&file), source(&randomSource)
+{
+    writeHeader(world);
+}
+
+void MatchRecorder::writeHeader(const World& world)
+{
+    const int width = world.screen != nullptr ? world.screen->width() : 0;
+    const int height = world.screen != nullptr ? world.screen->height() : 0;
+    *out << MatchRecording::headerLine() << '\n'
+         << MatchRecording::setupLine(StateHash::ofSetup(world)) << '\n'
+         << MatchRecording::screenLine(width, height) << '\n';
+}
+
+std::unique_ptr<MatchRecorder> MatchRecorder::attach(World& world, const std::string& path)
+{
+    std::ofstream file(nativePath(path), std::ios::binary | std::ios::trunc);
+    if (!file) {
+        std::fprintf(stderr, "Cannot write the recording \"%s\": %s\n", path.c_str(), std::strerror(errno));
+        return nullptr;
+    }
+    std::unique_ptr<MatchRecorder> recorder(new MatchRecorder(std::move(file), *world.random, world));
+    world.random = recorder.get();
+    world.recorder = recorder.get();
+    return recorder;
+}
+
+int MatchRecorder::next()
+{
+    const int value = source->next();
+    if (!finished)
+        *out << MatchRecording::drawLine(value) << '\n';
+    return value;
+}
+
+void MatchRecorder::frameStarts(float time, int code)
+{
+    if (finished)
+        return;
+    *out << MatchRecording::frameLine(time, code) << '\n';
+}
+
+void MatchRecorder::frameEnded(const World& world)
+{
+    if (finished)
+        return;
+    ++frameCount;
+    if (frameCount % MatchRecording::checkpointInterval == 0)
+        *out << MatchRecording::checkLine(frameCount, StateHash::ofRules(world)) << '\n';
+}
+
+void MatchRecorder::finish(const World& world)
+{
+    if (finished)
+        return;
+    *out << MatchRecording::endLine(frameCount, StateHash::ofRules(world)) << '\n';
+    out->flush();
+    finished = true;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "game/RandomSource.h"
+
+class World;
+
+// Writes a match to a recording (game/MatchRecording.h) while it is played. It stands between the world and the
+// world's random source, writing down every value drawn; the world tells it where frames start and end.
+class MatchRecorder : public RandomSource {
+public:
+    // Writes the header at once; values are drawn from source.
+    MatchRecorder(std::ostream& out, RandomSource& source, const World& world);
+
+    // A recorder writing to the file at path, linked into world (world.recorder and world.random); null, with one line
+    // on standard error naming the file, when the file cannot be written.
+    static std::unique_ptr<MatchRecorder> attach(World& world, const std::string& path);
+
+    int next() override;
+    void frameStarts(float time, int code);
+    // Every 60 frames, the state's hash.
+    void frameEnded(const World& world);
+    // The end line with the final hash, then the file is flushed; later frames are not written.
+    void finish(const World& world);
+
+    int frames() const { return frameCount; }
+
+private:
+    // Writes to the file it is given.
+    MatchRecorder(std::ofstream&& file, RandomSource& source, const World& world);
+    void writeHeader(const World& world);
+
+    std::ofstream file;
+    std::ostream* out = nullptr;
+    RandomSource* source = nullptr;
+    int frameCount = 0;
+    bool finished = false;
+};
