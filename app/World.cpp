@@ -544,15 +544,20 @@ int World::templateCount() const
     return unitTemplates != nullptr ? static_cast<int>(unitTemplates->size()) : 0;
 }
 
+std::string World::matchRefusal() const
+{
+    if (templateCount() <= ancientKind)
+        return "unitconfig.txt gave " + decimal(templateCount()) + " unit kinds, " + decimal(ancientKind + 1) +
+            " are needed";
+    if (static_cast<int>(cardTextures.size()) < cardKinds)
+        return "assetconfig.txt gave " + decimal(static_cast<int>(cardTextures.size())) + " card pictures, " +
+            decimal(cardKinds) + " are needed";
+    return std::string();
+}
+
 bool World::matchCanStart()
 {
-    std::string reason;
-    if (templateCount() <= ancientKind)
-        reason = "unitconfig.txt gave " + decimal(templateCount()) + " unit kinds, " + decimal(ancientKind + 1) +
-            " are needed";
-    else if (static_cast<int>(cardTextures.size()) < cardKinds)
-        reason = "assetconfig.txt gave " + decimal(static_cast<int>(cardTextures.size())) + " card pictures, " +
-            decimal(cardKinds) + " are needed";
+    const std::string reason = matchRefusal();
     if (reason.empty())
         return true;
     if (!matchRefusalReported) {

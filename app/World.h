@@ -155,6 +155,8 @@ public:
 
     // Number of unit kinds read so far (0 before the unit configuration).
     int templateCount() const;
+    // Why X cannot start a match (too few unit kinds or card pictures), or "" when it can.
+    std::string matchRefusal() const;
 
     // Frees every card, unit, projectile, the win picture and the camera controller, for front ends that make a world
     // per match; the world is not used afterwards. The game itself keeps its one world to the end.

@@ -38,3 +38,10 @@ enum ActionCode : int {
     // No key this frame.
     NoCode = 5000,
 };
+
+// Codes that change only how the scene is drawn (wireframe, texture sampling, mipmaps): the rules never see their
+// effect, and a world without GL skips them.
+inline bool changesOnlyPictures(int code)
+{
+    return code == WireframeCode || code == SamplingCode || code == MipmapCode;
+}

@@ -111,8 +111,8 @@ bool MatchRecording::parse(const std::string& fileName, const std::string& text,
     std::size_t start = 0;
     int lineNumber = 0;
     auto fail = [&](const std::string& what, const std::string& line) {
-        problem = fileName + " line " + std::to_string(lineNumber) + ": expected " + what + ", got \"" + shown(line) +
-            "\"";
+        problem =
+            fileName + " line " + std::to_string(lineNumber) + ": expected " + what + ", got \"" + shown(line) + "\"";
         return false;
     };
 
@@ -145,8 +145,7 @@ bool MatchRecording::parse(const std::string& fileName, const std::string& text,
         }
         if (lineNumber == 3) {
             if (field.size() != 3 || field[0] != "screen" || !readInt(field[1], recording.screenWidth) ||
-                !readInt(field[2], recording.screenHeight) || recording.screenWidth <= 0 ||
-                recording.screenHeight <= 0)
+                !readInt(field[2], recording.screenHeight) || recording.screenWidth <= 0 || recording.screenHeight <= 0)
                 return fail("\"screen WIDTH HEIGHT\"", line);
             continue;
         }
@@ -186,8 +185,8 @@ bool MatchRecording::parse(const std::string& fileName, const std::string& text,
         }
     }
     if (lineNumber < 3) {
-        problem = fileName + " line " + std::to_string(lineNumber + 1) +
-            ": the file ends before its header (\"" + headerLine() + "\", setup and screen lines)";
+        problem = fileName + " line " + std::to_string(lineNumber + 1) + ": the file ends before its header (\"" +
+            headerLine() + "\", setup and screen lines)";
         return false;
     }
     return true;

@@ -16,6 +16,7 @@ if(KELVO_TESTS)
     cards=200
     switches=200
     win=300
+    replay=300
     clear=150
     fight=200
     sound=240
@@ -37,6 +38,8 @@ if(KELVO_TESTS)
     set(extra_arguments "")
     if(name STREQUAL "quit")
       set(extra_arguments $<TARGET_FILE:close_request>)
+    elseif(name STREQUAL "replay")
+      set(extra_arguments $<TARGET_FILE:kelvoshard-sim>)
     endif()
     add_test(NAME e2e_game_${name}
       COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/game_${name}.sh $<TARGET_FILE:kelvoshard> ${extra_arguments})

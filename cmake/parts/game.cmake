@@ -11,4 +11,14 @@ list(APPEND KELVO_SOURCES
   game/StateHash.cpp
   game/MatchRecording.cpp
   game/MatchRecorder.cpp
+  game/PlayerView.cpp
+  game/PolicyRegistry.cpp
+)
+
+# game/policies/: the players policies choose action codes for, one per file pair. Each registers itself when the
+# program starts, so these objects are linked whole into every program that uses the library.
+list(APPEND KELVO_POLICIES
+  game/policies/IdlePolicy.cpp
+  game/policies/RandomPolicy.cpp
+  game/policies/GreedyPolicy.cpp
 )

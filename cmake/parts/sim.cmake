@@ -1,0 +1,10 @@
+# sim/: the headless front end of the rules: matches between policies, replays of recorded matches and the data
+# checker, built into build/kelvoshard-sim (see sim.post.cmake).
+list(APPEND KELVO_SOURCES
+  sim/RulesData.cpp
+  sim/MatchRunner.cpp
+  sim/MatchSummary.cpp
+  sim/MatchReplay.cpp
+  sim/DataCheck.cpp
+  sim/SimArguments.cpp
+)

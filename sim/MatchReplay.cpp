@@ -1,0 +1,119 @@
+#include "sim/MatchReplay.h"
+
+#include <string>
+#include <vector>
+
+#include "app/ScreenSize.h"
+#include "app/World.h"
+#include "game/ActionCode.h"
+#include "game/MatchRecording.h"
+#include "game/RandomSource.h"
+#include "game/StateHash.h"
+#include "sim/RulesData.h"
+
+namespace {
+
+const int kRedTeam = 1;
+const int kBlueTeam = 2;
+
+// Gives back the values a frame drew in the game, in order, and notes when the replay asks for other draws.
+class RecordedDraws : public RandomSource {
+public:
+    void startFrame(const std::vector<int>& values)
+    {
+        draws = &values;
+        used = 0;
+        overdrawn = false;
+    }
+    int next() override
+    {
+        if (draws == nullptr || used >= draws->size()) {
+            overdrawn = true;
+            return 0;
+        }
+        return (*draws)[used++];
+    }
+    // Whether the frame drew exactly the recorded values.
+    bool drewAll() const { return !overdrawn && draws != nullptr && used == draws->size(); }
+    std::size_t drawn() const { return overdrawn ? used + 1 : used; }
+
+private:
+    const std::vector<int>* draws = nullptr;
+    std::size_t used = 0;
+    bool overdrawn = false;
+};
+
+}  // namespace
+
+MatchReplay::Outcome MatchReplay::run(const MatchRecording& recording, const RulesData& data)
+{
+    Outcome outcome;
+    ScreenSize screen(recording.screenWidth, recording.screenHeight);
+    World world(&screen, World::NoLoading{});
+    data.prepare(world);
+    RecordedDraws draws;
+    world.random = &draws;
+    world.announcesWins = false;
+
+    const std::uint64_t setup = StateHash::ofSetup(world);
+    if (setup != recording.setupHash) {
+        outcome.problem = "the recording was made with other data (unit kinds, card pictures or height map): its setup "
+                          "hash is " +
+            StateHash::text(recording.setupHash) + ", this data gives " + StateHash::text(setup);
+        world.releaseAll();
+        return outcome;
+    }
+
+    auto diverged = [&outcome](int frame, const std::string& what) {
+        if (outcome.divergedAt == 0) {
+            outcome.divergedAt = frame;
+            outcome.problem = "diverged at frame " + std::to_string(frame) + ": " + what;
+        }
+    };
+
+    for (const MatchRecording::Frame& frame : recording.frames) {
+        const int number = outcome.frames + 1;
+        draws.startFrame(frame.draws);
+        // The rendering switches act on GL alone; there is none here, and the rules never see them.
+        world.scriptedFrame(frame.time, changesOnlyPictures(frame.code) ? NoCode : frame.code);
+        outcome.frames = number;
+
+        bool redWon = false;
+        bool blueWon = false;
+        for (const MatchEvent& event : world.events) {
+            if (event.kind == MatchEventKind::Victory) {
+                redWon = redWon || event.team == kRedTeam;
+                blueWon = blueWon || event.team == kBlueTeam;
+            }
+        }
+        if ((redWon || blueWon) && outcome.winner == 0 && outcome.divergedAt == 0)
+            outcome.winner = redWon && !blueWon ? kRedTeam : (blueWon && !redWon ? kBlueTeam : 0);
+
+        if (!draws.drewAll())
+            diverged(number,
+                     "the game drew " + std::to_string(frame.draws.size()) +
+                         " random numbers in this frame, the replay " + std::to_string(draws.drawn()));
+        if (frame.checked) {
+            const std::uint64_t hash = StateHash::ofRules(world);
+            if (hash != frame.hash)
+                diverged(number,
+                         "recorded hash " + StateHash::text(frame.hash) + ", replayed " + StateHash::text(hash));
+        }
+    }
+    outcome.finalHash = StateHash::ofRules(world);
+    if (recording.ended && outcome.finalHash != recording.endHash)
+        diverged(outcome.frames,
+                 "recorded final hash " + StateHash::text(recording.endHash) + ", replayed " +
+                     StateHash::text(outcome.finalHash));
+    world.releaseAll();
+
+    if (outcome.divergedAt != 0)
+        return outcome;
+    if (!recording.ended) {
+        outcome.problem = "the recording stops after frame " + std::to_string(outcome.frames) +
+            " without its end line: it was cut short, and the frames it holds replayed alike";
+        return outcome;
+    }
+    outcome.matches = true;
+    return outcome;
+}

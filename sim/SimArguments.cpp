@@ -1,0 +1,252 @@
+#include "sim/SimArguments.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "game/PolicyRegistry.h"
+
+namespace {
+
+const char* const kPlayUsage =
+    "usage: kelvoshard-sim play --red POLICY --blue POLICY [--matches N] [--seed S] [--jobs J] [--step SECONDS]\n"
+    "                           [--limit SECONDS] [--csv FILE] [--data DIR]\n";
+const char* const kReplayUsage = "usage: kelvoshard-sim replay FILE [--data DIR]\n";
+const char* const kCheckUsage = "usage: kelvoshard-sim check [DIR]\n";
+
+bool readCount(const std::string& text, long long low, long long high, long long& value)
+{
+    if (text.empty() || text[0] == '-' || text[0] == '+' || text.size() > 19)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long read = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || end != text.c_str() + text.size() || read < low || read > high)
+        return false;
+    value = read;
+    return true;
+}
+
+// Seconds as a decimal number or a fraction such as 1/60; finite and above 0.
+bool readSeconds(const std::string& text, double& value)
+{
+    const std::size_t slash = text.find('/');
+    const std::string top = text.substr(0, slash);
+    if (top.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    double read = std::strtod(top.c_str(), &end);
+    if (errno != 0 || end != top.c_str() + top.size())
+        return false;
+    if (slash != std::string::npos) {
+        const std::string bottom = text.substr(slash + 1);
+        if (bottom.empty())
+            return false;
+        const double divisor = std::strtod(bottom.c_str(), &end);
+        if (errno != 0 || end != bottom.c_str() + bottom.size() || !(divisor > 0.0))
+            return false;
+        read /= divisor;
+    }
+    if (!std::isfinite(read) || !(read > 0.0))
+        return false;
+    value = read;
+    return true;
+}
+
+std::string policyNames()
+{
+    std::string names;
+    for (const PolicyRegistry::Listing& listing : PolicyRegistry::all())
+        names += (names.empty() ? "" : ", ") + listing.name;
+    return names;
+}
+
+void parsePlay(const std::vector<std::string>& words, SimArguments& arguments)
+{
+    bool red = false;
+    bool blue = false;
+    for (std::size_t i = 0; i < words.size() && arguments.error.empty(); ++i) {
+        const std::string& option = words[i];
+        if (option == "--help" || option == "-h") {
+            arguments.command = SimArguments::Command::Help;
+            return;
+        }
+        if (i + 1 >= words.size()) {
+            arguments.error = option.rfind("--", 0) == 0 ? option + " needs a value" : "unexpected \"" + option + "\"";
+            return;
+        }
+        const std::string& value = words[++i];
+        long long number = 0;
+        if (option == "--red" || option == "--blue") {
+            if (!PolicyRegistry::create(value, 0))
+                arguments.error = "no policy \"" + value + "\" (there are: " + policyNames() + ")";
+            (option == "--red" ? arguments.settings.red : arguments.settings.blue) = value;
+            (option == "--red" ? red : blue) = true;
+        } else if (option == "--matches") {
+            if (readCount(value, 1, 100000000, number))
+                arguments.matches = static_cast<int>(number);
+            else
+                arguments.error = "--matches needs a whole number from 1, got \"" + value + "\"";
+        } else if (option == "--seed") {
+            if (readCount(value, 0, LLONG_MAX, number))
+                arguments.seed = static_cast<std::uint64_t>(number);
+            else
+                arguments.error = "--seed needs a whole number from 0, got \"" + value + "\"";
+        } else if (option == "--jobs") {
+            if (readCount(value, 1, 1024, number))
+                arguments.jobs = static_cast<int>(number);
+            else
+                arguments.error = "--jobs needs a whole number from 1 to 1024, got \"" + value + "\"";
+        } else if (option == "--step") {
+            if (!readSeconds(value, arguments.settings.step) || arguments.settings.step > 1.0)
+                arguments.error =
+                    "--step needs seconds above 0 and at most 1 (such as 0.02 or 1/60), got \"" + value + "\"";
+        } else if (option == "--limit") {
+            if (!readSeconds(value, arguments.settings.limit) || arguments.settings.limit > 1e6)
+                arguments.error = "--limit needs seconds above 0 and at most 1000000, got \"" + value + "\"";
+        } else if (option == "--csv") {
+            arguments.csvPath = value;
+        } else if (option == "--data") {
+            arguments.dataDirectory = value;
+        } else {
+            arguments.error = "unknown option \"" + option + "\"";
+        }
+    }
+    if (arguments.error.empty() && (!red || !blue))
+        arguments.error = std::string("play needs ") + (!red ? "--red POLICY" : "--blue POLICY");
+}
+
+void parseReplay(const std::vector<std::string>& words, SimArguments& arguments)
+{
+    for (std::size_t i = 0; i < words.size() && arguments.error.empty(); ++i) {
+        const std::string& word = words[i];
+        if (word == "--help" || word == "-h") {
+            arguments.command = SimArguments::Command::Help;
+            return;
+        }
+        if (word == "--data") {
+            if (i + 1 >= words.size())
+                arguments.error = "--data needs a value";
+            else
+                arguments.dataDirectory = words[++i];
+        } else if (word.rfind("--", 0) == 0) {
+            arguments.error = "unknown option \"" + word + "\"";
+        } else if (arguments.recordingPath.empty()) {
+            arguments.recordingPath = word;
+        } else {
+            arguments.error = "replay takes one FILE, got \"" + word + "\" as well";
+        }
+    }
+    if (arguments.error.empty() && arguments.recordingPath.empty())
+        arguments.error = "replay needs the FILE of a recording";
+}
+
+void parseCheck(const std::vector<std::string>& words, SimArguments& arguments)
+{
+    bool directory = false;
+    for (const std::string& word : words) {
+        if (word == "--help" || word == "-h") {
+            arguments.command = SimArguments::Command::Help;
+            return;
+        }
+        if (word.rfind("--", 0) == 0) {
+            arguments.error = "unknown option \"" + word + "\"";
+            return;
+        }
+        if (directory) {
+            arguments.error = "check takes one DIR, got \"" + word + "\" as well";
+            return;
+        }
+        arguments.dataDirectory = word;
+        directory = true;
+    }
+}
+
+}  // namespace
+
+SimArguments SimArguments::parse(int argc, const char* const* argv)
+{
+    SimArguments arguments;
+    std::vector<std::string> words;
+    for (int i = 2; i < argc; ++i)
+        words.emplace_back(argv[i]);
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "--help" || command == "-h" || command == "help") {
+        arguments.command = Command::Help;
+        if (!words.empty())
+            arguments.topic = words[0];
+        return arguments;
+    }
+    arguments.topic = command;
+    if (command == "play") {
+        arguments.command = Command::Play;
+        parsePlay(words, arguments);
+    } else if (command == "replay") {
+        arguments.command = Command::Replay;
+        parseReplay(words, arguments);
+    } else if (command == "check") {
+        arguments.command = Command::Check;
+        parseCheck(words, arguments);
+    } else {
+        arguments.topic.clear();
+        arguments.error = command.empty() ? "no subcommand given" : "unknown subcommand \"" + command + "\"";
+    }
+    return arguments;
+}
+
+std::string SimArguments::usage(const std::string& topic)
+{
+    if (topic == "play")
+        return kPlayUsage;
+    if (topic == "replay")
+        return kReplayUsage;
+    if (topic == "check")
+        return kCheckUsage;
+    // One "usage:" for all of them, the later lines aligned under the first.
+    std::string all =
+        std::string(kPlayUsage) + kReplayUsage + kCheckUsage + "usage: kelvoshard-sim [SUBCOMMAND] --help\n";
+    for (std::size_t at = all.find("\nusage: "); at != std::string::npos; at = all.find("\nusage: ", at + 1))
+        all.replace(at + 1, 6, "      ");
+    return all;
+}
+
+std::string SimArguments::help(const std::string& topic)
+{
+    std::string text = usage(topic);
+    if (topic.empty()) {
+        text += "\nThe rules of KELVOSHARD without a window, as fast as the processor allows.\n"
+                "  play    plays matches between two policies and prints a table of the results\n"
+                "  replay  replays a match the game recorded with KELVOSHARD_RECORD=FILE and checks it bit for bit\n"
+                "  check   reads every data file the game reads and reports every problem\n"
+                "Wrong arguments give the usage and exit status 2.\n";
+    } else if (topic == "play") {
+        text += "\nPlays matches of the real rules: the start command, then in each frame one team's policy (red in\n"
+                "even frames, blue in odd ones) chooses the frame's command, until an ancient falls or the limit.\n"
+                "  --red, --blue POLICY  the players:\n";
+        for (const PolicyRegistry::Listing& listing : PolicyRegistry::all())
+            text += "                        " + listing.name + ": " + listing.summary + "\n";
+        text += "  --matches N           matches to play (100)\n"
+                "  --seed S              match i plays with seed S + i (1); the same seed plays the same match\n"
+                "  --jobs J              threads (one per processor); results do not depend on J\n"
+                "  --step SECONDS        the frame time, a number or a fraction (1/60)\n"
+                "  --limit SECONDS       game time after which a match is a draw (600)\n"
+                "  --csv FILE            one row per match: match,seed,winner,seconds,frames,red_cards,blue_cards,\n"
+                "                        red_alive,blue_alive (winner red, blue or none)\n"
+                "  --data DIR            the data tree (the working directory)\n"
+                "A progress bar shows on a terminal. Exit status 0, or 1 when the data lets no match start.\n";
+    } else if (topic == "replay") {
+        text += "\nReplays a recording (KELVOSHARD_RECORD=FILE kelvoshard) with the data in DIR (the working\n"
+                "directory) and prints the winner (red, blue or none), the frames and the final state hash.\n"
+                "Exit status 0 when every recorded hash matches; 1 naming the first frame where the replay\n"
+                "diverged, or saying why the file cannot be replayed.\n";
+    } else if (topic == "check") {
+        text += "\nReads every data file the game reads from DIR (the working directory): the asset, unit and\n"
+                "layout files, the height maps, and every picture, model, shader and font they or the game name.\n"
+                "Prints every problem as file, line and what was expected, then a summary line.\n"
+                "Exit status 0 when there is no problem, 1 otherwise.\n";
+    }
+    return text;
+}

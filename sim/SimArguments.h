@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sim/MatchRunner.h"
+
+// The command line of kelvoshard-sim: a subcommand (play, replay, check) and its options, or a request for help.
+class SimArguments {
+public:
+    enum class Command { Help, Play, Replay, Check };
+
+    Command command = Command::Help;
+    // For Help: "" for the whole program, or the subcommand asked about.
+    std::string topic;
+    // Set when the arguments are wrong: one line saying why (the caller adds the usage and exits with 2).
+    std::string error;
+
+    // play
+    MatchRunner::Settings settings;
+    int matches = 100;
+    std::uint64_t seed = 1;
+    // 0: one per processor.
+    int jobs = 0;
+    std::string csvPath;
+    // play and replay: the data tree (the working directory by default); check: the tree to check.
+    std::string dataDirectory = ".";
+    // replay
+    std::string recordingPath;
+
+    static SimArguments parse(int argc, const char* const* argv);
+    // The usage lines of a subcommand, or of all of them for "".
+    static std::string usage(const std::string& topic);
+    // The usage and what every option means.
+    static std::string help(const std::string& topic);
+};

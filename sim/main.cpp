@@ -1,0 +1,158 @@
+// kelvoshard-sim: the rules of the game without a window (see SimArguments::help).
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <IL/il.h>
+#include <unistd.h>
+
+#include "app/ScreenSize.h"
+#include "app/World.h"
+#include "game/MatchRecording.h"
+#include "game/StateHash.h"
+#include "game/UnitTemplate.h"
+#include "sim/DataCheck.h"
+#include "sim/MatchReplay.h"
+#include "sim/MatchRunner.h"
+#include "sim/MatchSummary.h"
+#include "sim/RulesData.h"
+#include "sim/SimArguments.h"
+
+namespace {
+
+const int kUsageStatus = 2;
+const int kBarWidth = 40;
+
+const char* winnerName(int winner)
+{
+    return winner == 1 ? "red" : (winner == 2 ? "blue" : "none");
+}
+
+int play(const SimArguments& arguments)
+{
+    const std::unique_ptr<RulesData> data = RulesData::load(arguments.dataDirectory);
+    for (const std::string& problem : data->problems)
+        std::fprintf(stderr, "%s\n", problem.c_str());
+    {
+        ScreenSize screen(1280, 720);
+        World world(&screen, World::NoLoading{});
+        data->prepare(world);
+        const std::string refusal = world.matchRefusal();
+        world.releaseAll();
+        if (!refusal.empty()) {
+            std::fprintf(stderr, "kelvoshard-sim: Cannot start a match with the data in %s: %s\n",
+                         arguments.dataDirectory.c_str(), refusal.c_str());
+            return 1;
+        }
+    }
+
+    std::ofstream csv;
+    if (!arguments.csvPath.empty()) {
+        csv.open(arguments.csvPath, std::ios::binary | std::ios::trunc);
+        if (!csv) {
+            std::fprintf(stderr, "kelvoshard-sim: cannot write %s\n", arguments.csvPath.c_str());
+            return 1;
+        }
+    }
+
+    const int processors = static_cast<int>(std::thread::hardware_concurrency());
+    const int jobs = arguments.jobs > 0 ? arguments.jobs : (processors > 0 ? processors : 1);
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    const int matches = arguments.matches;
+    auto progress = [matches](int finished) {
+        const int filled = matches > 0 ? finished * kBarWidth / matches : kBarWidth;
+        std::fprintf(stderr, "\r[%s%s] %d/%d", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                     std::string(static_cast<std::size_t>(kBarWidth - filled), '.').c_str(), finished, matches);
+        std::fflush(stderr);
+    };
+
+    const MatchRunner runner(*data, arguments.settings);
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<MatchRunner::Result> results =
+        runner.playMany(matches, arguments.seed, jobs, terminal ? MatchRunner::Progress(progress) : nullptr);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (terminal)
+        std::fprintf(stderr, "\r%*s\r", kBarWidth + 24, "");
+
+    std::vector<std::string> kindNames;
+    for (const UnitTemplate* kind : data->unitKinds())
+        kindNames.push_back(kind->name);
+    std::fputs(MatchSummary::table(results, arguments.settings, arguments.seed, kindNames).c_str(), stdout);
+    std::fputs("\n", stdout);
+    std::fputs(MatchSummary::speed(results, wall, jobs).c_str(), stdout);
+    if (csv.is_open()) {
+        csv << MatchSummary::csv(results);
+        csv.close();
+        if (!csv) {
+            std::fprintf(stderr, "kelvoshard-sim: cannot write %s\n", arguments.csvPath.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int replay(const SimArguments& arguments)
+{
+    std::ifstream file(arguments.recordingPath, std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "kelvoshard-sim: cannot open the recording %s\n", arguments.recordingPath.c_str());
+        return 1;
+    }
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    MatchRecording recording;
+    std::string problem;
+    if (!MatchRecording::parse(arguments.recordingPath, text, recording, problem)) {
+        std::fprintf(stderr, "kelvoshard-sim: %s\n", problem.c_str());
+        return 1;
+    }
+    const std::unique_ptr<RulesData> data = RulesData::load(arguments.dataDirectory);
+    const MatchReplay::Outcome outcome = MatchReplay::run(recording, *data);
+    std::printf("winner: %s\nframes: %d\nhash: %s\n", winnerName(outcome.winner), outcome.frames,
+                StateHash::text(outcome.finalHash).c_str());
+    if (!outcome.matches) {
+        std::printf("%s\n", outcome.problem.c_str());
+        return 1;
+    }
+    std::printf("every recorded hash matches\n");
+    return 0;
+}
+
+int check(const SimArguments& arguments)
+{
+    const DataCheck result = DataCheck::run(arguments.dataDirectory);
+    for (const std::string& problem : result.problems)
+        std::printf("%s\n", problem.c_str());
+    std::printf("%s\n", result.summary(arguments.dataDirectory).c_str());
+    return result.problems.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const SimArguments arguments = SimArguments::parse(argc, argv);
+    if (!arguments.error.empty()) {
+        std::fprintf(stderr, "kelvoshard-sim: %s\n%s", arguments.error.c_str(),
+                     SimArguments::usage(arguments.topic).c_str());
+        return kUsageStatus;
+    }
+    if (arguments.command == SimArguments::Command::Help) {
+        std::fputs(SimArguments::help(arguments.topic).c_str(), stdout);
+        return 0;
+    }
+    // Pictures are read through DevIL: the height map here, and every picture for check.
+    ilInit();
+    switch (arguments.command) {
+    case SimArguments::Command::Play:
+        return play(arguments);
+    case SimArguments::Command::Replay:
+        return replay(arguments);
+    case SimArguments::Command::Check:
+        return check(arguments);
+    case SimArguments::Command::Help:
+        break;
+    }
+    return 0;
+}
