@@ -119,6 +119,9 @@ bool MatchRecording::parse(const std::string& fileName, const std::string& text,
     while (start < text.size()) {
         ++lineNumber;
         const std::size_t feed = text.find('\n', start);
+        // A foreign file is named as such even when it holds no line feed at all; a header cut short is cut short.
+        if (feed == std::string::npos && lineNumber == 1 && headerLine().rfind(text, 0) != 0)
+            return fail("\"" + headerLine() + "\" (this is not a KELVOSHARD recording)", text);
         if (feed == std::string::npos) {
             problem = fileName + " line " + std::to_string(lineNumber) +
                 ": the file ends inside a line, so the recording was cut short";

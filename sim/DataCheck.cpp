@@ -124,13 +124,14 @@ DataCheck DataCheck::run(const std::string& directory)
     const std::unique_ptr<RulesData> rules = RulesData::load(directory);
     check.problems.insert(check.problems.end(), rules->problems.begin(), rules->problems.end());
     const std::string unitFile = fileNameOf(nativePath(DataFiles::unitConfig));
-    if (checker.readText(DataFiles::unitConfig, text)) {
-        ScreenSize screen(kWindowWidth, kWindowHeight);
-        World world(&screen, World::NoLoading{});
-        rules->prepare(world);
-        const std::string refusal = world.matchRefusal();
-        if (!refusal.empty())
-            check.problems.push_back("Cannot start a match: " + refusal);
+    const bool unitFileRead = checker.readText(DataFiles::unitConfig, text);
+    ScreenSize screen(kWindowWidth, kWindowHeight);
+    World world(&screen, World::NoLoading{});
+    rules->prepare(world);
+    const std::string refusal = world.matchRefusal();
+    if (!refusal.empty())
+        check.problems.push_back("Cannot start a match: " + refusal);
+    if (unitFileRead) {
         // Matches end when a kind named "ancient" falls; the fifth kind is each team's.
         const UnitConfig config = UnitConfig::parse(text);
         if (world.templateCount() > World::ancientKind) {
@@ -146,8 +147,8 @@ DataCheck DataCheck::run(const std::string& directory)
                                          ancient->name + "\"");
             }
         }
-        world.releaseAll();
     }
+    world.releaseAll();
 
     // The layout file, its pictures and its picture program.
     const std::string layoutFile = fileNameOf(nativePath(DataFiles::layout));

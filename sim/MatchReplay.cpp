@@ -22,25 +22,20 @@ public:
     void startFrame(const std::vector<int>& values)
     {
         draws = &values;
-        used = 0;
-        overdrawn = false;
+        asked = 0;
     }
     int next() override
     {
-        if (draws == nullptr || used >= draws->size()) {
-            overdrawn = true;
-            return 0;
-        }
-        return (*draws)[used++];
+        const std::size_t index = asked++;
+        return draws != nullptr && index < draws->size() ? (*draws)[index] : 0;
     }
-    // Whether the frame drew exactly the recorded values.
-    bool drewAll() const { return !overdrawn && draws != nullptr && used == draws->size(); }
-    std::size_t drawn() const { return overdrawn ? used + 1 : used; }
+    // Whether the frame asked for exactly as many values as the game drew.
+    bool drewAll() const { return draws != nullptr && asked == draws->size(); }
+    std::size_t drawn() const { return asked; }
 
 private:
     const std::vector<int>* draws = nullptr;
-    std::size_t used = 0;
-    bool overdrawn = false;
+    std::size_t asked = 0;
 };
 
 }  // namespace

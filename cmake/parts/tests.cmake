@@ -22,6 +22,9 @@ list(APPEND KELVO_GTESTS
   tests/test_unit_balance.cpp
   tests/test_world_rules.cpp
   tests/test_match_events.cpp
+  tests/test_match_replay.cpp
+  tests/test_match_runner.cpp
+  tests/test_data_check.cpp
   tests/test_asset_config.cpp
   tests/test_world_gl.cpp
   tests/test_combat_index_equivalence.cpp

@@ -1,0 +1,232 @@
+// The headless runner and its policies: matches are reproducible by seed whatever the number of threads, policies
+// choose only what a player could, and the table's shares carry sound intervals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <IL/il.h>
+
+#include "app/ScreenSize.h"
+#include "app/World.h"
+#include "game/ActionCode.h"
+#include "game/Card.h"
+#include "game/PlayerView.h"
+#include "game/PolicyRegistry.h"
+#include "sim/MatchRunner.h"
+#include "sim/MatchSummary.h"
+#include "sim/RulesData.h"
+
+namespace {
+
+const RulesData& shippedData()
+{
+    static std::unique_ptr<RulesData> data = [] {
+        ilInit();
+        return RulesData::load(std::string(KELVO_SOURCE_DIR) + "/data");
+    }();
+    return *data;
+}
+
+MatchRunner::Settings settings(const std::string& red, const std::string& blue, double limit)
+{
+    MatchRunner::Settings chosen;
+    chosen.red = red;
+    chosen.blue = blue;
+    chosen.limit = limit;
+    return chosen;
+}
+
+TEST(MatchRunner, TheShippedDataLoadsWithoutProblemsOrGl)
+{
+    EXPECT_TRUE(shippedData().problems.empty());
+    EXPECT_EQ(shippedData().kindCount(), 5);
+    EXPECT_EQ(shippedData().cardPictures(), 4);
+    EXPECT_EQ(shippedData().heights().size(), 256u);
+}
+
+TEST(MatchRunner, TheSameSeedPlaysTheSameMatchAndOtherSeedsOtherMatches)
+{
+    const MatchRunner runner(shippedData(), settings("random", "greedy", 90.0));
+    const MatchRunner::Result first = runner.play(0, 11);
+    const MatchRunner::Result again = runner.play(0, 11);
+    EXPECT_EQ(first.seconds, again.seconds);
+    EXPECT_EQ(first.winner, again.winner);
+    EXPECT_EQ(first.cardsPlayed, again.cardsPlayed);
+    EXPECT_EQ(first.aliveAtEnd, again.aliveAtEnd);
+    EXPECT_EQ(first.strikes, again.strikes);
+    EXPECT_EQ(first.deaths, again.deaths);
+    EXPECT_GT(first.strikes + first.shots, 0) << "ninety seconds of cards should bring a fight";
+
+    bool anyDiffers = false;
+    for (std::uint64_t seed = 12; seed < 16; ++seed) {
+        const MatchRunner::Result other = runner.play(0, seed);
+        anyDiffers = anyDiffers || other.cardsPlayed != first.cardsPlayed || other.strikes != first.strikes;
+    }
+    EXPECT_TRUE(anyDiffers);
+}
+
+TEST(MatchRunner, ResultsAndTheirRowsDoNotDependOnTheNumberOfJobs)
+{
+    const MatchRunner runner(shippedData(), settings("random", "random", 60.0));
+    const std::vector<MatchRunner::Result> alone = runner.playMany(6, 100, 1, nullptr);
+    const std::vector<MatchRunner::Result> shared = runner.playMany(6, 100, 3, nullptr);
+    ASSERT_EQ(alone.size(), 6u);
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+        EXPECT_EQ(alone[i].index, static_cast<int>(i));
+        EXPECT_EQ(alone[i].seed, 100 + i);
+    }
+    EXPECT_EQ(MatchSummary::csv(alone), MatchSummary::csv(shared));
+    EXPECT_EQ(MatchSummary::table(alone, settings("random", "random", 60.0), 100, {"a", "b", "c", "d"}),
+              MatchSummary::table(shared, settings("random", "random", 60.0), 100, {"a", "b", "c", "d"}));
+    EXPECT_EQ(MatchSummary::csv(alone).substr(0, 27), "match,seed,winner,seconds,f");
+}
+
+TEST(MatchRunner, AMatchNobodyWinsEndsAsADrawAtTheLimit)
+{
+    MatchRunner::Settings idle = settings("idle", "idle", 5.0);
+    idle.step = 0.25;
+    const MatchRunner::Result result = MatchRunner(shippedData(), idle).play(0, 1);
+    EXPECT_EQ(result.winner, 0);
+    EXPECT_DOUBLE_EQ(result.seconds, 5.0);
+    // The start frame at time 0, then one frame per step.
+    EXPECT_EQ(result.frames, 21);
+    EXPECT_EQ(result.cardsPlayed, (std::array<std::array<int, World::cardKinds>, 2>{}));
+}
+
+TEST(MatchRunner, AGreedyPlayerBeatsAnIdleOneOnEitherSide)
+{
+    const MatchRunner::Result red = MatchRunner(shippedData(), settings("greedy", "idle", 600.0)).play(0, 3);
+    EXPECT_EQ(red.winner, 1);
+    EXPECT_LT(red.seconds, 600.0);
+    EXPECT_GT(red.cardsPlayed[0][0] + red.cardsPlayed[0][1] + red.cardsPlayed[0][2] + red.cardsPlayed[0][3], 0);
+    const MatchRunner::Result blue = MatchRunner(shippedData(), settings("idle", "greedy", 600.0)).play(0, 3);
+    EXPECT_EQ(blue.winner, 2);
+}
+
+class Policies : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shippedData().prepare(world);
+        world.announcesWins = false;
+        world.carryOut(StartCode);
+    }
+    void TearDown() override { world.releaseAll(); }
+
+    // Gives a hand the kinds listed (cost from the card costs).
+    void setHand(std::vector<Card*>& hand, const std::vector<int>& kinds)
+    {
+        for (std::size_t i = 0; i < hand.size() && i < kinds.size(); ++i) {
+            hand[i]->kind = kinds[i];
+            hand[i]->cost = world.cardCosts[static_cast<std::size_t>(kinds[i])];
+        }
+    }
+
+    ScreenSize screen{1280, 720};
+    World world{&screen, World::NoLoading{}};
+};
+
+TEST_F(Policies, EveryPolicyIsRegisteredByName)
+{
+    std::vector<std::string> names;
+    for (const PolicyRegistry::Listing& listing : PolicyRegistry::all()) {
+        names.push_back(listing.name);
+        EXPECT_FALSE(listing.summary.empty());
+        EXPECT_NE(PolicyRegistry::create(listing.name, 1), nullptr);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"greedy", "idle", "random"}));
+    EXPECT_EQ(PolicyRegistry::create("nobody", 1), nullptr);
+}
+
+TEST_F(Policies, GreedyPlaysTheDearestAffordableCardAndRandomOnlyAffordableOnes)
+{
+    // Costs by kind: 2, 3, 4, 4. Hands are given top to bottom.
+    const struct {
+        std::vector<int> kinds;
+        int mana;
+        int greedyIndex;
+        std::vector<int> affordable;
+    } cases[] = {
+        {{0, 1, 2, 3}, 1, -1, {}},          {{0, 1, 2, 3}, 2, 0, {0}},       {{0, 1, 2, 3}, 3, 1, {0, 1}},
+        {{3, 0, 2, 1}, 4, 0, {0, 1, 2, 3}}, {{1, 0, 0, 2}, 3, 0, {0, 1, 2}}, {{0, 0, 0, 0}, 100, 0, {0, 1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        for (int team : {1, 2}) {
+            SCOPED_TRACE(::testing::Message() << "team " << team << ", mana " << c.mana);
+            std::vector<Card*>& hand = team == 1 ? world.redHand : world.blueHand;
+            setHand(hand, c.kinds);
+            (team == 1 ? world.redMana : world.blueMana) = c.mana;
+            const PlayerView view(world, team);
+            EXPECT_EQ(view.affordable(), c.affordable);
+
+            const int first = team == 1 ? FirstRedCardCode : FirstBlueCardCode;
+            const int greedy = PolicyRegistry::create("greedy", 1)->choose(view);
+            EXPECT_EQ(greedy, c.greedyIndex < 0 ? NoCode : first + c.greedyIndex);
+            EXPECT_EQ(PolicyRegistry::create("idle", 1)->choose(view), NoCode);
+
+            std::unique_ptr<Policy> random = PolicyRegistry::create("random", 9);
+            std::vector<int> seen(4, 0);
+            for (int i = 0; i < 200; ++i) {
+                const int code = random->choose(view);
+                if (c.affordable.empty()) {
+                    EXPECT_EQ(code, NoCode);
+                    continue;
+                }
+                ASSERT_GE(code, first);
+                ASSERT_LT(code, first + 4);
+                ++seen[static_cast<std::size_t>(code - first)];
+            }
+            for (int index : c.affordable)
+                EXPECT_GT(seen[static_cast<std::size_t>(index)], 0) << "card " << index << " was never chosen";
+            for (int index = 0; index < 4; ++index) {
+                if (std::find(c.affordable.begin(), c.affordable.end(), index) == c.affordable.end())
+                    EXPECT_EQ(seen[static_cast<std::size_t>(index)], 0) << "card " << index << " is not affordable";
+            }
+        }
+    }
+}
+
+TEST_F(Policies, AViewOnlyReachesCardsAKeyReaches)
+{
+    // Red's keys 1 to 4 reach its first four cards, blue's keypad 1 to 5 its first five.
+    const PlayerView red(world, 1);
+    const PlayerView blue(world, 2);
+    EXPECT_EQ(red.playCode(0), FirstRedCardCode);
+    EXPECT_EQ(red.playCode(3), LastRedCardCode);
+    EXPECT_EQ(red.playCode(4), NoCode);
+    EXPECT_EQ(blue.playCode(4), LastBlueCardCode);
+    EXPECT_EQ(blue.playCode(5), NoCode);
+    EXPECT_EQ(red.playCode(-1), NoCode);
+    EXPECT_EQ(&red.hand(), &world.redHand);
+    EXPECT_EQ(&red.otherHand(), &world.blueHand);
+    EXPECT_EQ(&blue.hand(), &world.blueHand);
+    EXPECT_EQ(red.units().size(), 2u);
+    EXPECT_TRUE(red.matchRunning());
+    EXPECT_FALSE(red.matchWon());
+}
+
+TEST(MatchSummary, WilsonIntervalsMatchTheirFormula)
+{
+    const struct {
+        int hits;
+        int total;
+        double low;
+        double high;
+    } cases[] = {
+        {50, 100, 0.4038, 0.5962}, {0, 100, 0.0, 0.0370}, {100, 100, 0.9630, 1.0},
+        {1, 10, 0.0179, 0.4042},   {0, 0, 0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.hits << " of " << c.total);
+        const MatchSummary::Share share = MatchSummary::wilson(c.hits, c.total);
+        EXPECT_NEAR(share.low, c.low, 5e-4);
+        EXPECT_NEAR(share.high, c.high, 5e-4);
+        EXPECT_LE(share.low, share.value);
+        EXPECT_GE(share.high, share.value);
+    }
+}
+
+}  // namespace
