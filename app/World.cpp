@@ -311,7 +311,8 @@ void World::stepUnits(float step)
         } else {
             fighter->move(step, units, heightGrid, gridScale);
         }
-        fighter->updatePose();
+        if (posesUnits)
+            fighter->updatePose();
     }
 
     reclaimGraveyard();

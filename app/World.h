@@ -101,6 +101,9 @@ public:
     MatchRecorder* recorder = nullptr;
     // Whether a win is written to standard output ("red won"); front ends playing many matches leave it out.
     bool announcesWins = true;
+    // Whether units' hand parts are posed after they move; only drawing reads the poses (and the heading), so front
+    // ends that draw nothing may skip them.
+    bool posesUnits = true;
 
     // Units that left `units` but may still be some live unit's target; freed once no live unit points at them.
     std::vector<unit*> graveyard;

@@ -87,7 +87,6 @@ std::uint64_t StateHash::ofRules(const World& world)
         hasher.vec(fighter->position());
         hasher.vec(fighter->velocity);
         hasher.vec(fighter->steering);
-        hasher.real(fighter->heading);
         hasher.integer(fighter->hitPoints);
         hasher.integer(fighter->maxHitPoints);
         hasher.integer(fighter->dead ? 1 : 0);

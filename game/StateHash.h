@@ -10,7 +10,8 @@ class StateHash {
 public:
     // The rules state: every unit (kind, team, position, velocity, steering, hit points, target, timers), the fallen
     // units still held, every projectile, both hands' kinds and costs, mana, the mana timer, the clock, the match and
-    // god-mode flags and whether a team has won. Floats enter by their bits.
+    // god-mode flags and whether a team has won. Floats enter by their bits. Poses (and the heading they set) are
+    // drawing, not rules, and stay out.
     static std::uint64_t ofRules(const World& world);
     // What every match of a world is made from: the unit kinds' statistics, the number of card pictures, the card
     // costs, the height grid and its scale.

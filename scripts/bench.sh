@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and prints the game's costs as tables: the game steps of one frame by army size, frame times
-# by pass at 1280 by 720, the start-up by loading step, and peak memory.
+# Builds the benchmarks and prints the game's costs as tables: the game steps of one frame by army size, whole
+# headless matches per second on one job and two, frame times by pass at 1280 by 720, the start-up by loading step,
+# and peak memory.
 #
 #   bash scripts/bench.sh            # everything (about 5 minutes on two cores)
 #   bash scripts/bench.sh --quick    # fewer frames and runs, for a first look
@@ -18,16 +19,18 @@ fi
 frames=60
 startupRuns=5
 repetitions=3
+matches=400
 if [[ $quick == 1 ]]; then
     frames=12
     startupRuns=2
     repetitions=1
+    matches=60
 fi
 
 echo "== building (Release) in $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVO_BENCH=ON > "$build.configure.log" 2>&1 ||
     { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j"$(nproc)" --target bench_simulation bench_frames bench_startup > "$build.build.log" 2>&1 ||
+cmake --build "$build" -j"$(nproc)" --target bench_simulation bench_matches bench_frames bench_startup > "$build.build.log" 2>&1 ||
     { tail -40 "$build.build.log"; exit 1; }
 
 echo
@@ -57,6 +60,12 @@ echo "== Simulation: one frame's game steps in a fight (processor time, median o
                 printf "%8s | %22.3f %10.3f | %22.3f %10.3f | %7.1fx\n", u, frame[u, 0], perUnit[u, 0], frame[u, 1], perUnit[u, 1], frame[u, 1] / frame[u, 0]
             }
         }'
+
+# ---- whole matches -----------------------------------------------------------------------------------------------
+echo
+echo "== Whole matches: the headless runner (kelvoshard-sim), random against random on the shipped data,"
+echo "   $matches matches on one job, then on two (matches per processor second is the figure a busy machine keeps)"
+"$build/bench_matches" "$matches"
 
 # ---- display for the GL benchmarks -----------------------------------------------------------------------------
 xvfbPid=""

@@ -74,6 +74,7 @@ MatchRunner::Result MatchRunner::play(int index, std::uint64_t seed) const
     SeededRandom rules(SeededRandom::derive(seed, kRulesStream));
     world.random = &rules;
     world.announcesWins = false;
+    world.posesUnits = false;
     std::unique_ptr<Policy> red = PolicyRegistry::create(settings.red, SeededRandom::derive(seed, kRedStream));
     std::unique_ptr<Policy> blue = PolicyRegistry::create(settings.blue, SeededRandom::derive(seed, kBlueStream));
 

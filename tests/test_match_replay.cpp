@@ -64,12 +64,13 @@ std::vector<Step> scriptedMatch()
 class MatchReplayTest : public ::testing::Test {
 protected:
     // Plays the script on a world prepared like the runner's, recording into text; returns the winner (0 for none).
-    int record(const std::vector<Step>& steps, std::string& text)
+    int record(const std::vector<Step>& steps, std::string& text, bool poses = true)
     {
         ScreenSize screen(640, 480);
         World world(&screen, World::NoLoading{});
         shippedData().prepare(world);
         world.announcesWins = false;
+        world.posesUnits = poses;
         std::ostringstream out;
         // The game's own source, as the game records it.
         std::srand(7);
@@ -148,6 +149,18 @@ TEST_F(MatchReplayTest, ARecordedMatchReplaysWithTheSameHashesAndWinner)
     std::string again;
     record(scriptedMatch(), again);
     EXPECT_EQ(again, text);
+}
+
+TEST_F(MatchReplayTest, PosingUnitsOrNotChangesNothingInTheRules)
+{
+    // The runner leaves the poses out; a replay, like the game, poses every unit. Both give the same match.
+    std::string posed;
+    std::string unposed;
+    record(scriptedMatch(), posed, true);
+    record(scriptedMatch(), unposed, false);
+    EXPECT_EQ(unposed, posed);
+    const MatchReplay::Outcome outcome = MatchReplay::run(parsed(unposed), shippedData());
+    EXPECT_TRUE(outcome.matches) << outcome.problem;
 }
 
 TEST_F(MatchReplayTest, AChangedFrameTimeIsReportedAtOrAfterItsFrame)

@@ -11,6 +11,8 @@ if(KELVO_BENCH)
   target_link_libraries(bench_frames PRIVATE kelvo_bench_support)
   add_executable(bench_startup bench/bench_startup.cpp)
   target_link_libraries(bench_startup PRIVATE kelvo_bench_support)
+  add_executable(bench_matches bench/bench_matches.cpp)
+  target_link_libraries(bench_matches PRIVATE kelvo_bench_support)
 
   # Drawing costs of the ground and the outlined models; run from data/ under a display.
   add_executable(bench_scene bench/bench_scene.cpp)
