@@ -3,7 +3,8 @@
 # KELVO_FUZZ_SECONDS (20 by default); longer runs are documented in README.md.
 if(KELVO_FUZZ)
   set(KELVO_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under CTest")
-  set(KELVO_FUZZ_TARGETS fuzz_unit_config fuzz_asset_config fuzz_interface_layout fuzz_height_grid)
+  set(KELVO_FUZZ_TARGETS fuzz_unit_config fuzz_asset_config fuzz_interface_layout fuzz_height_grid
+      fuzz_match_recording)
   add_custom_target(kelvo_fuzzers)
   enable_testing()
   foreach(fuzzer ${KELVO_FUZZ_TARGETS})
