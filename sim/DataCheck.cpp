@@ -1,16 +1,18 @@
 #include "sim/DataCheck.h"
 
 #include <fstream>
-#include <iterator>
 #include <set>
 
 #include <IL/il.h>
 
 #include "app/DataFiles.h"
 #include "app/DataPath.h"
+#include "app/DataText.h"
 #include "app/ScreenSize.h"
 #include "app/World.h"
 #include "assets/AssetConfig.h"
+#include "audio/SoundFile.h"
+#include "audio/SoundTable.h"
 #include "game/UnitConfig.h"
 #include "game/UnitTemplate.h"
 #include "render/PictureFile.h"
@@ -22,12 +24,6 @@ namespace {
 // The layout is judged for the game's default window.
 const int kWindowWidth = 1280;
 const int kWindowHeight = 720;
-
-std::string fileNameOf(const std::string& path)
-{
-    const std::size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? path : path.substr(separator + 1);
-}
 
 bool hasPictureExtension(const std::string& path)
 {
@@ -46,13 +42,11 @@ public:
 
     bool readText(const char* dataPath, std::string& text)
     {
-        std::ifstream file(directory + nativePath(dataPath), std::ios::binary);
-        if (!file) {
-            check.problems.push_back(fileNameOf(nativePath(dataPath)) + ": cannot open \"" + dataPath + "\"");
+        if (!readDataFile(directory + nativePath(dataPath), text)) {
+            check.problems.push_back(fileNameOf(dataPath) + ": cannot open \"" + dataPath + "\"");
             return false;
         }
         ++check.files;
-        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
         return true;
     }
 
@@ -65,7 +59,7 @@ public:
         // Data paths start with a separator, but for the font's, which is relative all the same.
         const std::string separator = !dataPath.empty() && dataPath[0] == '\\' ? "" : "/";
         const std::string path = directory + separator + nativePath(dataPath);
-        const std::string who = prefix.empty() ? fileNameOf(nativePath(dataPath)) + ": " : prefix;
+        const std::string who = prefix.empty() ? fileNameOf(dataPath) + ": " : prefix;
         std::ifstream file(path, std::ios::binary);
         if (!file || file.peek() == std::ifstream::traits_type::eof()) {
             check.problems.push_back(who +
@@ -106,7 +100,7 @@ DataCheck DataCheck::run(const std::string& directory)
     Checker checker(directory, check);
 
     // The asset file and everything it names.
-    const std::string assetFile = fileNameOf(nativePath(DataFiles::assetConfig));
+    const std::string assetFile = fileNameOf(DataFiles::assetConfig);
     std::string text;
     if (checker.readText(DataFiles::assetConfig, text)) {
         const AssetConfig assets = AssetConfig::parse(assetFile, text);
@@ -123,7 +117,7 @@ DataCheck DataCheck::run(const std::string& directory)
     // The asset file's own problems and the unit file's, as the game prints them, in its order.
     const std::unique_ptr<RulesData> rules = RulesData::load(directory);
     check.problems.insert(check.problems.end(), rules->problems.begin(), rules->problems.end());
-    const std::string unitFile = fileNameOf(nativePath(DataFiles::unitConfig));
+    const std::string unitFile = fileNameOf(DataFiles::unitConfig);
     const bool unitFileRead = checker.readText(DataFiles::unitConfig, text);
     ScreenSize screen(kWindowWidth, kWindowHeight);
     World world(&screen, World::NoLoading{});
@@ -151,10 +145,10 @@ DataCheck DataCheck::run(const std::string& directory)
     world.releaseAll();
 
     // The layout file, its pictures and its picture program.
-    const std::string layoutFile = fileNameOf(nativePath(DataFiles::layout));
+    const std::string layoutFile = fileNameOf(DataFiles::layout);
     if (checker.readText(DataFiles::layout, text)) {
         const InterfaceLayout layout = InterfaceLayout::parse(layoutFile, text, kWindowWidth, kWindowHeight);
-        for (const InterfaceLayout::Problem& problem : layout.problems)
+        for (const DataProblem& problem : layout.problems)
             check.problems.push_back(problem.message());
         checker.asset(layout.fragmentShaderPath,
                       layout.fragmentShaderPath == InterfaceLayout::defaultFragmentShader ? std::string()
@@ -169,8 +163,18 @@ DataCheck DataCheck::run(const std::string& directory)
     // Everything the game opens by its own fixed names.
     for (const char* path : DataFiles::fixedAssets)
         checker.asset(path, std::string());
+    // The battle's sounds, read as the game reads them.
+    for (const SoundEntry& entry : kSoundTable) {
+        const std::string dataPath = std::string("\\") + kSoundFolder + "\\" + entry.file;
+        const SoundFile sound = SoundFile::read(directory + nativePath(dataPath));
+        if (sound.usable())
+            ++check.files;
+        else
+            check.problems.push_back(std::string(entry.file) + ": \"" + dataPath +
+                                     "\" could not be read: " + sound.problem);
+    }
     if (rules->heights().empty())
-        check.problems.push_back(fileNameOf(nativePath(DataFiles::heightmap)) +
+        check.problems.push_back(fileNameOf(DataFiles::heightmap) +
                                  ": gives no height grid, so every unit walks at the lowest height");
     return check;
 }

@@ -13,8 +13,8 @@ public:
     int files = 0;
 
     // Checks the tree at directory (DevIL must be initialised): the asset, unit and layout files, whether a match
-    // can start, the fifth unit kind's name, the height maps, and that every picture decodes and every model, shader
-    // and font file opens, whether the game names it itself or a configuration file does.
+    // can start, the fifth unit kind's name, the height maps, that every sound reads, and that every picture decodes
+    // and every model, shader and font file opens, whether the game names it itself or a configuration file does.
     static DataCheck run(const std::string& directory);
 
     // The closing line: the number of problems and files.

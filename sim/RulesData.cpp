@@ -1,10 +1,8 @@
 #include "sim/RulesData.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "app/DataFiles.h"
 #include "app/DataPath.h"
+#include "app/DataText.h"
 #include "app/World.h"
 #include "assets/AssetConfig.h"
 #include "game/UnitConfig.h"
@@ -14,22 +12,6 @@
 #include "render/ShadowMappingShader.h"
 
 namespace {
-
-// The whole file, or false when it cannot be opened (the game then reads nothing and says nothing).
-bool readText(const std::string& path, std::string& text)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return true;
-}
-
-std::string fileNameOf(const std::string& path)
-{
-    const std::size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? path : path.substr(separator + 1);
-}
 
 BaseShaderprogram* standIn(AssetConfig::ShaderKind kind)
 {
@@ -64,9 +46,10 @@ std::unique_ptr<RulesData> RulesData::load(const std::string& directory)
 
     AssetConfig assets;
     std::string text;
-    if (readText(directory + nativePath(DataFiles::assetConfig), text))
-        assets = AssetConfig::parse(fileNameOf(nativePath(DataFiles::assetConfig)), text);
-    data->problems = assets.problems;
+    if (readDataFile(directory + nativePath(DataFiles::assetConfig), text))
+        assets = AssetConfig::parse(fileNameOf(DataFiles::assetConfig), text);
+    for (const DataProblem& problem : assets.problems)
+        data->problems.push_back(problem.message());
     // The unit file's indices only need the tables' lengths and the shaders' classes.
     const std::vector<Model*> models(assets.models.size(), nullptr);
     const std::vector<Texture*> textures(assets.textures.size(), nullptr);
@@ -74,7 +57,7 @@ std::unique_ptr<RulesData> RulesData::load(const std::string& directory)
         data->shaderStandIns.push_back(standIn(AssetConfig::kindOfTag(entry.tag)));
     data->cardCount = static_cast<int>(assets.cards.size());
 
-    if (readText(directory + nativePath(DataFiles::unitConfig), text))
+    if (readDataFile(directory + nativePath(DataFiles::unitConfig), text))
         *data->kinds = UnitConfig::build(text, models, textures, data->shaderStandIns, data->problems);
 
     data->heightGrid = HeightGrid::read(directory + nativePath(DataFiles::heightmap));
