@@ -165,7 +165,7 @@ DataCheck DataCheck::run(const std::string& directory)
         checker.asset(path, std::string());
     // The battle's sounds, read as the game reads them.
     for (const SoundEntry& entry : kSoundTable) {
-        const std::string dataPath = std::string("\\") + kSoundFolder + "\\" + entry.file;
+        const std::string dataPath = soundDataPath(entry);
         const SoundFile sound = SoundFile::read(directory + nativePath(dataPath));
         if (sound.usable())
             ++check.files;
