@@ -17,10 +17,11 @@ window_gone() {
 e2e_start_game $W $H
 e2e_wait_window 60 || e2e_finish
 e2e_wait_scene 90 || e2e_finish
-e2e_sleep 2
-e2e_tap x 1 1.0
+# X is refused within the first second of the game's clock.
+e2e_wait_clock 1.1
+e2e_tap x || e2e_finish
 window=$E2E_WINDOW
-e2e_tap Escape 1 0.1
+e2e_press Escape
 if e2e_wait_exit 10; then
     e2e_expect_status 0
     window_gone "$window" && e2e_pass "the window is gone after Escape" || e2e_fail "the window stayed after Escape"
@@ -32,8 +33,8 @@ fi
 e2e_start_game $W $H
 e2e_wait_window 60 || e2e_finish
 e2e_wait_scene 90 || e2e_finish
-e2e_sleep 2
-e2e_tap x 1 1.0
+e2e_wait_clock 1.1
+e2e_tap x || e2e_finish
 window=$E2E_WINDOW
 if "$close_request" "$window"; then
     e2e_pass "close request sent to window $window"
