@@ -29,6 +29,6 @@ if [ "$geometry" = "320x240" ]; then e2e_pass "window is 320x240"; else e2e_fail
 
 # Once the main loop answers P, Escape ends the game.
 e2e_fence || e2e_finish
-e2e_stop_game 20
+e2e_stop_game
 e2e_expect_status 0
 e2e_finish

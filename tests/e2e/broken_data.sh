@@ -1,16 +1,52 @@
 #!/usr/bin/env bash
 # The real game against a data tree with one hand-made mistake in it, for every case of broken_data.cases: it must say
 # what is wrong (naming the file where it reports at all), keep its window alive through start-up and a match
-# attempt with god-mode spawns of both teams, and still end on Escape with status 0.
+# attempt with god-mode spawns of both teams (each key carried out in a frame of its own), and still end on
+# Escape with status 0.
 # Usage: broken_data.sh PATH_TO_KELVOSHARD [CASE_NAME_REGEX]
-# Runs under the current DISPLAY, or starts its own Xvfb when there is none.
+#   BROKEN_DATA_JOBS=2   games played side by side, each on a private Xvfb of its own (a frame of a sanitized game
+#                        takes a second or more, and every key waits for its frame); 1 plays them one after the
+#                        other under the current DISPLAY, or a private Xvfb when there is none.
 set -u
+
+jobs="${BROKEN_DATA_JOBS:-2}"
+worker="${BROKEN_DATA_WORKER:-}"
+if [ -z "$worker" ] && [ "$jobs" -gt 1 ]; then
+    logs="$(mktemp -d /tmp/kelvo-e2e-broken-XXXXXX)"
+    pids=()
+    trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$logs"' EXIT
+    for ((w = 0; w < jobs; ++w)); do
+        env -u DISPLAY BROKEN_DATA_WORKER="$w" bash "$0" "$@" >"$logs/worker$w.log" 2>&1 &
+        pids+=($!)
+    done
+    statuses=()
+    for ((w = 0; w < jobs; ++w)); do
+        wait "${pids[$w]}"
+        statuses+=($?)
+    done
+    total=0
+    for ((w = 0; w < jobs; ++w)); do
+        echo "=== games $((w + 1)) of $jobs"
+        cat "$logs/worker$w.log"
+        count="$(sed -n 's/^\([0-9]*\) case(s) run$/\1/p' "$logs/worker$w.log" | tail -n 1)"
+        total=$((total + ${count:-0}))
+    done
+    echo "$total case(s) run in $jobs games side by side"
+    for status in "${statuses[@]}"; do
+        [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && exit 1
+    done
+    [ "$total" -gt 0 ] && exit 0
+    [ "${statuses[0]}" -eq 77 ] && exit 77
+    echo "FAIL: no case matched '${2:-}'"
+    exit 1
+fi
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 only="${2:-}"
 cases_file="$E2E_LIB_DIR/broken_data.cases"
 shipped_data="$E2E_DATA"
 ran=0
+matched=0
 e2e_setup "${1:-}"
 
 # --- Breaking helpers, used by the second field of the table. Each writes a new file rather than editing in place.
@@ -62,23 +98,24 @@ run_case() {
 
     E2E_DATA="$tree"
     e2e_start_game 480 360
-    # The first answer to P says that loading is over and the main loop runs.
+    # The first answer to P says that loading is over and the main loop runs. Then one command per frame (a frame
+    # under AddressSanitizer takes a second or more, so the list keeps to what reads the data): a match attempt;
+    # Y and U, which deal one more card each; god-mode spawns of every kind for both teams; the two switches that
+    # walk every texture.
     if e2e_wait_window 60 && e2e_fence; then
-        # A match attempt: X jumps to the overview whether or not a match can start, which the next report shows.
         e2e_wait_clock 1.1
-        e2e_tap x && e2e_fence
-        if [ "$(e2e_last_position)" != "21 38 44" ]; then
-            e2e_fail "X did not jump to the overview (the eye is at $(e2e_last_position))"
+        # X jumps to the overview whether or not a match can start; the report after the next key shows it.
+        if e2e_tap x && e2e_tap y; then
+            if [ "$(e2e_last_position)" != "21 38 44" ]; then
+                e2e_fail "X did not jump to the overview (the eye is at $(e2e_last_position))"
+            fi
+            e2e_taps u F6 1 2 3 4 KP_1 KP_2 KP_3 KP_4 KP_5 F4 F5
         fi
-        # Cards of both hands, then god-mode spawns of every kind for both teams, each key in a frame of its own.
-        e2e_taps 1 2 3 4 KP_1 KP_2 KP_3 KP_4 KP_5 y u &&
-            e2e_taps F6 1 2 3 4 KP_1 KP_2 KP_3 KP_4 KP_5 F6 F1 F4 F5 F8 &&
-            e2e_settle
         e2e_game_running || e2e_fail "the game died after X and the card keys"
     fi
 
     if e2e_game_running; then
-        e2e_stop_game 20
+        e2e_stop_game
         if [ -z "$E2E_STATUS" ]; then
             e2e_fail "Escape did not end the game"
             e2e_kill_game
@@ -128,10 +165,13 @@ while IFS= read -r line <&3; do
     if [ -n "$only" ] && ! [[ "${fields[0]}" =~ $only ]]; then
         continue
     fi
+    matched=$((matched + 1))
+    # A worker plays every JOBS-th case.
+    [ -n "$worker" ] && [ $(((matched - 1) % jobs)) -ne "$worker" ] && continue
     ran=$((ran + 1))
     run_case "${fields[@]}"
 done 3<"$cases_file"
 
-[ "$ran" -gt 0 ] || e2e_fail "no case matched '$only'"
+[ "$ran" -gt 0 ] || [ -n "$worker" ] || e2e_fail "no case matched '$only'"
 echo "$ran case(s) run"
 e2e_finish

@@ -116,6 +116,6 @@ e2e_check "Y dealt into red's bottom slot" "$(e2e_changed before_extra extra 0 2
 e2e_check "U changed blue's second card" "$(e2e_changed before_extra extra $(slot_box $((W - 153)) 150 1)) > 0.1"
 e2e_check "U left blue's top card" "$(e2e_changed before_extra extra $(slot_box $((W - 153)) 150 0)) < 0.01"
 
-e2e_stop_game 20
+e2e_stop_game
 e2e_expect_status 0
 e2e_finish

@@ -55,6 +55,6 @@ e2e_check "X places red's ancient again" "$(e2e_fraction restarted $ax $ay $aw $
 e2e_wait_changed restarted growing $MANA_BOX 0.02 60
 e2e_check "the mana grows again" "$(e2e_changed restarted growing $MANA_BOX) > 0.02"
 
-e2e_stop_game 20
+e2e_stop_game
 e2e_expect_status 0
 e2e_finish

@@ -68,6 +68,6 @@ else
     e2e_fail "red and blue units never met"
 fi
 
-e2e_stop_game 20
+e2e_stop_game
 e2e_expect_status 0
 e2e_finish

@@ -84,7 +84,7 @@ e2e_check "red's mana figure counts up" "$mana_changed > 0.02"
 mana_blue="$(e2e_fraction mana_b $MANA_BOX 'b > 0.8 && r < 0.2 && g < 0.2')"
 e2e_check "the mana figure is blue" "$mana_blue > 0.05"
 
-e2e_stop_game 20
+e2e_stop_game
 e2e_expect_status 0
 e2e_no_output_matching "$E2E_OUT" 'Cannot start a match' "the match started"
 e2e_finish

@@ -53,7 +53,7 @@ e2e_check "the title band shows its picture (the data set must be complete)" "$b
 frame_black="$(e2e_near start 0 $((H - 20)) 60 16 black)"
 e2e_check "the frame bar shows its picture (the data set must be complete)" "$frame_black < 0.5"
 
-e2e_stop_game 20
+e2e_stop_game
 e2e_expect_status 0
 
 # Start-up prints its one line and nothing else, whether or not the machine has a sound output.

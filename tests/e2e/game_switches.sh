@@ -142,6 +142,6 @@ else
     e2e_fail "P printed '$moved'"
 fi
 
-e2e_stop_game 20
+e2e_stop_game
 e2e_expect_status 0
 e2e_finish

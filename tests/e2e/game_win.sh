@@ -69,6 +69,6 @@ e2e_shot later
 e2e_check "the win picture stays" "$(e2e_changed won later 0 0 $W 240) < 0.1"
 e2e_check "the overlay stays hidden after F1" "$(e2e_fraction later $OVERLAY "$WHITE") < 0.01"
 
-e2e_stop_game 20
+e2e_stop_game
 e2e_expect_status 0
 e2e_finish

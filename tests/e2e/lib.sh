@@ -166,21 +166,19 @@ e2e_game_running() {
 
 # e2e_wait_exit SECONDS: waits for the game to end; sets E2E_STATUS (empty while it still runs).
 e2e_wait_exit() {
-    local tenths=$(($1 * 10))
-    local i=0
+    local deadline=$((SECONDS + $1))
     E2E_STATUS=""
     [ -n "$E2E_PID" ] || return 1
-    while [ "$i" -lt "$tenths" ]; do
+    while :; do
         if ! kill -0 "$E2E_PID" 2>/dev/null; then
             wait "$E2E_PID"
             E2E_STATUS=$?
             E2E_PID=""
             return 0
         fi
-        sleep 0.1
-        i=$((i + 1))
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        e2e_nap 0.1
     done
-    return 1
 }
 
 # Ends a game that is still running, without judging it.
@@ -545,15 +543,16 @@ e2e_wait_output() {
     grep -Eq "$1" "$E2E_OUT" 2>/dev/null
 }
 
-# e2e_stop_game SECONDS: taps Escape until the game ends; sets E2E_STATUS (empty if it did not end).
+# e2e_stop_game [SECONDS]: taps Escape until the game ends, for up to SECONDS (E2E_FENCE_SECONDS by default: the
+# tap ends the frame in which it is read, and a frame may be slow); sets E2E_STATUS (empty if it did not end).
+# A tap that went astray is repeated every 5 seconds.
 e2e_stop_game() {
-    local deadline=$((SECONDS + $1))
+    local deadline=$((SECONDS + ${1:-$E2E_FENCE_SECONDS}))
     E2E_STATUS=""
     while [ "$SECONDS" -lt "$deadline" ]; do
         e2e_game_running || break
-        e2e_focus
-        timeout 5 xdotool key Escape 2>/dev/null
-        e2e_wait_exit 2 && return 0
+        e2e_press Escape
+        e2e_wait_exit 5 && return 0
     done
     e2e_wait_exit 1
     [ -n "$E2E_STATUS" ]

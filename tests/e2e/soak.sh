@@ -116,7 +116,7 @@ done
 if [ -n "$leak_check" ]; then
     e2e_play 12 || give_up "the game stopped after the last clear"
 fi
-e2e_stop_game 20
+e2e_stop_game
 e2e_expect_status 0
 
 elapsed=$(($(date +%s) - started))
