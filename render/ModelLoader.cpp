@@ -1,12 +1,13 @@
 #include "render/ModelLoader.h"
 
 #include <cstdio>
-#include <vector>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
-#include <glm/glm.hpp>
 
 #include "app/DataPath.h"
 #include "render/Model.h"
@@ -14,21 +15,16 @@
 
 namespace {
 
-const unsigned int importFlags =
-    aiProcess_CalcTangentSpace | aiProcess_JoinIdenticalVertices | aiProcess_Triangulate | aiProcess_SortByPType;
+// The structure is validated before any other step: Assimp's own steps assert on broken structures (an OFF
+// header that promises more faces than the file holds stops the whole process inside triangulation), while
+// validation turns them into a failed read.
+const unsigned int importFlags = aiProcess_ValidateDataStructure | aiProcess_CalcTangentSpace |
+    aiProcess_JoinIdenticalVertices | aiProcess_Triangulate | aiProcess_SortByPType;
 // Meshes this small are markers and helpers of the modelling tool, not geometry of the model.
 const unsigned int smallestMeshFaces = 3;
 const glm::vec3 missingNormal(1.0f, 1.0f, 1.0f);
 const glm::vec2 missingTexcoord(0.0f, 0.0f);
-
-Model* buildModel(const std::vector<glm::vec3>& positions, const std::vector<glm::vec2>& texcoords,
-                  const std::vector<glm::vec3>& normals)
-{
-    VertexBuffer* positionBuffer = new VertexBuffer(GL_ARRAY_BUFFER, positions, GL_STATIC_DRAW);
-    VertexBuffer* texcoordBuffer = new VertexBuffer(texcoords, GL_STATIC_DRAW);
-    VertexBuffer* normalBuffer = new VertexBuffer(GL_ARRAY_BUFFER, normals, GL_STATIC_DRAW);
-    return new Model(positionBuffer, texcoordBuffer, normalBuffer);
-}
+const char plyHeaderEnd[] = "end_header";
 
 bool isReadableTriangle(const aiFace& face, unsigned int vertexCount)
 {
@@ -41,22 +37,54 @@ bool isReadableTriangle(const aiFace& face, unsigned int vertexCount)
     return true;
 }
 
-}  // namespace
-
-Model* loadModel(std::string path)
+// Assimp takes a file for PLY only when it starts with "ply" or "PLY".
+bool startsLikePly(const char* data, std::size_t size)
 {
-    std::vector<glm::vec3> positions;
-    std::vector<glm::vec2> texcoords;
-    std::vector<glm::vec3> normals;
+    return size >= 3 && (std::strncmp(data, "ply", 3) == 0 || std::strncmp(data, "PLY", 3) == 0);
+}
 
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(nativePath(path), importFlags);
-    // A file that cannot be read still gives a model, one that draws nothing.
-    if (scene == nullptr) {
-        std::fputs("Couldn't load model ", stdout);
-        return buildModel(positions, texcoords, normals);
+// Assimp reads a PLY header line by line until its "end_header" line and never stops when there is none, so
+// such a file is refused before Assimp sees it.
+bool plyHeaderNeverEnds(const char* data, std::size_t size)
+{
+    if (!startsLikePly(data, size))
+        return false;
+    const char* const end = data + size;
+    const std::size_t tokenLength = sizeof(plyHeaderEnd) - 1;
+    const char* line = data;
+    while (line < end) {
+        const char* at = line;
+        while (at < end && (*at == ' ' || *at == '\t'))
+            ++at;
+        if (static_cast<std::size_t>(end - at) >= tokenLength && std::strncmp(at, plyHeaderEnd, tokenLength) == 0) {
+            const char* after = at + tokenLength;
+            if (after == end || *after == ' ' || *after == '\t' || *after == '\r' || *after == '\n' || *after == '\0')
+                return false;
+        }
+        const void* lineEnd = std::memchr(line, '\n', static_cast<std::size_t>(end - line));
+        line = lineEnd != nullptr ? static_cast<const char*>(lineEnd) + 1 : end;
     }
+    return true;
+}
 
+// The same for a file; only a file that starts like a PLY file is read in whole.
+bool plyFileHeaderNeverEnds(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    char magic[3] = {};
+    if (!file.read(magic, sizeof(magic)) || !startsLikePly(magic, sizeof(magic)))
+        return false;
+    const std::string text = std::string(magic, sizeof(magic)) +
+        std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return plyHeaderNeverEnds(text.data(), text.size());
+}
+
+// The triangles of every mesh of an imported scene; false for no scene.
+bool collectTriangles(const aiScene* scene, ModelTriangles& triangles)
+{
+    triangles = ModelTriangles();
+    if (scene == nullptr)
+        return false;
     for (unsigned int m = 0; m < scene->mNumMeshes; ++m) {
         const aiMesh* mesh = scene->mMeshes[m];
         if (mesh == nullptr || mesh->mNumFaces <= smallestMeshFaces)
@@ -71,17 +99,47 @@ Model* loadModel(std::string path)
             for (unsigned int k = 0; k < 3; ++k) {
                 unsigned int i = face.mIndices[k];
                 const aiVector3D& v = mesh->mVertices[i];
-                positions.emplace_back(v.x, v.y, v.z);
-                texcoords.push_back(uvs != nullptr ? glm::vec2(uvs[i].x, uvs[i].y) : missingTexcoord);
+                triangles.positions.emplace_back(v.x, v.y, v.z);
+                triangles.texcoords.push_back(uvs != nullptr ? glm::vec2(uvs[i].x, uvs[i].y) : missingTexcoord);
                 if (meshHasNormals) {
                     const aiVector3D& n = mesh->mNormals[i];
-                    normals.emplace_back(n.x, n.y, n.z);
+                    triangles.normals.emplace_back(n.x, n.y, n.z);
                 } else {
-                    normals.push_back(missingNormal);
+                    triangles.normals.push_back(missingNormal);
                 }
             }
         }
     }
+    return true;
+}
 
-    return buildModel(positions, texcoords, normals);
+}  // namespace
+
+bool readModelFile(const std::string& path, ModelTriangles& triangles)
+{
+    const std::string file = nativePath(path);
+    if (plyFileHeaderNeverEnds(file))
+        return collectTriangles(nullptr, triangles);
+    Assimp::Importer importer;
+    return collectTriangles(importer.ReadFile(file, importFlags), triangles);
+}
+
+bool readModelMemory(const void* data, std::size_t size, const char* formatHint, ModelTriangles& triangles)
+{
+    if (data != nullptr && plyHeaderNeverEnds(static_cast<const char*>(data), size))
+        return collectTriangles(nullptr, triangles);
+    Assimp::Importer importer;
+    return collectTriangles(importer.ReadFileFromMemory(data, size, importFlags, formatHint), triangles);
+}
+
+Model* loadModel(std::string path)
+{
+    ModelTriangles triangles;
+    // A file that cannot be read still gives a model, one that draws nothing.
+    if (!readModelFile(path, triangles))
+        std::fputs("Couldn't load model ", stdout);
+    VertexBuffer* positionBuffer = new VertexBuffer(GL_ARRAY_BUFFER, triangles.positions, GL_STATIC_DRAW);
+    VertexBuffer* texcoordBuffer = new VertexBuffer(triangles.texcoords, GL_STATIC_DRAW);
+    VertexBuffer* normalBuffer = new VertexBuffer(GL_ARRAY_BUFFER, triangles.normals, GL_STATIC_DRAW);
+    return new Model(positionBuffer, texcoordBuffer, normalBuffer);
 }

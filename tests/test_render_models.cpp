@@ -220,9 +220,14 @@ TEST_F(RenderModelLoaderTest, BackslashPathsAreOpened)
     expectStreamsOf(model, 36);
 }
 
+// An OFF file whose header promises more faces than it holds: Assimp leaves the missing faces empty, and its
+// triangulation step asserts on them, ending the whole process, unless the structure is validated first.
+const char* const offPromisingMoreFaces = "OFF\n3 1000 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
+
 TEST_F(RenderModelLoaderTest, UnreadableFileGivesAnEmptyModelThatDrawsNothing)
 {
-    for (const std::string& path : {dir.path() + "/missing.obj", dir.write("noise.xyz", "\x01\x02 not a model")}) {
+    for (const std::string& path : {dir.path() + "/missing.obj", dir.write("noise.xyz", "\x01\x02 not a model"),
+                                    dir.write("promises.off", offPromisingMoreFaces)}) {
         SCOPED_TRACE(path);
         Model* model = load(path);
         EXPECT_EQ(printed, "Couldn't load model ");
@@ -235,6 +240,79 @@ TEST_F(RenderModelLoaderTest, UnreadableFileGivesAnEmptyModelThatDrawsNothing)
         model->draw();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         EXPECT_EQ(target.pixel(4, 4), (std::vector<unsigned char>{51, 102, 153, 255}));
+    }
+}
+
+// A PLY pyramid of four triangles; Assimp reads its header up to the "end_header" line.
+std::string plyPyramid(const std::string& headerEnd)
+{
+    return "ply\nformat ascii 1.0\ncomment made by hand\nelement vertex 5\nproperty float x\nproperty float y\n"
+           "property float z\nelement face 4\nproperty list uchar int vertex_indices\n" +
+        headerEnd + "0 0 0\n1 0 0\n1 1 0\n0 1 0\n0.5 0.5 1\n3 0 1 4\n3 1 2 4\n3 2 3 4\n3 3 0 4\n";
+}
+
+// Assimp never stops reading a PLY header that has no "end_header" line; such files are refused up front.
+TEST(ModelReader, PlyFilesAreReadOnlyWithAnEndOfHeader)
+{
+    TempDir dir;
+    const struct {
+        std::string text;
+        bool read;
+    } cases[] = {
+        {plyPyramid("end_header\n"), true},
+        {plyPyramid("  end_header  \r\n"), true},
+        {plyPyramid(""), false},
+        {plyPyramid("comment end_header\n"), false},
+        {plyPyramid("end_headers\n"), false},
+        {plyPyramid("END_HEADER\n"), false},
+        {"PLY\nformat ascii 1.0\n", false},
+        {"ply", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ModelTriangles fromFile;
+        ModelTriangles fromMemory;
+        EXPECT_EQ(readModelFile(dir.write("model.ply", c.text), fromFile), c.read);
+        EXPECT_EQ(readModelMemory(c.text.data(), c.text.size(), "ply", fromMemory), c.read);
+        EXPECT_EQ(fromFile.positions.size(), c.read ? 12u : 0u);
+        EXPECT_EQ(fromMemory.positions, fromFile.positions);
+    }
+}
+
+TEST(ModelReader, InconsistentDataIsRefusedFromFileAndMemoryAlike)
+{
+    TempDir dir;
+    ModelTriangles triangles;
+    triangles.positions.resize(3);
+    EXPECT_FALSE(readModelFile(dir.write("promises.off", offPromisingMoreFaces), triangles));
+    EXPECT_TRUE(triangles.positions.empty());
+    const std::string text = offPromisingMoreFaces;
+    triangles.positions.resize(3);
+    EXPECT_FALSE(readModelMemory(text.data(), text.size(), "off", triangles));
+    EXPECT_TRUE(triangles.positions.empty());
+    EXPECT_FALSE(readModelMemory(text.data(), 0, "off", triangles));
+}
+
+// What the fuzz target reads from memory is what the game reads from a file.
+TEST(ModelReader, MemoryGivesTheTrianglesOfTheFile)
+{
+    TempDir dir;
+    for (const std::string& text : {std::string(cubeObj), objectsOfTriangles({10, 2, 5}),
+                                    std::string("OFF\n5 4 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n0.5 0.5 1\n"
+                                                "3 0 1 4\n3 1 2 4\n3 2 3 4\n3 3 0 4\n")}) {
+        const std::string format = text.compare(0, 3, "OFF") == 0 ? "off" : "obj";
+        SCOPED_TRACE(format + ": " + text.substr(0, 20));
+        ModelTriangles fromFile;
+        ModelTriangles fromMemory;
+        ASSERT_TRUE(readModelFile(dir.write("model." + format, text), fromFile));
+        ASSERT_TRUE(readModelMemory(text.data(), text.size(), format.c_str(), fromMemory));
+        EXPECT_EQ(fromMemory.positions, fromFile.positions);
+        EXPECT_EQ(fromMemory.texcoords, fromFile.texcoords);
+        EXPECT_EQ(fromMemory.normals, fromFile.normals);
+        EXPECT_EQ(fromFile.positions.size(), fromFile.normals.size());
+        EXPECT_EQ(fromFile.positions.size(), fromFile.texcoords.size());
+        EXPECT_FALSE(fromFile.positions.empty());
+        EXPECT_EQ(fromFile.positions.size() % 3, 0u);
     }
 }
 

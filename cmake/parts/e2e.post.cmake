@@ -2,7 +2,7 @@
 if(KELVO_TESTS)
   add_test(NAME e2e_app_shell
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/app_shell.sh $<TARGET_FILE:kelvoshard>)
-  set_tests_properties(e2e_app_shell PROPERTIES TIMEOUT 180)
+  set_tests_properties(e2e_app_shell PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
 endif()
 
 # Whole-game checks: the real binary started from data/ in a window, driven by xdotool, judged by screenshots.
@@ -59,7 +59,7 @@ endif()
 #                    allocator keeps freed memory in quarantine)                       labels e2e, soak
 #   e2e_match_leaks  two matches in a sanitizer tree; nothing made during play may outlive them   label leaks
 if(KELVO_TESTS)
-  set(KELVO_E2E_PROPERTIES RESOURCE_LOCK kelvo_e2e_game ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+  set(KELVO_E2E_PROPERTIES RESOURCE_LOCK kelvo_e2e_game SKIP_RETURN_CODE 77 ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
   add_test(NAME e2e_broken_data
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/broken_data.sh $<TARGET_FILE:kelvoshard>)
   set_tests_properties(e2e_broken_data PROPERTIES TIMEOUT 1500 LABELS hostile_data ${KELVO_E2E_PROPERTIES})
@@ -70,7 +70,7 @@ if(KELVO_TESTS)
       COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/soak.sh $<TARGET_FILE:kelvoshard>)
     set_tests_properties(e2e_match_leaks PROPERTIES TIMEOUT 600 LABELS leaks ${KELVO_E2E_PROPERTIES})
     set_property(TEST e2e_match_leaks APPEND PROPERTY ENVIRONMENT
-      SOAK_LEAK_CHECK=1 SOAK_MATCHES=2 SOAK_ROUNDS=4 SOAK_TAP_DELAY=0.4)
+      SOAK_LEAK_CHECK=1 SOAK_MATCHES=2 SOAK_ROUNDS=4)
   else()
     add_test(NAME e2e_soak
       COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/soak.sh $<TARGET_FILE:kelvoshard>)

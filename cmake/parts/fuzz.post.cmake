@@ -1,9 +1,10 @@
-# tests/fuzz/: libFuzzer targets (KELVO_FUZZ trees only): one per data reader, each with a seed corpus made of our own data files in
-# tests/fuzz/corpus/<target>/ and the reader's keywords in tests/fuzz/dict/<target>.dict. CTest runs each for
-# KELVO_FUZZ_SECONDS (20 by default); longer runs are documented in README.md.
+# tests/fuzz/: libFuzzer targets (KELVO_FUZZ trees only): one per data reader and one for the model import, each
+# with a seed corpus made of our own data files in tests/fuzz/corpus/<target>/ and the reader's keywords in
+# tests/fuzz/dict/<target>.dict. CTest runs each for KELVO_FUZZ_SECONDS (20 by default); longer runs are
+# documented in README.md.
 if(KELVO_FUZZ)
   set(KELVO_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under CTest")
-  set(KELVO_FUZZ_TARGETS fuzz_unit_config fuzz_asset_config fuzz_interface_layout fuzz_height_grid
+  set(KELVO_FUZZ_TARGETS fuzz_unit_config fuzz_asset_config fuzz_interface_layout fuzz_height_grid fuzz_model_import
       fuzz_match_recording)
   add_custom_target(kelvo_fuzzers)
   enable_testing()

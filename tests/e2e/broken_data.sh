@@ -1,37 +1,53 @@
 #!/usr/bin/env bash
 # The real game against a data tree with one hand-made mistake in it, for every case of broken_data.cases: it must say
 # what is wrong (naming the file where it reports at all), keep its window alive through start-up and a match
-# attempt with god-mode spawns of both teams, and still end on Escape with status 0.
+# attempt with god-mode spawns of both teams (each key carried out in a frame of its own), and still end on
+# Escape with status 0.
 # Usage: broken_data.sh PATH_TO_KELVOSHARD [CASE_NAME_REGEX]
-# Runs under the current DISPLAY, or starts its own Xvfb when there is none.
+#   BROKEN_DATA_JOBS=2   games played side by side, each on a private Xvfb of its own (a frame of a sanitized game
+#                        takes a second or more, and every key waits for its frame); 1 plays them one after the
+#                        other under the current DISPLAY, or a private Xvfb when there is none.
 set -u
 
-game="$(readlink -f "${1:?usage: broken_data.sh PATH_TO_KELVOSHARD [CASE_NAME_REGEX]}")"
+jobs="${BROKEN_DATA_JOBS:-2}"
+worker="${BROKEN_DATA_WORKER:-}"
+if [ -z "$worker" ] && [ "$jobs" -gt 1 ]; then
+    logs="$(mktemp -d /tmp/kelvo-e2e-broken-XXXXXX)"
+    pids=()
+    trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$logs"' EXIT
+    for ((w = 0; w < jobs; ++w)); do
+        env -u DISPLAY BROKEN_DATA_WORKER="$w" bash "$0" "$@" >"$logs/worker$w.log" 2>&1 &
+        pids+=($!)
+    done
+    statuses=()
+    for ((w = 0; w < jobs; ++w)); do
+        wait "${pids[$w]}"
+        statuses+=($?)
+    done
+    total=0
+    for ((w = 0; w < jobs; ++w)); do
+        echo "=== games $((w + 1)) of $jobs"
+        cat "$logs/worker$w.log"
+        count="$(sed -n 's/^\([0-9]*\) case(s) run$/\1/p' "$logs/worker$w.log" | tail -n 1)"
+        total=$((total + ${count:-0}))
+    done
+    echo "$total case(s) run in $jobs games side by side"
+    for status in "${statuses[@]}"; do
+        [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && exit 1
+    done
+    [ "$total" -gt 0 ] && exit 0
+    [ "${statuses[0]}" -eq 77 ] && exit 77
+    echo "FAIL: no case matched '${2:-}'"
+    exit 1
+fi
+
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 only="${2:-}"
-script_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-data_dir="$(cd "$script_dir/../../data" && pwd)"
-cases_file="$script_dir/broken_data.cases"
-work="$(mktemp -d /tmp/kelvo-e2e-broken-XXXXXX)"
-own_xvfb=""
-game_pid=""
-failures=0
+cases_file="$E2E_LIB_DIR/broken_data.cases"
+shipped_data="$E2E_DATA"
 ran=0
-
-cleanup() {
-    if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
-        kill -9 "$game_pid" 2>/dev/null
-    fi
-    if [ -n "$own_xvfb" ]; then
-        kill "$own_xvfb" 2>/dev/null
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+matched=0
+e2e_setup "${1:-}"
 
 # --- Breaking helpers, used by the second field of the table. Each writes a new file rather than editing in place.
 
@@ -59,170 +75,77 @@ line_of() {
 picture() {
     local source="$1"
     shift
-    cp "$source" "$work/source.${source##*.}" && convert "$work/source.${source##*.}" "$@"
+    cp "$source" "$E2E_WORK/source.${source##*.}" && convert "$E2E_WORK/source.${source##*.}" "$@"
 }
 
-# --- The display.
-
-display_answers() {
-    [ -n "${DISPLAY:-}" ] && timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1
-}
-
-if ! display_answers; then
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    own_xvfb=$!
-    for _ in $(seq 1 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    if [ ! -s "$work/display" ]; then
-        echo "FAIL: could not start Xvfb"
-        cat "$work/xvfb.log"
-        exit 1
-    fi
-    export DISPLAY=":$(head -n 1 "$work/display")"
-    unset XAUTHORITY
-fi
-
-# --- Driving the game.
-
-window=""
-
-# Waits up to 60 s for the game's window; the game may also die first.
-wait_for_window() {
-    window=""
-    for _ in $(seq 1 600); do
-        window="$(timeout 5 xdotool search --pid "$game_pid" --name '^KELVOSHARD$' 2>/dev/null | head -n 1)"
-        [ -n "$window" ] && return 0
-        kill -0 "$game_pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-
-# Taps keys in the game's window, one at a time, so that each lands in a frame of its own.
-tap() {
-    local key
-    for key in "$@"; do
-        timeout 5 xdotool key --window "$window" "$key" 2>/dev/null
-        sleep 0.08
-    done
-}
-
-alive() {
-    kill -0 "$game_pid" 2>/dev/null
-}
-
-# The main loop runs once P prints the camera position (loading is over by then). Up to 90 s.
-wait_for_frames() {
-    for _ in $(seq 1 180); do
-        alive || return 1
-        grep -q "Position:" "$1" 2>/dev/null && return 0
-        tap p
-        sleep 0.5
-    done
-    return 1
-}
-
-# Taps Escape until the game ends (up to 20 s); sets exit_status ("" when it did not end).
-exit_status=""
-quit_game() {
-    exit_status=""
-    for _ in $(seq 1 20); do
-        tap Escape
-        for _ in $(seq 1 10); do
-            if ! alive; then
-                wait "$game_pid"
-                exit_status=$?
-                game_pid=""
-                return
-            fi
-            sleep 0.1
-        done
-    done
-}
+# --- Playing on the broken tree.
 
 # run_case NAME BREAK MODE PATTERN...
 run_case() {
     local name="$1" breakage="$2" mode="$3"
     shift 3
-    local tree="$work/$name"
-    local out="$work/$name.out" err="$work/$name.err"
-    local before="$failures"
+    local tree="$E2E_WORK/$name"
+    local before="$E2E_FAILURES"
+    E2E_CASE="$name"
 
     rm -rf "$tree"
-    cp -r "$data_dir" "$tree"
-    if ! (cd "$tree" && eval "$breakage") >"$work/break.log" 2>&1; then
-        fail "$name: could not break the data tree: $(cat "$work/break.log")"
+    cp -r "$shipped_data" "$tree"
+    if ! (cd "$tree" && eval "$breakage") >"$E2E_WORK/break.log" 2>&1; then
+        e2e_fail "could not break the data tree: $(cat "$E2E_WORK/break.log")"
+        E2E_CASE=""
         return
     fi
 
-    # Opening the window comes before any data is read; when the X server refuses it now and then under load,
-    # that says nothing about the data, so the start is tried again.
-    local attempt
-    for attempt in 1 2 3; do
-        (cd "$tree" && exec "$game" 480 360) >"$out" 2>"$err" &
-        game_pid=$!
-        wait_for_window && break
-        alive && break
-        wait "$game_pid" 2>/dev/null
-        game_pid=""
-        grep -q "Failed to open GLFW window" "$err" || break
-        echo "note: $name: the window could not be opened (attempt $attempt), starting again"
-        sleep 1
-    done
-
-    if [ -z "$game_pid" ] || [ -z "$window" ]; then
-        fail "$name: no window (the game $(alive && echo 'is still loading' || echo 'died'))"
-    elif ! wait_for_frames "$out"; then
-        fail "$name: the game $(alive && echo 'never answered P' || echo 'died during start-up')"
-    else
-        sleep 0.5
-        # A match attempt, cards of both hands, then god-mode spawns of every kind for both teams.
-        tap x
-        sleep 0.5
-        tap 1 2 3 4 KP_1 KP_2 KP_3 KP_4 KP_5 y u
-        tap F6 1 2 3 4 KP_1 KP_2 KP_3 KP_4 KP_5 F6 F1 F4 F5 F8
-        sleep 1.5
-        alive || fail "$name: the game died after X and the card keys"
+    E2E_DATA="$tree"
+    e2e_start_game 480 360
+    # The first answer to P says that loading is over and the main loop runs. Then one command per frame (a frame
+    # under AddressSanitizer takes a second or more, so the list keeps to what reads the data): a match attempt;
+    # Y and U, which deal one more card each; god-mode spawns of every kind for both teams; the two switches that
+    # walk every texture.
+    if e2e_wait_window 60 && e2e_fence; then
+        e2e_wait_clock 1.1
+        # X jumps to the overview whether or not a match can start; the report after the next key shows it.
+        if e2e_tap x && e2e_tap y; then
+            if [ "$(e2e_last_position)" != "21 38 44" ]; then
+                e2e_fail "X did not jump to the overview (the eye is at $(e2e_last_position))"
+            fi
+            e2e_taps u F6 1 2 3 4 KP_1 KP_2 KP_3 KP_4 KP_5 F4 F5
+        fi
+        e2e_game_running || e2e_fail "the game died after X and the card keys"
     fi
 
-    if alive; then
-        quit_game
-        if [ -z "$exit_status" ]; then
-            fail "$name: Escape did not end the game"
-            kill -9 "$game_pid" 2>/dev/null
-            game_pid=""
-        elif [ "$exit_status" -ne 0 ]; then
-            fail "$name: the game ended with status $exit_status after Escape"
+    if e2e_game_running; then
+        e2e_stop_game
+        if [ -z "$E2E_STATUS" ]; then
+            e2e_fail "Escape did not end the game"
+            e2e_kill_game
+        elif [ "$E2E_STATUS" -ne 0 ]; then
+            e2e_fail "the game ended with status $E2E_STATUS after Escape"
         fi
     else
-        [ -n "$game_pid" ] && wait "$game_pid" 2>/dev/null
-        game_pid=""
+        e2e_wait_exit 1
     fi
 
     local pattern
     for pattern in "$@"; do
-        grep -qE -- "$pattern" "$out" || fail "$name: standard output lacks /$pattern/"
+        grep -qE -- "$pattern" "$E2E_OUT" || e2e_fail "standard output lacks /$pattern/"
     done
-    if [ "$mode" = "play" ] && grep -q "Cannot start a match" "$out"; then
-        fail "$name: the match did not start: $(grep "Cannot start a match" "$out")"
+    if [ "$mode" = "play" ] && grep -q "Cannot start a match" "$E2E_OUT"; then
+        e2e_fail "the match did not start: $(grep -o "Cannot start a match.*" "$E2E_OUT")"
     fi
-    if [ "$mode" = "refuse" ] && ! grep -q "Cannot start a match" "$out"; then
-        fail "$name: a match started on broken unit kinds or assets"
+    if [ "$mode" = "refuse" ] && ! grep -q "Cannot start a match" "$E2E_OUT"; then
+        e2e_fail "a match started on broken unit kinds or assets"
     fi
-    if grep -qE "runtime error|AddressSanitizer|LeakSanitizer|terminate called" "$err"; then
-        fail "$name: sanitizer or runtime report on standard error"
+    if grep -qE "runtime error|AddressSanitizer|LeakSanitizer|terminate called" "$E2E_ERR"; then
+        e2e_fail "sanitizer or runtime report on standard error"
     fi
 
-    if [ "$failures" -eq "$before" ]; then
+    if [ "$E2E_FAILURES" -eq "$before" ]; then
         echo "ok: $name"
     else
-        echo "--- $name: standard output"
-        tail -n 30 "$out"
-        echo "--- $name: standard error"
-        tail -n 30 "$err"
+        e2e_dump_output
     fi
+    E2E_CASE=""
     rm -rf "$tree"
 }
 
@@ -236,23 +159,19 @@ while IFS= read -r line <&3; do
     done
     fields+=("$rest")
     if [ "${#fields[@]}" -lt 3 ]; then
-        fail "broken_data.cases: expected at least three fields, got: $line"
+        e2e_fail "broken_data.cases: expected at least three fields, got: $line"
         continue
     fi
     if [ -n "$only" ] && ! [[ "${fields[0]}" =~ $only ]]; then
         continue
     fi
+    matched=$((matched + 1))
+    # A worker plays every JOBS-th case.
+    [ -n "$worker" ] && [ $(((matched - 1) % jobs)) -ne "$worker" ] && continue
     ran=$((ran + 1))
     run_case "${fields[@]}"
 done 3<"$cases_file"
 
-if [ "$ran" -eq 0 ]; then
-    echo "FAIL: no case matched '$only'"
-    exit 1
-fi
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed in $ran case(s)"
-    exit 1
-fi
-echo "all $ran cases passed"
-exit 0
+[ "$ran" -gt 0 ] || [ -n "$worker" ] || e2e_fail "no case matched '$only'"
+echo "$ran case(s) run"
+e2e_finish

@@ -11,7 +11,8 @@ H=480
 e2e_start_game $W $H
 e2e_wait_window 60 || e2e_finish
 e2e_wait_scene 90 || e2e_finish
-e2e_sleep 2
+# X is refused within the first second of the game's clock.
+e2e_wait_clock 1.1
 
 # Card columns (cards 150 high every 80 pixels from y 80 up, rows 10..400): red's x 0..158, blue's from
 # width-153; the overlay covers blue's column below row 280. Card slot k shows rows 10+80k .. 90+80k
@@ -25,33 +26,43 @@ slot_box() {
 SCENE="170 90 300 300"
 MANA_BOX="40 $((H - 40 - 32)) 60 38"
 
-e2e_tap x 1 0.5
+e2e_tap x && e2e_settle || e2e_finish
 e2e_shot dealt || e2e_finish
 # The first frame of the match grants 1 mana; every card costs 2 or more.
-e2e_tap 1
-e2e_tap KP_1 1 0.8
+e2e_taps 1 KP_1 && e2e_settle || e2e_finish
 e2e_shot refused || e2e_finish
 e2e_check "red's cards stay when mana is short" "$(e2e_changed dealt refused $RED_COLUMN) < 0.005"
 e2e_check "blue's cards stay when mana is short" "$(e2e_changed dealt refused $BLUE_COLUMN) < 0.005"
 e2e_check "no unit appears when mana is short" "$(e2e_changed dealt refused $SCENE) < 0.01"
 
-# Mana grows one point per 2 seconds; after 9 seconds both teams have at least 4, the dearest card's cost.
-# The mana figure is photographed on the way, so that a later drop shows as a figure seen before.
-seen=()
-for i in $(seq 1 12); do
-    e2e_shot "mana$i"
-    if [ "${#seen[@]}" -eq 0 ] || awk -v c="$(e2e_changed "${seen[${#seen[@]}-1]}" "mana$i" $MANA_BOX 4)" 'BEGIN { exit !(c > 0.01) }'; then
-        seen+=("mana$i")
-    fi
-    e2e_sleep 0.45
-done
-e2e_log "red's mana showed ${#seen[@]} different figures"
-e2e_check "red's mana counted through several figures" "${#seen[@]} >= 4"
+# figure: a fingerprint of red's mana figure as the window shows it now; one figure always gives the same one.
+# Quick, so that samples come well within the 2 seconds that each figure shows.
+figure() {
+    e2e_print $MANA_BOX 'b > 0.8 && r < 0.2 && g < 0.2'
+}
 
+# Mana grows one point per 2 seconds of play. Red's figure is sampled until it has shown five values since the
+# match began: then both teams have at least 5, more than the dearest card's 4. A sample is the figure before
+# the play; a later drop shows as a figure seen before.
+seen=()
+last=""
+shots=0
+deadline=$((SECONDS + 120))
+while [ "${#seen[@]}" -lt 5 ] && [ "$SECONDS" -lt "$deadline" ]; do
+    shots=$((shots + 1))
+    print="$(figure)"
+    if [ -n "$print" ] && [ "$print" != "$last" ]; then
+        seen+=("$print")
+        last="$print"
+    fi
+done
+e2e_log "red's mana showed ${#seen[@]} different figures in $shots samples"
+e2e_check "red's mana counted through several figures" "${#seen[@]} >= 5"
 e2e_shot before_play || e2e_finish
-e2e_tap 1
-e2e_tap KP_2 1 1.0
+
+e2e_taps 1 KP_2 && e2e_settle || e2e_finish
 e2e_shot played || e2e_finish
+played_print="$(figure)"
 e2e_check "red's column changed after key 1" "$(e2e_changed before_play played $RED_COLUMN) > 0.03"
 # Index 0 went: every slot now shows another card (unless it was dealt the same kind).
 e2e_check "blue's column changed after keypad 2" "$(e2e_changed before_play played $BLUE_COLUMN) > 0.03"
@@ -59,15 +70,12 @@ e2e_check "blue's top card stayed (keypad 2 plays the second card)" \
     "$(e2e_changed before_play played $(slot_box $((W - 153)) 150 0)) < 0.01"
 
 # The figure after the play is one seen earlier, not the one before the play: the mana dropped.
-last="${seen[${#seen[@]}-1]}"
-matched=""
-for shot in "${seen[@]}"; do
-    [ "$shot" = "$last" ] && continue
-    if awk -v c="$(e2e_changed "$shot" played $MANA_BOX 4)" 'BEGIN { exit !(c < 0.003) }'; then
-        matched="$shot"
-    fi
+dropped=""
+for print in "${seen[@]}"; do
+    [ "$print" = "$last" ] && continue
+    [ "$print" = "$played_print" ] && dropped=1
 done
-if [ -n "$matched" ]; then e2e_pass "red's mana dropped back to the figure of $matched"; else e2e_fail "red's mana figure did not drop"; fi
+if [ -n "$dropped" ]; then e2e_pass "red's mana dropped back to a figure seen before"; else e2e_fail "red's mana figure did not drop"; fi
 
 # Red's new unit stands in red's spawn area (x 60..69, z 50..59), seen from the overview camera.
 read -r c1 r1 _ <<<"$(e2e_project 21 38 44 7.85 -0.488 60 "$(e2e_ground 60 50)" 50)"
@@ -85,11 +93,22 @@ red_before="$(e2e_fraction before_play $SPAWN "$UNIT_RED" 40000)"
 red_after="$(e2e_fraction played $SPAWN "$UNIT_RED" 40000)"
 e2e_check "the new unit wears red" "$red_after > $red_before"
 
-# Y and U: each plays its team's second card and deals one more card to the bottom slot.
-e2e_sleep 8.5
-e2e_shot before_extra || e2e_finish
-e2e_tap y
-e2e_tap u 1 1.0
+# Y and U: each plays its team's second card and deals one more card to the bottom slot. Both teams spent at
+# most 4 on the plays above; once red's figure has risen four times more, both have 4 again.
+rises=0
+last="$played_print"
+deadline=$((SECONDS + 120))
+while [ "$rises" -lt 4 ] && [ "$SECONDS" -lt "$deadline" ]; do
+    shots=$((shots + 1))
+    print="$(figure)"
+    if [ -n "$print" ] && [ "$print" != "$last" ]; then
+        rises=$((rises + 1))
+        last="$print"
+    fi
+done
+e2e_check "red's mana rose four times after the plays" "$rises >= 4"
+e2e_settle && e2e_shot before_extra || e2e_finish
+e2e_taps y u && e2e_settle || e2e_finish
 e2e_shot extra || e2e_finish
 e2e_check "Y changed red's second card" "$(e2e_changed before_extra extra $(slot_box 0 158 1)) > 0.1"
 e2e_check "Y left red's top card" "$(e2e_changed before_extra extra $(slot_box 0 158 0)) < 0.01"
@@ -97,6 +116,6 @@ e2e_check "Y dealt into red's bottom slot" "$(e2e_changed before_extra extra 0 2
 e2e_check "U changed blue's second card" "$(e2e_changed before_extra extra $(slot_box $((W - 153)) 150 1)) > 0.1"
 e2e_check "U left blue's top card" "$(e2e_changed before_extra extra $(slot_box $((W - 153)) 150 0)) < 0.01"
 
-e2e_stop_game 20
+e2e_stop_game
 e2e_expect_status 0
 e2e_finish

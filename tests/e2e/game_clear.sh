@@ -10,7 +10,8 @@ H=480
 e2e_start_game $W $H
 e2e_wait_window 60 || e2e_finish
 e2e_wait_scene 90 || e2e_finish
-e2e_sleep 2
+# X is refused within the first second of the game's clock.
+e2e_wait_clock 1.1
 
 # The card columns below the title band and above the overlay, and the dark blue of the card pictures
 # (the sky's purple has more red).
@@ -22,11 +23,8 @@ MANA_BOX="40 $((H - 40 - 32)) 60 38"
 REDDISH='r > 0.35 && r > 1.8*g && r > 1.8*b'
 read -r ax ay aw ah <<<"$(e2e_overview_box $E2E_OVERVIEW_YAW 70 40 7.6)"
 
-e2e_tap x 1 1.0
-# A few red units of god mode, so that there are units besides the ancients.
-e2e_tap F6 1 0.4
-e2e_tap 1 1 0.4
-e2e_tap 4 1 1.0
+# A match, and a few red units of god mode, so that there are units besides the ancients.
+e2e_taps x F6 1 4 && e2e_settle || e2e_finish
 e2e_shot playing || e2e_finish
 e2e_check "red's cards are dealt" "$(e2e_fraction playing $RED_COLUMN "$CARD") > 0.4"
 e2e_check "blue's cards are dealt" "$(e2e_fraction playing $BLUE_COLUMN "$CARD") > 0.4"
@@ -36,29 +34,27 @@ UNIT_RED='r > 0.12 && r > 2.5*g && r > 2.5*b'
 FIELD="170 200 300 200"
 e2e_check "red units are on the field" "$(e2e_fraction playing $FIELD "$UNIT_RED" 60000) > 0.0005"
 
-e2e_hold c 1.0
-e2e_sleep 1.0
+e2e_hold c 1.0 && e2e_settle || e2e_finish
 e2e_shot cleared || e2e_finish
 e2e_check "C cleared red's cards" "$(e2e_fraction cleared $RED_COLUMN "$CARD") < 0.02"
 e2e_check "C cleared blue's cards" "$(e2e_fraction cleared $BLUE_COLUMN "$CARD") < 0.02"
 e2e_check "C removed red's ancient" "$(e2e_fraction cleared $ax $ay $aw $ah "$REDDISH") < 0.002"
 # Every unit is gone: the middle of the field shows only terrain.
 e2e_check "C removed the red units" "$(e2e_fraction cleared $FIELD "$UNIT_RED" 60000) < 0.0002"
-# Mana stays where it was and no longer grows.
-e2e_sleep 4.5
+# Mana stays where it was and no longer grows, over more than two mana periods of play.
+e2e_play 4.5 && e2e_settle || e2e_finish
 e2e_shot idle || e2e_finish
 e2e_check "the mana figure is still shown" "$(e2e_fraction idle $MANA_BOX 'b > 0.8 && r < 0.2 && g < 0.2') > 0.05"
 e2e_check "the mana stopped growing" "$(e2e_changed cleared idle $MANA_BOX) < 0.002"
 
-e2e_tap x 1 1.5
+e2e_tap x && e2e_settle || e2e_finish
 e2e_shot restarted || e2e_finish
 e2e_check "X deals red's cards again" "$(e2e_fraction restarted $RED_COLUMN "$CARD") > 0.4"
 e2e_check "X deals blue's cards again" "$(e2e_fraction restarted $BLUE_COLUMN "$CARD") > 0.4"
 e2e_check "X places red's ancient again" "$(e2e_fraction restarted $ax $ay $aw $ah "$REDDISH") > 0.01"
-e2e_sleep 4.5
-e2e_shot growing || e2e_finish
+e2e_wait_changed restarted growing $MANA_BOX 0.02 60
 e2e_check "the mana grows again" "$(e2e_changed restarted growing $MANA_BOX) > 0.02"
 
-e2e_stop_game 20
+e2e_stop_game
 e2e_expect_status 0
 e2e_finish

@@ -11,21 +11,20 @@ H=720
 e2e_start_game
 e2e_wait_window 60 || e2e_finish
 e2e_wait_scene 120 || e2e_finish
-e2e_sleep 2
+# X is refused within the first second of the game's clock.
+e2e_wait_clock 1.1
 
-e2e_tap x 1 1.5
-e2e_tap F6 1 0.6
+e2e_taps x F6 || e2e_finish
 for round in 1 2; do
     for kind in 1 2 3 4; do
-        e2e_tap "$kind" 1 0.5
-        e2e_tap "KP_$kind" 1 0.5
+        e2e_taps "$kind" "KP_$kind" || e2e_finish
     done
 done
-e2e_tap F6 1 0.6
+e2e_tap F6 || e2e_finish
 # Turn from the overview towards the ground between the two spawn areas: 278 pixels right turns the view
-# 0.83 radians right, 80 pixels down tilts it 0.24 radians further down.
+# 0.83 radians right, 80 pixels down tilts it 0.24 radians further down. The frame that answers P read the cursor.
 timeout 5 xdotool mousemove --window "$E2E_WINDOW" $((W / 2 + 278)) $((H / 2 + 80))
-e2e_sleep 1.5
+e2e_fence && e2e_settle || e2e_finish
 
 # Units are small and dark from up here; the field between the card columns, above the overlay, in ten bands.
 FIELD="160 200 960 320"
@@ -34,7 +33,11 @@ UNIT_BLUE='b > 0.25 && b > 1.5*r && b > 1.15*g'
 seen_red=0
 seen_blue=0
 met=""
-for look in $(seq 1 10); do
+# Units walk at their own pace in game time: look until they meet, for up to 90 seconds.
+look=0
+deadline=$((SECONDS + 90))
+while [ "$SECONDS" -lt "$deadline" ]; do
+    look=$((look + 1))
     e2e_shot "look$look" || break
     read -r -a red <<<"$(e2e_bands "look$look" $FIELD 10 "$UNIT_RED")"
     read -r -a blue <<<"$(e2e_bands "look$look" $FIELD 10 "$UNIT_BLUE")"
@@ -53,7 +56,7 @@ for look in $(seq 1 10); do
     if [ -n "$met" ]; then
         break
     fi
-    e2e_sleep 1
+    e2e_nap 1
 done
 
 e2e_check "red units are on the field" "$seen_red == 1"
@@ -65,6 +68,6 @@ else
     e2e_fail "red and blue units never met"
 fi
 
-e2e_stop_game 20
+e2e_stop_game
 e2e_expect_status 0
 e2e_finish

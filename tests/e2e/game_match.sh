@@ -11,11 +11,11 @@ e2e_start_game $W $H
 e2e_wait_window 60 || e2e_finish
 e2e_wait_scene 90 || e2e_finish
 # The overview jump is refused during the first second of the program's clock.
-e2e_sleep 2
+e2e_wait_clock 1.1
+e2e_settle || e2e_finish
 e2e_shot start || e2e_finish
 
-e2e_tap x
-e2e_sleep 1.5
+e2e_tap x && e2e_settle || e2e_finish
 e2e_shot overview || e2e_finish
 
 # The view jumped: most of the scene (left of the overlay, below the title band) looks different,
@@ -63,7 +63,8 @@ e2e_check "nothing red above red's ancient" "$red_above < 0.005"
 # Blue's ancient at (20, ground, 90) is off to the right of the overview: turn the view right by moving
 # the cursor 530 pixels right of the window centre (0.003 radians per pixel).
 timeout 5 xdotool mousemove --window "$E2E_WINDOW" $((W / 2 + 530)) $((H / 2))
-e2e_sleep 1.5
+# The frame that answers P read the cursor; the one after it drew the turned view.
+e2e_fence && e2e_settle || e2e_finish
 e2e_shot turned || e2e_finish
 read -r bx by bw bh <<<"$(e2e_overview_box "$(awk -v y=$E2E_OVERVIEW_YAW 'BEGIN { print y - 0.003 * 530 }')" 20 90 7.6)"
 e2e_log "blue ancient expected in ${bw}x${bh}+${bx}+${by}"
@@ -74,17 +75,16 @@ e2e_check "no red at blue's ancient" "$red_here < 0.005"
 blue_above="$(e2e_fraction turned "$bx" $((by - bh)) "$bw" "$bh" "$BLUISH")"
 e2e_check "nothing blue above blue's ancient" "$blue_above < 0.005"
 
-# Mana grows by one every two seconds: red's figure at (40, 40) changes within a few seconds.
+# Mana grows by one every two seconds of play: red's figure at (40, 40) changes.
 MANA_BOX="40 $((H - 40 - 32)) 60 38"
 e2e_shot mana_a
-e2e_sleep 4.5
-e2e_shot mana_b
+e2e_wait_changed mana_a mana_b $MANA_BOX 0.02 60
 mana_changed="$(e2e_changed mana_a mana_b $MANA_BOX)"
 e2e_check "red's mana figure counts up" "$mana_changed > 0.02"
 mana_blue="$(e2e_fraction mana_b $MANA_BOX 'b > 0.8 && r < 0.2 && g < 0.2')"
 e2e_check "the mana figure is blue" "$mana_blue > 0.05"
 
-e2e_stop_game 20
+e2e_stop_game
 e2e_expect_status 0
 e2e_no_output_matching "$E2E_OUT" 'Cannot start a match' "the match started"
 e2e_finish

@@ -17,34 +17,36 @@ window_gone() {
 e2e_start_game $W $H
 e2e_wait_window 60 || e2e_finish
 e2e_wait_scene 90 || e2e_finish
-e2e_sleep 2
-e2e_tap x 1 1.0
+# X is refused within the first second of the game's clock.
+e2e_wait_clock 1.1
+e2e_tap x || e2e_finish
 window=$E2E_WINDOW
-e2e_tap Escape 1 0.1
-if e2e_wait_exit 10; then
+e2e_press Escape
+# The game ends at the end of the frame that reads the tap.
+if e2e_wait_exit "$E2E_FENCE_SECONDS"; then
     e2e_expect_status 0
     window_gone "$window" && e2e_pass "the window is gone after Escape" || e2e_fail "the window stayed after Escape"
 else
-    e2e_fail "one tap of Escape did not end the game within 10 s"
+    e2e_fail "one tap of Escape did not end the game within $E2E_FENCE_SECONDS s"
 fi
 
 # The close box, while a match runs.
 e2e_start_game $W $H
 e2e_wait_window 60 || e2e_finish
 e2e_wait_scene 90 || e2e_finish
-e2e_sleep 2
-e2e_tap x 1 1.0
+e2e_wait_clock 1.1
+e2e_tap x || e2e_finish
 window=$E2E_WINDOW
 if "$close_request" "$window"; then
     e2e_pass "close request sent to window $window"
 else
     e2e_fail "could not send the close request"
 fi
-if e2e_wait_exit 10; then
+if e2e_wait_exit "$E2E_FENCE_SECONDS"; then
     e2e_expect_status 0
     window_gone "$window" && e2e_pass "the window is gone after the close box" || e2e_fail "the window stayed after the close box"
 else
-    e2e_fail "the close box did not end the game within 10 s"
+    e2e_fail "the close box did not end the game within $E2E_FENCE_SECONDS s"
 fi
 for stream in "$E2E_OUT" "$E2E_ERR"; do
     e2e_no_output_matching "$stream" 'error|ERROR|Failed|Faild' "nothing went wrong on the way out ($(basename "$stream"))"

@@ -13,8 +13,8 @@ e2e_wait_scene 90 || e2e_finish
 geometry="$(timeout 5 xdotool getwindowgeometry "$E2E_WINDOW" | sed -n 's/.*Geometry: *//p')"
 if [ "$geometry" = "${W}x${H}" ]; then e2e_pass "window is ${W}x${H}"; else e2e_fail "window geometry '$geometry'"; fi
 
-# A few frames after the first one, so that the clear colour has taken effect.
-e2e_sleep 2
+# Two more frames drawn after the first one, so that the clear colour has taken effect.
+e2e_fence && e2e_settle || e2e_finish
 e2e_shot start || e2e_finish
 
 # The clear colour (0.4, 0.0, 0.7) shows wherever nothing is drawn: the first view looks along -z from
@@ -53,7 +53,7 @@ e2e_check "the title band shows its picture (the data set must be complete)" "$b
 frame_black="$(e2e_near start 0 $((H - 20)) 60 16 black)"
 e2e_check "the frame bar shows its picture (the data set must be complete)" "$frame_black < 0.5"
 
-e2e_stop_game 20
+e2e_stop_game
 e2e_expect_status 0
 
 # Start-up prints its one line and nothing else, whether or not the machine has a sound output.

@@ -11,7 +11,8 @@ H=480
 e2e_start_game $W $H
 e2e_wait_window 60 || e2e_finish
 e2e_wait_scene 90 || e2e_finish
-e2e_sleep 2
+# X is refused within the first second of the game's clock.
+e2e_wait_clock 1.1
 
 GRASS='g > r*1.1 && g > b*1.15 && g > 0.12'
 WHITE='r>0.85 && g>0.85 && b>0.85'
@@ -20,16 +21,15 @@ RED_LOWER="0 270 158 130"
 OVERLAY="500 $((H - 190)) $((W - 500)) 180"
 MANA_BOX="40 $((H - 40 - 32)) 60 38"
 
-e2e_tap x 1 1.0
-e2e_tap F6 1 0.5
+e2e_taps x F6 || e2e_finish
 
 # Rounds of one unit of each kind for red, until the match ends or 32 units are out.
 start=$SECONDS
 for round in $(seq 1 8); do
-    for key in 1 2 3 4; do
-        e2e_tap "$key" 1 0.3
-    done
-    [ "$round" -eq 2 ] && e2e_shot fighting
+    e2e_taps 1 2 3 4 || e2e_finish
+    if [ "$round" -eq 2 ]; then
+        e2e_settle && e2e_shot fighting
+    fi
     grep -q 'won' "$E2E_OUT" 2>/dev/null && break
 done
 e2e_log "red units sent in $((SECONDS - start)) s"
@@ -43,14 +43,18 @@ fi
 output="$(cat "$E2E_OUT")"
 if echo "$output" | grep -q 'red won'; then e2e_pass "the game printed 'red won'"; else e2e_fail "no 'red won' in: $output"; fi
 e2e_no_output_matching "$E2E_OUT" 'blue won' "blue did not win"
-# The message has no line end of its own.
-if echo "$output" | grep -q 'red won$' && [ "$(tail -c 1 "$E2E_OUT" | od -An -c | tr -d ' ')" != '\n' ]; then
-    e2e_pass "the win message ends without a line end"
-else
-    e2e_fail "the output ends with '$(tail -c 20 "$E2E_OUT" | od -An -c | tr -s ' ')'"
+# The message has no line end of its own: what follows it (the next answer to P, if any) is on the same line.
+after="$(grep -ob 'red won' "$E2E_OUT" | head -n 1 | cut -d: -f1)"
+if [ -n "$after" ]; then
+    next="$(tail -c +$((after + 8)) "$E2E_OUT" | head -c 1 | od -An -c | tr -d ' ')"
+    if [ "$next" != '\n' ]; then
+        e2e_pass "the win message ends without a line end"
+    else
+        e2e_fail "the win message is followed by a line end"
+    fi
 fi
 
-e2e_sleep 1.5
+e2e_settle || e2e_finish
 e2e_shot won || e2e_finish
 e2e_check "cards were shown before the win" "$(e2e_fraction fighting $RED_LOWER "$GRASS") < 0.1"
 e2e_check "the overlay was shown before the win" "$(e2e_fraction fighting $OVERLAY "$WHITE") > 0.05"
@@ -60,11 +64,11 @@ e2e_check "the overlay is gone" "$(e2e_fraction won $OVERLAY "$WHITE") < 0.01"
 e2e_check "the mana figure is gone" "$(e2e_fraction won $MANA_BOX 'b > 0.8 && r < 0.2 && g < 0.2') < 0.005"
 
 # The picture stays while the game goes on: F1 does not bring the overlay back.
-e2e_tap F1 1 1.5
+e2e_tap F1 && e2e_settle || e2e_finish
 e2e_shot later
 e2e_check "the win picture stays" "$(e2e_changed won later 0 0 $W 240) < 0.1"
 e2e_check "the overlay stays hidden after F1" "$(e2e_fraction later $OVERLAY "$WHITE") < 0.01"
 
-e2e_stop_game 20
+e2e_stop_game
 e2e_expect_status 0
 e2e_finish

@@ -5,10 +5,16 @@
 #   e2e_setup "$1"                 # the game binary; starts a private Xvfb when DISPLAY does not answer
 #   e2e_start_game 640 480         # from data/ (or from $E2E_DATA when set before the call)
 #   e2e_wait_window 60 && e2e_wait_scene 60
-#   e2e_tap x; e2e_sleep 2; e2e_shot after_x
+#   e2e_wait_clock 1.1; e2e_tap x  # X jumps only once the game's clock has passed one second
+#   e2e_settle; e2e_shot after_x   # the frame that carried out X is on screen
 #   e2e_mean after_x 0 0 640 40    # mean r g b (0..1) of a region; rows count from the top
 #   e2e_stop_game 20; e2e_expect_status 0
 #   e2e_finish
+#
+# The game carries out one key command per frame (a later tap in the same frame replaces an earlier one), and a
+# frame may take a second or more under a sanitizer on a loaded machine. So no step waits for a length of time:
+# each waits for what the step before it caused, a line on standard output, a changed screenshot region, or a
+# frame fence (e2e_fence: tap P, which commands nothing, and wait for one more "Position:" line).
 #
 # Every wait is bounded. Screenshots are in $E2E_WORK/<name>.png; the work directory is kept when a check
 # failed (its path is printed) and removed otherwise, unless E2E_KEEP is set.
@@ -31,8 +37,14 @@ E2E_STATUS=""
 E2E_FAILURES=0
 E2E_RUN=0
 E2E_ARGS=()
-# Seconds between two taps of keys: several frames at the frame rates of software rendering.
-E2E_TAP_GAP="${E2E_TAP_GAP:-0.35}"
+# When the game's window was first seen (microseconds since the epoch); the game's clock started before.
+E2E_WINDOW_SEEN=""
+# Seconds a frame fence waits for its answer: loading, or one frame of a sanitized game on a loaded machine.
+E2E_FENCE_SECONDS="${E2E_FENCE_SECONDS:-120}"
+# Failure messages start with this, when set (the case of a table of cases).
+E2E_CASE=""
+E2E_POSITIONS=0
+E2E_NAP_FD=""
 # The exit status that CTest reads as "skipped" (SKIP_RETURN_CODE).
 E2E_SKIP=77
 
@@ -45,7 +57,7 @@ e2e_pass() {
 }
 
 e2e_fail() {
-    echo "FAIL: $*"
+    echo "FAIL: ${E2E_CASE:+$E2E_CASE: }$*"
     E2E_FAILURES=$((E2E_FAILURES + 1))
 }
 
@@ -154,21 +166,19 @@ e2e_game_running() {
 
 # e2e_wait_exit SECONDS: waits for the game to end; sets E2E_STATUS (empty while it still runs).
 e2e_wait_exit() {
-    local tenths=$(($1 * 10))
-    local i=0
+    local deadline=$((SECONDS + $1))
     E2E_STATUS=""
     [ -n "$E2E_PID" ] || return 1
-    while [ "$i" -lt "$tenths" ]; do
+    while :; do
         if ! kill -0 "$E2E_PID" 2>/dev/null; then
             wait "$E2E_PID"
             E2E_STATUS=$?
             E2E_PID=""
             return 0
         fi
-        sleep 0.1
-        i=$((i + 1))
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        e2e_nap 0.1
     done
-    return 1
 }
 
 # Ends a game that is still running, without judging it.
@@ -180,28 +190,31 @@ e2e_kill_game() {
     E2E_PID=""
 }
 
-# e2e_wait_window SECONDS: waits for the game's window titled KELVOSHARD; sets E2E_WINDOW.
+# e2e_wait_window SECONDS: waits for the game's window titled KELVOSHARD; sets E2E_WINDOW and E2E_WINDOW_SEEN.
 # Now and then, on a busy machine, the X server refuses a window that it gives at the next attempt; a game
-# that gave up that way is started once more (and says so), so that only a lasting refusal fails.
+# that gave up that way is started again (twice at most, and it says so), so that only a lasting refusal fails.
 e2e_wait_window() {
-    local tenths=$(($1 * 10))
-    local i=0
-    local retried=""
+    local deadline=$((SECONDS + $1))
+    local restarts=0
     E2E_WINDOW=""
-    while [ "$i" -lt "$tenths" ]; do
+    E2E_WINDOW_SEEN=""
+    while [ "$SECONDS" -lt "$deadline" ]; do
         E2E_WINDOW="$(timeout 5 xdotool search --onlyvisible --pid "$E2E_PID" --name '^KELVOSHARD$' 2>/dev/null | head -n 1)"
-        [ -n "$E2E_WINDOW" ] && { e2e_log "window $E2E_WINDOW"; return 0; }
+        if [ -n "$E2E_WINDOW" ]; then
+            E2E_WINDOW_SEEN="$(e2e_now_us)"
+            e2e_log "window $E2E_WINDOW"
+            return 0
+        fi
         if ! e2e_game_running; then
-            if [ -z "$retried" ] && grep -q 'Failed to open GLFW window' "$E2E_ERR" 2>/dev/null; then
-                e2e_log "the window was refused (load $(cut -d' ' -f1-3 /proc/loadavg)); starting the game once more"
-                retried=1
+            if [ "$restarts" -lt 2 ] && grep -q 'Failed to open GLFW window' "$E2E_ERR" 2>/dev/null; then
+                e2e_log "the window was refused (load $(cut -d' ' -f1-3 /proc/loadavg)); starting the game again"
+                restarts=$((restarts + 1))
                 e2e_start_game "${E2E_ARGS[@]}"
             else
                 break
             fi
         fi
         sleep 0.1
-        i=$((i + 1))
     done
     e2e_fail "no window titled KELVOSHARD within $1 s"
     e2e_dump_output
@@ -288,6 +301,30 @@ e2e_changed() {
     awk -v n="$count" -v area="$(($5 * $6))" 'BEGIN { printf "%.5f\n", (n + 0) / area }'
 }
 
+# e2e_wait_changed BEFORE NAME X Y W H MORE_THAN SECONDS [FUZZ_PERCENT]: takes screenshot NAME until more than
+# the fraction MORE_THAN of the region differs from screenshot BEFORE (see e2e_changed), for up to SECONDS.
+# Status 1 when it never did; the caller's e2e_check then judges the last screenshot.
+e2e_wait_changed() {
+    local deadline=$((SECONDS + $8))
+    local changed
+    while :; do
+        if e2e_take_shot "$2"; then
+            changed="$(e2e_changed "$1" "$2" "$3" "$4" "$5" "$6" "${9:-12}")"
+            awk -v c="${changed:-0}" -v m="$7" 'BEGIN { exit !(c > m) }' && return 0
+        fi
+        e2e_game_running || return 1
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.3
+    done
+}
+
+# e2e_print X Y W H CONDITION: a fingerprint of which pixels of a region of the window hold for the fx condition,
+# read straight from the window (no screenshot file, so it is quick); the same picture gives the same print.
+e2e_print() {
+    timeout 20 import -window "$E2E_WINDOW" -crop "${3}x${4}+${1}+${2}" ppm:- 2>/dev/null |
+        convert ppm:- -fx "($5) ? 1 : 0" -format '%#' info: 2>/dev/null
+}
+
 # e2e_row Y: the screenshot row of the game's screen y (which counts from the bottom).
 e2e_row() {
     echo $((E2E_HEIGHT - 1 - $1))
@@ -354,31 +391,125 @@ e2e_focus() {
     timeout 5 xdotool windowfocus "$E2E_WINDOW" 2>/dev/null
 }
 
-# e2e_tap KEY [COUNT [GAP_SECONDS]]: taps a key COUNT times, GAP seconds apart (the game sees one tap per
-# frame at most, so taps of the same key need a few frames between them).
+# e2e_press KEY...: one xdotool call that gives the window the keyboard and types the keys, waiting for nothing.
+# Several keys may land in one frame, where only the last command counts: see e2e_tap.
+e2e_press() {
+    timeout 5 xdotool windowfocus "$E2E_WINDOW" key "$@" 2>/dev/null
+}
+
+# e2e_nap SECONDS: sleeps without starting a process (on a loaded machine starting one takes a good part of a
+# second), by waiting for a line from a pipe that never gets one.
+e2e_nap() {
+    [ -n "$E2E_NAP_FD" ] || exec {E2E_NAP_FD}<> <(:)
+    read -r -t "$1" -u "$E2E_NAP_FD" _
+    return 0
+}
+
+# e2e_count_positions: sets E2E_POSITIONS to how many "Position:" reports (answers to P) the game has written so
+# far. Bash alone reads the file, since this is asked many times a second.
+e2e_count_positions() {
+    local text=""
+    [ -f "$E2E_OUT" ] && IFS= read -r -d '' text <"$E2E_OUT"
+    local rest="${text//Position:/}"
+    E2E_POSITIONS=$(((${#text} - ${#rest}) / 9))
+}
+
+# e2e_last_position: the eye of the last "Position:" report, as "X Y Z".
+e2e_last_position() {
+    grep -o 'Position: [^ ]* [^ ]* [^ ]*$' "$E2E_OUT" 2>/dev/null | tail -n 1 | cut -d' ' -f2-
+}
+
+# e2e_fence [KEY...]: types the keys (if any) followed by P, and waits until the game has answered P with one more
+# "Position:" line. P commands nothing, so it never takes a key's place; and keys are read in the order they were
+# typed, so once the answer is there every key typed before it has been carried out, and a key typed after it
+# lands in a later frame. A tap that went astray (the window not yet focused) is repeated every 5 seconds.
+# Fails after E2E_FENCE_SECONDS, or when the game ends.
+e2e_fence() {
+    e2e_count_positions
+    local before=$E2E_POSITIONS
+    local deadline=$((SECONDS + E2E_FENCE_SECONDS))
+    local retap=$((SECONDS + 5))
+    e2e_press "$@" p
+    while :; do
+        e2e_count_positions
+        [ "$E2E_POSITIONS" -gt "$before" ] && return 0
+        if ! e2e_game_running; then
+            e2e_fail "the game ended while a frame was awaited"
+            return 1
+        fi
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            e2e_fail "the game answered no P within $E2E_FENCE_SECONDS s"
+            return 1
+        fi
+        if [ "$SECONDS" -ge "$retap" ]; then
+            e2e_press p
+            retap=$((SECONDS + 5))
+        fi
+        e2e_nap 0.02
+    done
+}
+
+# e2e_tap KEY [COUNT]: taps the key COUNT times (default once), each tap in a frame of its own and carried out
+# before the call returns.
 e2e_tap() {
-    local key=$1
     local count=${2:-1}
-    local gap=${3:-$E2E_TAP_GAP}
     local i=0
-    e2e_focus
     while [ "$i" -lt "$count" ]; do
-        timeout 5 xdotool key "$key" 2>/dev/null
-        sleep "$gap"
+        e2e_fence "$1" || return 1
         i=$((i + 1))
     done
 }
 
-# e2e_hold KEY SECONDS: holds a key down for that long.
-e2e_hold() {
-    e2e_focus
-    timeout 5 xdotool keydown "$1" 2>/dev/null
-    sleep "$2"
-    timeout 5 xdotool keyup "$1" 2>/dev/null
+# e2e_taps KEY...: taps each key in a frame of its own, in order; each is carried out before the next is typed.
+e2e_taps() {
+    local key
+    for key in "$@"; do
+        e2e_fence "$key" || return 1
+    done
 }
 
-e2e_sleep() {
-    sleep "$1"
+# e2e_settle: waits until the frame that carried out the last tap has been drawn and shown, so that a screenshot
+# taken now shows its result (one more frame fence: the next frame begins only after the last one was shown).
+e2e_settle() {
+    e2e_fence
+}
+
+# e2e_hold KEY SECONDS: holds a key down for that long; at least one frame sees it held, and none after the call.
+e2e_hold() {
+    timeout 5 xdotool windowfocus "$E2E_WINDOW" keydown "$1" 2>/dev/null
+    e2e_fence
+    sleep "$2"
+    timeout 5 xdotool windowfocus "$E2E_WINDOW" keyup "$1" 2>/dev/null
+    # Sticky keys report a released key as pressed once more: in the frame of this fence at the latest.
+    e2e_fence
+}
+
+# e2e_now_us: microseconds since the epoch, without starting a process.
+e2e_now_us() {
+    echo "${EPOCHREALTIME//[.,]/}"
+}
+
+# e2e_wait_clock SECONDS: waits until the game's clock has passed SECONDS (it starts before the window shows).
+e2e_wait_clock() {
+    local left_us
+    left_us=$((${E2E_WINDOW_SEEN:-0} + $(awk -v s="$1" 'BEGIN { printf "%d", s * 1000000 }') - $(e2e_now_us)))
+    [ "$left_us" -gt 0 ] && sleep "$(awk -v us="$left_us" 'BEGIN { printf "%.3f", us / 1000000 }')"
+    return 0
+}
+
+# e2e_play SECONDS: lets at least SECONDS of game time pass. The world drops what a frame takes beyond its
+# budget of 2 seconds, so time is counted between frame fences, at most 1.5 seconds for each.
+e2e_play() {
+    local left_us
+    left_us="$(awk -v s="$1" 'BEGIN { printf "%d", s * 1000000 }')"
+    local start gap
+    while [ "$left_us" -gt 0 ]; do
+        start="$(e2e_now_us)"
+        e2e_nap 0.5
+        e2e_fence || return 1
+        gap=$(($(e2e_now_us) - start))
+        left_us=$((left_us - (gap < 1500000 ? gap : 1500000)))
+    done
 }
 
 # e2e_wait_scene SECONDS: waits until the window shows a drawn frame (less than half of it black).
@@ -412,15 +543,16 @@ e2e_wait_output() {
     grep -Eq "$1" "$E2E_OUT" 2>/dev/null
 }
 
-# e2e_stop_game SECONDS: taps Escape until the game ends; sets E2E_STATUS (empty if it did not end).
+# e2e_stop_game [SECONDS]: taps Escape until the game ends, for up to SECONDS (E2E_FENCE_SECONDS by default: the
+# tap ends the frame in which it is read, and a frame may be slow); sets E2E_STATUS (empty if it did not end).
+# A tap that went astray is repeated every 5 seconds.
 e2e_stop_game() {
-    local deadline=$((SECONDS + $1))
+    local deadline=$((SECONDS + ${1:-$E2E_FENCE_SECONDS}))
     E2E_STATUS=""
     while [ "$SECONDS" -lt "$deadline" ]; do
         e2e_game_running || break
-        e2e_focus
-        timeout 5 xdotool key Escape 2>/dev/null
-        e2e_wait_exit 2 && return 0
+        e2e_press Escape
+        e2e_wait_exit 5 && return 0
     done
     e2e_wait_exit 1
     [ -n "$E2E_STATUS" ]

@@ -18,141 +18,48 @@
 #                             and, every other round, for the weaker one
 #   SOAK_MATCH_SECONDS=240    a match without a win after this long fails the run
 #   SOAK_GROWTH_LIMIT_KB=16384 the memory growth allowed over the whole run
-#   SOAK_TAP_DELAY=0.03       seconds between two key taps (a slow build needs more: one command per frame)
 #   SOAK_LEAK_CHECK=1         leak mode (see above); SOAK_FIGHT_SECONDS=15 is then the length of a match
 # Runs under the current DISPLAY, or starts its own Xvfb when there is none.
-set -u
-
-game="$(readlink -f "${1:?usage: soak.sh PATH_TO_KELVOSHARD}")"
-script_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-data_dir="$(cd "$script_dir/../../data" && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 matches_wanted="${SOAK_MATCHES:-4}"
 minutes="${SOAK_MINUTES:-}"
 rounds="${SOAK_ROUNDS:-25}"
 match_seconds="${SOAK_MATCH_SECONDS:-240}"
 growth_limit="${SOAK_GROWTH_LIMIT_KB:-16384}"
-tap_delay="${SOAK_TAP_DELAY:-0.03}"
 leak_check="${SOAK_LEAK_CHECK:-}"
 fight_seconds="${SOAK_FIGHT_SECONDS:-15}"
-work="$(mktemp -d /tmp/kelvo-e2e-soak-XXXXXX)"
-out="$work/game.out"
-err="$work/game.err"
-own_xvfb=""
-game_pid=""
-failures=0
-
-cleanup() {
-    if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
-        kill -9 "$game_pid" 2>/dev/null
-    fi
-    if [ -n "$own_xvfb" ]; then
-        kill "$own_xvfb" 2>/dev/null
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-display_answers() {
-    [ -n "${DISPLAY:-}" ] && timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1
-}
-
-if ! display_answers; then
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    own_xvfb=$!
-    for _ in $(seq 1 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    if [ ! -s "$work/display" ]; then
-        echo "FAIL: could not start Xvfb"
-        cat "$work/xvfb.log"
-        exit 1
-    fi
-    export DISPLAY=":$(head -n 1 "$work/display")"
-    unset XAUTHORITY
-fi
-
-window=""
-
-alive() {
-    [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null
-}
-
-tap() {
-    local key
-    for key in "$@"; do
-        timeout 5 xdotool key --window "$window" "$key" 2>/dev/null
-        sleep "$tap_delay"
-    done
-}
+e2e_setup "${1:-}"
 
 # Resident memory of the game in kB, as the kernel counts it.
 resident_kb() {
-    awk '/^VmRSS:/ { print $2 }' "/proc/$game_pid/status" 2>/dev/null
+    awk '/^VmRSS:/ { print $2 }' "/proc/$E2E_PID/status" 2>/dev/null
 }
 
 wins_so_far() {
-    grep -oE "(red|blue) won" "$out" 2>/dev/null | wc -l
+    grep -oE "(red|blue) won" "$E2E_OUT" 2>/dev/null | wc -l
 }
 
 give_up() {
-    echo "--- standard output"
-    tail -c 2000 "$out"
-    echo
-    echo "--- standard error"
-    tail -n 30 "$err"
-    echo "FAIL: $*"
-    exit 1
+    e2e_fail "$*"
+    e2e_dump_output
+    e2e_finish
 }
 
-# --- Start the game on the shipped data; the window may be refused now and then under load, so try again.
-cd "$data_dir" || exit 1
+# --- Start the game on the shipped data.
 if [ -n "$leak_check" ]; then
     # Leaks are reported into a file of their own; the game's exit status stays that of its main loop.
-    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:exitcode=0:log_path=$work/leaks"
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:exitcode=0:log_path=$E2E_WORK/leaks"
 fi
-for attempt in 1 2 3; do
-    "$game" 480 360 >"$out" 2>"$err" &
-    game_pid=$!
-    window=""
-    for _ in $(seq 1 600); do
-        window="$(timeout 5 xdotool search --pid "$game_pid" --name '^KELVOSHARD$' 2>/dev/null | head -n 1)"
-        [ -n "$window" ] && break
-        alive || break
-        sleep 0.1
-    done
-    [ -n "$window" ] && break
-    wait "$game_pid" 2>/dev/null
-    game_pid=""
-    grep -q "Failed to open GLFW window" "$err" || break
-    echo "note: the window could not be opened (attempt $attempt), starting again"
-    sleep 1
-done
-[ -n "$window" ] || give_up "no game window"
-
-# The main loop runs once P prints the camera position.
-for _ in $(seq 1 180); do
-    grep -q "Position:" "$out" && break
-    alive || give_up "the game died during start-up"
-    tap p
-    sleep 0.5
-done
-grep -q "Position:" "$out" || give_up "the game never answered P"
-
-# A frame carries out one command, so the commands that must not be lost get frames of their own.
-alone() {
-    sleep 0.4
-    tap "$1"
-    sleep 0.4
-}
+e2e_start_game 480 360
+e2e_wait_window 60 || give_up "no game window"
+# The first answer to P says that loading is over and the main loop runs.
+e2e_fence || give_up "the game never answered P"
 
 started=$(date +%s)
-alone F6
+# Every command key gets a frame of its own (e2e_tap), so that none replaces another.
+e2e_tap F6 || give_up "F6 was not carried out"
+# X is refused within the first second of the game's clock.
+e2e_wait_clock 1.1
 first_kb=""
 last_kb=""
 samples=""
@@ -166,38 +73,37 @@ while :; do
     match=$((played + 1))
     wins_before=$(wins_so_far)
 
-    alone x
+    e2e_tap x || give_up "X was not carried out in match $match"
     # Odd matches favour red, even ones blue, so that both teams win now and then.
     if [ $((match % 2)) -eq 1 ]; then strong=(1 2 3 4); weak=(KP_1 KP_2 KP_3 KP_4); else strong=(KP_1 KP_2 KP_3 KP_4); weak=(1 2 3 4); fi
     for round in $(seq 1 "$rounds"); do
-        tap "${strong[@]}"
-        [ $((round % 2)) -eq 0 ] && tap "${weak[@]}"
+        e2e_taps "${strong[@]}" || give_up "the game stopped while units were spawned in match $match"
+        if [ $((round % 2)) -eq 0 ]; then
+            e2e_taps "${weak[@]}" || give_up "the game stopped while units were spawned in match $match"
+        fi
     done
-    alive || give_up "the game died while units were spawned in match $match"
 
     # Wait for the win; fresh units join every ten seconds so that a stalled fight still ends.
     match_start=$(date +%s)
+    reinforced=$match_start
     while [ -z "$leak_check" ] && [ "$(wins_so_far)" -le "$wins_before" ]; do
-        alive || give_up "the game died during match $match"
-        waited=$(($(date +%s) - match_start))
-        [ "$waited" -ge "$match_seconds" ] && give_up "match $match had no winner after $match_seconds s"
-        [ "$waited" -gt 0 ] && [ $((waited % 10)) -eq 0 ] && tap "${strong[@]}"
+        e2e_game_running || give_up "the game died during match $match"
+        [ $(($(date +%s) - match_start)) -ge "$match_seconds" ] && give_up "match $match had no winner after $match_seconds s"
+        if [ $(($(date +%s) - reinforced)) -ge 10 ]; then
+            e2e_taps "${strong[@]}" || give_up "the game stopped during match $match"
+            reinforced=$(date +%s)
+        fi
         sleep 1
     done
     if [ -n "$leak_check" ]; then
-        sleep "$fight_seconds"
-        alive || give_up "the game died during match $match"
+        e2e_play "$fight_seconds" || give_up "the game stopped during match $match"
         winner="a fight of $fight_seconds s"
     else
-        winner="$(grep -oE "(red|blue) won" "$out" | tail -n 1)"
+        winner="$(grep -oE "(red|blue) won" "$E2E_OUT" | tail -n 1)"
     fi
 
-    # C held clears hands and units; memory is sampled on the emptied field.
-    timeout 5 xdotool keydown --window "$window" c 2>/dev/null
-    sleep 0.5
-    timeout 5 xdotool keyup --window "$window" c 2>/dev/null
-    sleep 1
-    alive || give_up "the game died when C cleared match $match"
+    # C held clears hands and units; memory is sampled on the emptied field, once a frame has run without C.
+    e2e_hold c 0.5 && e2e_settle || give_up "the game stopped when C cleared match $match"
     kb="$(resident_kb)"
     played=$match
     [ -z "$first_kb" ] && first_kb="$kb"
@@ -207,30 +113,16 @@ while :; do
 done
 
 # --- End with Escape; shots still in flight after the last clear (they fly for up to ten seconds) end first.
-[ -n "$leak_check" ] && sleep 12
-status=""
-for _ in $(seq 1 20); do
-    tap Escape
-    for _ in $(seq 1 10); do
-        if ! alive; then
-            wait "$game_pid"
-            status=$?
-            game_pid=""
-            break 2
-        fi
-        sleep 0.1
-    done
-done
-if [ -z "$status" ]; then
-    fail "Escape did not end the game"
-elif [ "$status" -ne 0 ]; then
-    fail "the game ended with status $status after Escape"
+if [ -n "$leak_check" ]; then
+    e2e_play 12 || give_up "the game stopped after the last clear"
 fi
+e2e_stop_game
+e2e_expect_status 0
 
 elapsed=$(($(date +%s) - started))
 echo "played $played matches in $elapsed s; resident memory after each match (kB):$samples"
 if [ "$played" -lt 1 ]; then
-    fail "no match was played"
+    e2e_fail "no match was played"
 elif [ -z "$leak_check" ] && [ "$played" -ge 2 ]; then
     # Samples dip now and then by up to 20 MB when the allocator hands pages back, so the growth is taken from the
     # highest sample of the first half of the run to the lowest of the second: what every later match keeps.
@@ -241,14 +133,14 @@ elif [ -z "$leak_check" ] && [ "$played" -ge 2 ]; then
         printf "%.0f", (NF * sxy - sx * sy) / (NF * sxx - sx * sx) }')"
     echo "resident memory from $first_kb kB after match 1 to $last_kb kB after match $played;" \
         "kept growth $growth kB (limit $growth_limit kB), trend $slope kB per match"
-    [ "$growth" -le "$growth_limit" ] || fail "memory grew by $growth kB over $played matches"
+    [ "$growth" -le "$growth_limit" ] || e2e_fail "memory grew by $growth kB over $played matches"
 fi
 
 # Objects made during play, as the leak report names the places they were made.
 if [ -n "$leak_check" ]; then
-    report="$(cat "$work"/leaks.* 2>/dev/null)"
+    report="$(cat "$E2E_WORK"/leaks.* 2>/dev/null)"
     if [ -z "$report" ]; then
-        fail "leak mode needs a game built with AddressSanitizer; no leak report was written"
+        e2e_fail "leak mode needs a game built with AddressSanitizer; no leak report was written"
     else
         left="$(echo "$report" | awk -v RS= '/leak of/ && /(UnitTemplate::spawn|projectile::launch|World::makeCard)/' |
             grep -oE "leak of [0-9]+ byte\(s\) in [0-9]+ object" | awk '{ sum += $6 } END { print sum + 0 }')"
@@ -256,22 +148,14 @@ if [ -n "$leak_check" ]; then
             grep -oE "in [0-9]+ object" | awk '{ sum += $2 } END { print sum + 0 }')"
         echo "left after the last clear: $left objects of units, shots and cards, $pictures of win pictures"
         if [ "$left" -ne 0 ]; then
-            fail "units, shots or cards outlive the matches that made them: $left objects"
+            e2e_fail "units, shots or cards outlive the matches that made them: $left objects"
             # Where each was made: the leak line and its first frames in our code.
             echo "$report" | awk -v RS= '/leak of/ && /(UnitTemplate::spawn|projectile::launch|World::makeCard)/' |
-                grep -F -e "leak of" -e "$(dirname "$data_dir")/" | head -n 40
+                grep -F -e "leak of" -e "$E2E_SOURCE_DIR/" | head -n 40
         fi
         # The picture on show holds one element and its quad is the card quad, so at most one object.
-        [ "$pictures" -le 1 ] || fail "$pictures win pictures outlive their wins"
+        [ "$pictures" -le 1 ] || e2e_fail "$pictures win pictures outlive their wins"
     fi
 fi
-if grep -qE "runtime error|AddressSanitizer|terminate called" "$err"; then
-    fail "runtime report on standard error: $(grep -m 1 -E "runtime error|AddressSanitizer|terminate called" "$err")"
-fi
-
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "soak passed"
-exit 0
+e2e_no_output_matching "$E2E_ERR" "runtime error|AddressSanitizer|terminate called" "no runtime report on standard error"
+e2e_finish

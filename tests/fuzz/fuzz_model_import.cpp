@@ -1,0 +1,29 @@
+// Arbitrary bytes as a model file, read from memory with the game's own import (the same Assimp flags): the first
+// byte picks the format the file is named as, by its value modulo 4 ("0" OBJ, the game's own, "1" OFF, "2" PLY,
+// "3" STL), the rest is the file. The read never ends the process, and whatever it keeps comes in whole
+// triangles: three corners each, every corner with a position, a texture coordinate and a normal.
+#include <cstddef>
+#include <cstdint>
+
+#include "render/ModelLoader.h"
+#include "tests/fuzz/FuzzCheck.h"
+
+namespace {
+
+const char* const kFormats[] = {"obj", "off", "ply", "stl"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const char* format = kFormats[data[0] % (sizeof(kFormats) / sizeof(kFormats[0]))];
+    ModelTriangles triangles;
+    const bool read = readModelMemory(data + 1, size - 1, format, triangles);
+    FUZZ_CHECK(read || triangles.positions.empty());
+    FUZZ_CHECK(triangles.positions.size() % 3 == 0);
+    FUZZ_CHECK(triangles.texcoords.size() == triangles.positions.size());
+    FUZZ_CHECK(triangles.normals.size() == triangles.positions.size());
+    return 0;
+}
