@@ -6,7 +6,7 @@
 
 bool BmpHeader::read(const unsigned char* bytes, std::size_t size, BmpHeader& header)
 {
-    if (size < kFileHeader + 4)
+    if (size < kFileHeader + 4 || bytes[0] != 'B' || bytes[1] != 'M')
         return false;
     header = BmpHeader();
     header.pixelOffset = littleEndian32(bytes + 10);

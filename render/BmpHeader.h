@@ -28,7 +28,8 @@ struct BmpHeader {
     std::uint32_t paletteColours = 0;
     std::uint32_t pixelOffset = 0;
 
-    // Reads the headers of the bytes that start with "BM"; false when they are too few to hold both headers' fields.
+    // Reads the headers of a BMP; false for bytes that do not start with "BM" or are too few to hold both headers'
+    // fields.
     static bool read(const unsigned char* bytes, std::size_t size, BmpHeader& header);
 
     // True for the info headers of the versions after the 40-byte one: 52, 56, 108 and 124 bytes.

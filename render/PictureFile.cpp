@@ -198,7 +198,7 @@ bool PictureFile::claimedSize(const unsigned char* bytes, std::size_t size, Size
         return true;
     }
     BmpHeader header;
-    if (!isBmp(bytes, size) || !BmpHeader::read(bytes, size, header))
+    if (!BmpHeader::read(bytes, size, header))
         return false;
     claimed.width = header.width;
     claimed.height = header.height < 0 ? -header.height : header.height;

@@ -14,6 +14,7 @@
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
+#include "render/BmpRewrite.h"
 #include "render/PictureFile.h"
 #include "render/Texture.h"
 #include "render/VertexBuffer.h"
@@ -279,6 +280,18 @@ TEST_F(HostileHeightPictures, ABmpWhosePixelsLieOutsideItIsRefused)
     ASSERT_FALSE(bytes.empty());
     EXPECT_TRUE(HeightGrid::read(path).empty());
     EXPECT_TRUE(HeightGrid::readMemory("Heightmap.bmp", bytes.data(), bytes.size()).empty());
+}
+
+TEST_F(HostileHeightPictures, BytesWithoutTheBmpSignatureAreNotUnpackedUnderABmpName)
+{
+    // A header of 16-bit bit-field pixels after "BE" instead of "BM": the fuzzer found its pixels unpacked from past
+    // the end of its 141 bytes, because the name chose the BMP reader and the structure check skips non-BMP bytes.
+    const std::string path = sourcePath("tests/fuzz/corpus/fuzz_height_grid/broken_masks_without_signature.bmp");
+    const std::vector<unsigned char> bytes = bytesOf(path);
+    ASSERT_EQ(bytes.size(), 141u);
+    EXPECT_EQ(BmpRewrite::of(bytes.data(), bytes.size()).form, BmpRewrite::Form::Unchanged);
+    EXPECT_TRUE(HeightGrid::readMemory("Heightmap.bmp", bytes.data(), bytes.size()).empty());
+    EXPECT_TRUE(HeightGrid::read(path).empty());
 }
 
 TEST_F(HostileHeightPictures, ARunLengthBmpOfMillionsOfRowsIsRefused)
