@@ -132,6 +132,27 @@ ILenum pictureKind(const std::string& name, const unsigned char* bytes, std::siz
     return ilDetermineTypeL(bytes, static_cast<ILuint>(size));
 }
 
+// False for a palette picture in the bound image with a pixel naming a colour past its palette, which DevIL would
+// read from beyond the palette when it turns the picture into colours (BMP palettes may be shorter than 256
+// colours, and run-length pictures that stop early leave whatever the memory held).
+bool indicesInPalette()
+{
+    if (ilGetInteger(IL_IMAGE_FORMAT) != IL_COLOUR_INDEX)
+        return true;
+    const ILint colours = ilGetInteger(IL_PALETTE_NUM_COLS);
+    const ILint size = ilGetInteger(IL_IMAGE_SIZE_OF_DATA);
+    const ILubyte* indices = ilGetData();
+    if (colours > 255)
+        return true;
+    if (indices == nullptr || size < 0)
+        return false;
+    for (ILint i = 0; i < size; ++i) {
+        if (indices[i] >= colours)
+            return false;
+    }
+    return true;
+}
+
 // Checks and decodes a picture into the bound image; decodeAsIs hands DevIL the original picture.
 template <typename Decode>
 bool decode(const std::string& name, const unsigned char* bytes, std::size_t size, std::int64_t largestSide,
@@ -158,8 +179,10 @@ bool decode(const std::string& name, const unsigned char* bytes, std::size_t siz
     } else {
         decoded = decodeAsIs();
     }
-    if (!decoded || sizeKnown)
-        return decoded;
+    if (!decoded || !indicesInPalette())
+        return false;
+    if (sizeKnown)
+        return true;
     // Other kinds of picture are measured once decoded.
     PictureFile::Size actual;
     actual.width = ilGetInteger(IL_IMAGE_WIDTH);

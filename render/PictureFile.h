@@ -26,7 +26,8 @@ public:
 
     // Loads the file at a native path into the bound DevIL image, choosing the decoder as ilLoadImage does. A
     // picture wider or taller than largestSide, or larger than kLargestDecodedBytes, is refused before it is
-    // decoded (after, for kinds other than PNG and BMP), with one line naming the file and its size.
+    // decoded (after, for kinds other than PNG and BMP), with one line naming the file and its size. A palette
+    // picture with a pixel naming a colour its palette lacks is refused once decoded.
     static bool load(const std::string& path, std::int64_t largestSide);
     // The same for a picture in memory; name only chooses the decoder by its extension (the bytes when it has none)
     // and names the picture in the line.

@@ -294,6 +294,28 @@ TEST_F(HostileHeightPictures, BytesWithoutTheBmpSignatureAreNotUnpackedUnderABmp
     EXPECT_TRUE(HeightGrid::read(path).empty());
 }
 
+TEST_F(HostileHeightPictures, APalettePictureNamingColoursItsPaletteLacksIsRefused)
+{
+    // Two colours, and pixels naming colours 2 and 255, which DevIL would read from beyond its palette when it turns
+    // the picture into colours (the fuzzer found a run-length picture doing so with whatever its memory held).
+    picture_bytes::Bmp bmp;
+    bmp.width = 4;
+    bmp.bitsPerPixel = 8;
+    bmp.palette = {0x000000, 0xffffff};
+    bmp.rowsFromTop = {std::string{'\0', '\1', '\1', '\0'}, std::string{'\1', '\0', '\2', '\xff'}};
+    const std::string outside = picture_bytes::bmpBytes(bmp);
+    bmp.rowsFromTop[1] = std::string{'\1', '\0', '\1', '\1'};
+    const std::string inside = picture_bytes::bmpBytes(bmp);
+    const auto table = [](const std::string& bytes) {
+        return HeightGrid::readMemory("Heightmap.bmp", reinterpret_cast<const unsigned char*>(bytes.data()),
+                                      bytes.size());
+    };
+    EXPECT_TRUE(table(outside).empty());
+    const HeightGrid::Table whole = table(inside);
+    ASSERT_EQ(whole.size(), 2u);
+    EXPECT_EQ(whole[0], (std::vector<float>{1.0f, 0.0f, 1.0f, 1.0f}));
+}
+
 TEST_F(HostileHeightPictures, ARunLengthBmpOfMillionsOfRowsIsRefused)
 {
     // 58 bytes claiming 654 million rows of 4-bit runs in a 24-bit picture: DevIL spent 13 s and 640 MB on it.
