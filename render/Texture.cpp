@@ -3,6 +3,7 @@
 #include <IL/il.h>
 
 #include "app/DataPath.h"
+#include "render/DevilImage.h"
 #include "render/PictureFile.h"
 
 namespace {
@@ -26,6 +27,17 @@ bool hasAlpha(ILint format)
     return false;
 }
 
+// The widest and tallest texture this GL takes, asked once.
+GLint largestTextureSide()
+{
+    static const GLint largest = []() {
+        GLint side = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+        return side;
+    }();
+    return largest;
+}
+
 }  // namespace
 
 Texture::Texture(std::string path)
@@ -36,15 +48,9 @@ Texture::Texture(std::string path)
 
 void Texture::load(std::string path)
 {
-    ILuint image = 0;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-    // GL expects the first row at the bottom, whatever origin the file records.
-    ilOriginFunc(IL_ORIGIN_LOWER_LEFT);
-    ilEnable(IL_ORIGIN_SET);
-
+    const DevilImage image;
     std::string native = nativePath(path);
-    if (PictureFile::load(native)) {
+    if (PictureFile::load(native, largestTextureSide())) {
         ILint format = ilGetInteger(IL_IMAGE_FORMAT);
         ILint type = ilGetInteger(IL_IMAGE_TYPE);
         bool ready = true;
@@ -73,6 +79,4 @@ void Texture::load(std::string path)
             id = name;
         }
     }
-
-    ilDeleteImages(1, &image);
 }

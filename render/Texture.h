@@ -12,6 +12,7 @@ public:
     Texture() = default;
     explicit Texture(std::string path);
     // Loads a PNG or BMP with its first row at the bottom; wrap repeat, nearest filtering, no mipmaps.
-    // Prints nothing on failure; id then stays 0.
+    // Prints nothing on failure, id then staying 0, except for a picture larger than GL takes or than 256 MB,
+    // which is refused before it is decoded with one line naming it (see PictureFile).
     void load(std::string path);
 };

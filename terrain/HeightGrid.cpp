@@ -4,10 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include <IL/il.h>
-
-#include "app/DataPath.h"
-#include "render/PictureFile.h"
+#include "terrain/HeightPicture.h"
 
 namespace {
 
@@ -30,60 +27,17 @@ std::size_t cellIndex(float coordinate, float gridScale, float last)
     return static_cast<std::size_t>(cell);
 }
 
-// Only whole bytes per channel can be read by the first-byte rule; wider channels are narrowed first.
-bool makeBytePixels()
-{
-    const ILint type = ilGetInteger(IL_IMAGE_TYPE);
-    if (type == IL_UNSIGNED_BYTE || type == IL_BYTE) {
-        return true;
-    }
-    return ilConvertImage(static_cast<ILenum>(ilGetInteger(IL_IMAGE_FORMAT)), IL_UNSIGNED_BYTE) == IL_TRUE;
-}
-
-HeightGrid::Table tableFromBoundImage()
+HeightGrid::Table tableOf(const HeightPicture::Heights& heights)
 {
     HeightGrid::Table table;
-    if (!makeBytePixels()) {
+    if (!heights.read)
         return table;
-    }
-    const ILint width = ilGetInteger(IL_IMAGE_WIDTH);
-    const ILint height = ilGetInteger(IL_IMAGE_HEIGHT);
-    // One byte per channel, so the pixel stride in bytes is the channel count of any layout.
-    const ILint bytesPerPixel = ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL);
-    const ILint dataSize = ilGetInteger(IL_IMAGE_SIZE_OF_DATA);
-    const ILubyte* data = ilGetData();
-    if (width <= 0 || height <= 0 || bytesPerPixel <= 0 || data == nullptr) {
-        return table;
-    }
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel);
-    if (rowBytes * static_cast<std::size_t>(height) > static_cast<std::size_t>(dataSize)) {
-        return table;
-    }
-    table.assign(static_cast<std::size_t>(height), std::vector<float>(static_cast<std::size_t>(width), 0.0f));
+    const std::size_t columns = static_cast<std::size_t>(heights.columns);
+    table.assign(static_cast<std::size_t>(heights.rows), std::vector<float>(columns, 0.0f));
     for (std::size_t row = 0; row < table.size(); ++row) {
-        const ILubyte* rowData = data + row * rowBytes;
-        for (std::size_t column = 0; column < table[row].size(); ++column) {
-            table[row][column] = static_cast<float>(rowData[column * static_cast<std::size_t>(bytesPerPixel)] / 255.0);
-        }
+        for (std::size_t column = 0; column < columns; ++column)
+            table[row][column] = static_cast<float>(heights.bytes[row * columns + column] / 255.0);
     }
-    return table;
-}
-
-// Loads one picture with load() into a fresh DevIL image, rows bottom row first as the terrain mesh reads them,
-// and turns it into a table; the image is released in every case.
-template <typename Load> HeightGrid::Table readWith(Load load)
-{
-    ILuint image = 0;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-    ilOriginFunc(IL_ORIGIN_LOWER_LEFT);
-    ilEnable(IL_ORIGIN_SET);
-
-    HeightGrid::Table table;
-    if (load()) {
-        table = tableFromBoundImage();
-    }
-    ilDeleteImages(1, &image);
     return table;
 }
 
@@ -91,13 +45,12 @@ template <typename Load> HeightGrid::Table readWith(Load load)
 
 HeightGrid::Table HeightGrid::read(const std::string& path)
 {
-    const std::string file = nativePath(path);
-    return readWith([&file]() { return PictureFile::load(file); });
+    return tableOf(HeightPicture::read(path));
 }
 
 HeightGrid::Table HeightGrid::readMemory(const std::string& name, const unsigned char* bytes, std::size_t size)
 {
-    return readWith([&name, bytes, size]() { return PictureFile::loadMemory(name, bytes, size); });
+    return tableOf(HeightPicture::readMemory(name, bytes, size));
 }
 
 float HeightGrid::groundHeight(const Table& grid, float gridScale, float x, float z)

@@ -9,8 +9,8 @@ class HeightGrid {
 public:
     using Table = std::vector<std::vector<float>>;
 
-    // Reads a picture into a table: first byte of each pixel / 255, rows as DevIL delivers them (bottom row first).
-    // A picture that cannot be read gives an empty table.
+    // Reads a picture into a table: each pixel's height byte (see HeightPicture) / 255, bottom row first.
+    // A picture that cannot be read, or is wider or taller than HeightPicture::kLargestSide, gives an empty table.
     static Table read(const std::string& path);
     // The same from a picture held in memory; name only chooses the decoder by its extension, as a file's name does.
     static Table readMemory(const std::string& name, const unsigned char* bytes, std::size_t size);

@@ -2,19 +2,16 @@
 
 #include <cstdio>
 
-#include <IL/il.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/DataPath.h"
-#include "render/PictureFile.h"
 #include "render/VertexBuffer.h"
+#include "terrain/HeightPicture.h"
 
 namespace {
 
 // A grid needs two rows and two columns to have a cell between them.
 const int smallestSide = 2;
-// Each pixel costs the mesh 40 bytes; beyond this side (670 MB) a picture is refused rather than risk the memory.
-const int largestSide = 4096;
 // The texture repeats once every two pixels.
 const float texcoordRepeatsPerPixel = 0.5f;
 
@@ -29,21 +26,6 @@ void bindStream(GLuint location, const VertexBuffer* buffer, GLint components)
     glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0, nullptr);
 }
 
-// 8- and 24-bit pictures are read as they are; every other depth is turned into one grey byte per pixel.
-int bytesPerPixelOfBoundImage()
-{
-    const ILint bits = ilGetInteger(IL_IMAGE_BITS_PER_PIXEL);
-    const ILint type = ilGetInteger(IL_IMAGE_TYPE);
-    const bool byteChannels = type == IL_UNSIGNED_BYTE || type == IL_BYTE;
-    if (byteChannels && bits == 24)
-        return 3;
-    if (byteChannels && bits == 8)
-        return 1;
-    if (ilConvertImage(IL_LUMINANCE, IL_UNSIGNED_BYTE) != IL_TRUE)
-        return 0;
-    return 1;
-}
-
 }  // namespace
 
 HeightMapTerrain::HeightMapTerrain(std::string path, HeightMapShaderprogram* program, std::vector<Texture*> textureList,
@@ -55,37 +37,6 @@ HeightMapTerrain::HeightMapTerrain(std::string path, HeightMapShaderprogram* pro
     build(path);
     // The scale sizes the unit-cube vertices first, then the translation places them.
     model = glm::translate(glm::mat4(1.0f), position) * scale;
-}
-
-HeightMapTerrain::Heights HeightMapTerrain::readHeights(const std::string& path)
-{
-    Heights heights;
-    ILuint image = 0;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-    // Row 0 is the bottom row of the picture, as everywhere else in the game.
-    ilOriginFunc(IL_ORIGIN_LOWER_LEFT);
-    ilEnable(IL_ORIGIN_SET);
-    const std::string file = nativePath(path);
-    if (PictureFile::load(file)) {
-        const int bytesPerPixel = bytesPerPixelOfBoundImage();
-        const ILint width = ilGetInteger(IL_IMAGE_WIDTH);
-        const ILint height = ilGetInteger(IL_IMAGE_HEIGHT);
-        const ILubyte* data = ilGetData();
-        const size_t needed = static_cast<size_t>(width > 0 ? width : 0) *
-            static_cast<size_t>(height > 0 ? height : 0) * static_cast<size_t>(bytesPerPixel);
-        const size_t available = static_cast<size_t>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA));
-        if (bytesPerPixel > 0 && data != nullptr && width > 0 && height > 0 && needed <= available) {
-            heights.read = true;
-            heights.rows = height;
-            heights.columns = width;
-            heights.bytes.resize(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-            for (size_t pixel = 0; pixel < heights.bytes.size(); ++pixel)
-                heights.bytes[pixel] = data[pixel * static_cast<size_t>(bytesPerPixel)];
-        }
-    }
-    ilDeleteImages(1, &image);
-    return heights;
 }
 
 int HeightMapTerrain::indexCount(int gridRows, int gridColumns)
@@ -167,7 +118,7 @@ HeightMapTerrain::Grid HeightMapTerrain::buildGrid(const std::vector<unsigned ch
 
 void HeightMapTerrain::build(std::string path)
 {
-    const Heights heights = readHeights(path);
+    const HeightPicture::Heights heights = HeightPicture::read(path);
     if (heights.read) {
         rows = heights.rows;
         columns = heights.columns;
@@ -179,11 +130,6 @@ void HeightMapTerrain::build(std::string path)
     }
     if (rows < smallestSide || columns < smallestSide) {
         std::printf("Heightmap %s is smaller than 2 by 2 pixels\n", nativePath(path).c_str());
-        return;
-    }
-    if (rows > largestSide || columns > largestSide) {
-        std::printf("Heightmap %s is larger than %d by %d pixels\n", nativePath(path).c_str(), largestSide,
-                    largestSide);
         return;
     }
 

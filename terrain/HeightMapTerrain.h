@@ -24,14 +24,6 @@ public:
         GLuint restartIndex = 0;
     };
 
-    // A picture read one byte per pixel, first row at the bottom.
-    struct Heights {
-        bool read = false;
-        int rows = 0;
-        int columns = 0;
-        std::vector<unsigned char> bytes;
-    };
-
     HeightMapShaderprogram* shader = nullptr;
     std::vector<Texture*> textures;
     glm::mat4 model = glm::mat4(1.0f);
@@ -47,12 +39,10 @@ public:
 
     HeightMapTerrain(std::string path, HeightMapShaderprogram* shader, std::vector<Texture*> textures,
                      glm::vec3 position, glm::mat4 scale);
-    // Reads the picture and uploads the mesh; a picture that cannot be read or is smaller than 2 by 2 gives none.
+    // Reads the picture's heights (HeightPicture, as the ground the units walk on does) and uploads the mesh; a
+    // picture that cannot be read, is too large or is smaller than 2 by 2 gives none.
     void build(std::string path);
 
-    // Reads a picture with DevIL (which must be initialised): the first byte of each 8- or 24-bit pixel,
-    // other depths converted to 8-bit grey first. No GL.
-    static Heights readHeights(const std::string& path);
     // The mesh of a byte table of rows x columns (row 0 first); both must be at least 2. No GL.
     static Grid buildGrid(const std::vector<unsigned char>& heights, int rows, int columns);
     // Number of strip indices of a rows x columns grid, restart values included.

@@ -11,6 +11,7 @@
 #include <IL/il.h>
 
 #include "terrain/HeightGrid.h"
+#include "tests/support/PictureBytes.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -34,12 +35,7 @@ float heightOf(const Table& table, std::size_t row, std::size_t column)
     return table[row][column] * 30.0f - 10.0f;
 }
 
-void putLittleEndian(std::string& out, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-    }
-}
+using picture_bytes::putLittleEndian;
 
 // An uncompressed bottom-up BMP: rows[0] is the first row in the file, the bottom of the picture.
 // 8 bits per pixel use a grey palette; 24 bits store each pixel's bytes as given.

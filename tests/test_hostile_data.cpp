@@ -14,12 +14,14 @@
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
+#include "render/BmpRewrite.h"
 #include "render/PictureFile.h"
 #include "render/Texture.h"
 #include "render/VertexBuffer.h"
 #include "terrain/HeightGrid.h"
 #include "terrain/HeightMapTerrain.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/PictureBytes.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -64,8 +66,8 @@ TEST_F(HostileHeightPictures, MemoryAndFileGiveTheSameGround)
         const HeightGrid::Table fromFile = HeightGrid::read(path);
         const HeightGrid::Table fromMemory = HeightGrid::readMemory(name, bytes.data(), bytes.size());
         EXPECT_EQ(fromMemory, fromFile) << name;
-        // DevIL knows only the first BMP header; pictures with the later "v5" headers are refused both ways.
-        const bool refused = name.compare(0, 3, "v5_") == 0 || name.compare(0, 7, "broken_") == 0;
+        // Pictures with the later "v5" BMP headers load like the others.
+        const bool refused = name.compare(0, 7, "broken_") == 0;
         EXPECT_EQ(fromFile.empty(), refused) << name;
     }
 }
@@ -250,6 +252,21 @@ TEST(PictureStructure, ABmpMustHoldItsHeadersAndItsRows)
         {"8-bit runs in a 24-bit picture", with(30, 1), false},
         {"4-bit runs in a 24-bit picture", with(30, 2), false},
         {"the most negative height", with(22, 0x80000000), false},
+        {"bit fields whose masks lie in the pixels", with(30, 3), false},
+        {"bit fields with room for their masks",
+         [&] {
+             std::vector<unsigned char> bytes = bmpFile(5, 3, 32, 3, 12 + 5 * 4 * 3);
+             put32(bytes, 10, 66);
+             return bytes;
+         }(),
+         true},
+        {"alpha bit fields whose alpha mask lies in the pixels",
+         [&] {
+             std::vector<unsigned char> bytes = bmpFile(5, 3, 32, 6, 12 + 5 * 4 * 3);
+             put32(bytes, 10, 66);
+             return bytes;
+         }(),
+         false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PictureFile::holdsTogether(c.bytes.data(), c.bytes.size()), c.holds) << c.what;
@@ -263,6 +280,40 @@ TEST_F(HostileHeightPictures, ABmpWhosePixelsLieOutsideItIsRefused)
     ASSERT_FALSE(bytes.empty());
     EXPECT_TRUE(HeightGrid::read(path).empty());
     EXPECT_TRUE(HeightGrid::readMemory("Heightmap.bmp", bytes.data(), bytes.size()).empty());
+}
+
+TEST_F(HostileHeightPictures, BytesWithoutTheBmpSignatureAreNotUnpackedUnderABmpName)
+{
+    // A header of 16-bit bit-field pixels after "BE" instead of "BM": the fuzzer found its pixels unpacked from past
+    // the end of its 141 bytes, because the name chose the BMP reader and the structure check skips non-BMP bytes.
+    const std::string path = sourcePath("tests/fuzz/corpus/fuzz_height_grid/broken_masks_without_signature.bmp");
+    const std::vector<unsigned char> bytes = bytesOf(path);
+    ASSERT_EQ(bytes.size(), 141u);
+    EXPECT_EQ(BmpRewrite::of(bytes.data(), bytes.size()).form, BmpRewrite::Form::Unchanged);
+    EXPECT_TRUE(HeightGrid::readMemory("Heightmap.bmp", bytes.data(), bytes.size()).empty());
+    EXPECT_TRUE(HeightGrid::read(path).empty());
+}
+
+TEST_F(HostileHeightPictures, APalettePictureNamingColoursItsPaletteLacksIsRefused)
+{
+    // Two colours, and pixels naming colours 2 and 255, which DevIL would read from beyond its palette when it turns
+    // the picture into colours (the fuzzer found a run-length picture doing so with whatever its memory held).
+    picture_bytes::Bmp bmp;
+    bmp.width = 4;
+    bmp.bitsPerPixel = 8;
+    bmp.palette = {0x000000, 0xffffff};
+    bmp.rowsFromTop = {std::string{'\0', '\1', '\1', '\0'}, std::string{'\1', '\0', '\2', '\xff'}};
+    const std::string outside = picture_bytes::bmpBytes(bmp);
+    bmp.rowsFromTop[1] = std::string{'\1', '\0', '\1', '\1'};
+    const std::string inside = picture_bytes::bmpBytes(bmp);
+    const auto table = [](const std::string& bytes) {
+        return HeightGrid::readMemory("Heightmap.bmp", reinterpret_cast<const unsigned char*>(bytes.data()),
+                                      bytes.size());
+    };
+    EXPECT_TRUE(table(outside).empty());
+    const HeightGrid::Table whole = table(inside);
+    ASSERT_EQ(whole.size(), 2u);
+    EXPECT_EQ(whole[0], (std::vector<float>{1.0f, 0.0f, 1.0f, 1.0f}));
 }
 
 TEST_F(HostileHeightPictures, ARunLengthBmpOfMillionsOfRowsIsRefused)
@@ -294,15 +345,82 @@ TEST_F(HostileHeightPictures, AHeightmapTooLargeForTheMeshIsRefusedWithAMessage)
     for (const auto& side : sides) {
         const std::vector<unsigned char> bytes = rle8(side[0], side[1]);
         const std::string path = dir.write("Heightmap.bmp", std::string(bytes.begin(), bytes.end()));
+        const std::string refusal = "Picture " + path + " is " + std::to_string(side[0]) + " by " +
+            std::to_string(side[1]) + " pixels; the largest read is 4096 by 4096 pixels and 256 MB\n";
         testing::internal::CaptureStdout();
         // A picture that gives no mesh makes no GL call.
         HeightMapTerrain terrain(path, nullptr, {}, glm::vec3(0.0f), glm::mat4(1.0f));
+        const HeightGrid::Table ground = HeightGrid::read(path);
         std::fflush(stdout);
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "loading Heightmap\nHeightmap " + path + " is larger than 4096 by 4096 pixels\n")
+                  refusal + "loading Heightmap\nHeightmap " + path + " could not be read\n" + refusal)
             << side[0] << " by " << side[1];
         EXPECT_EQ(terrain.positions, nullptr);
+        EXPECT_TRUE(ground.empty());
     }
+}
+
+// What a header claims decides, before any pixel is decoded: a picture wider or taller than the caller takes, or
+// whose pixels would pass 256 MB, is refused with one line. The pictures here are headers only, so decoding any of
+// them could only fail; a picture that is not refused for its size is refused silently as cut short.
+TEST_F(HostileHeightPictures, APictureTooLargeIsRefusedFromItsHeader)
+{
+    using picture_bytes::pngHeader;
+    auto bmpHeader = [](int width, int height, int bits) {
+        const std::vector<unsigned char> bytes = bmpFile(width, height, bits, 0, 0);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::int64_t largestSide;
+        const char* size;
+    };
+    const Case cases[] = {
+        {"a PNG of 30000 by 30000 pixels", pngHeader(30000, 30000, 8, 2), 16384, "30000 by 30000"},
+        {"a PNG one pixel wider than the largest side", pngHeader(4097, 1, 8, 0), 4096, "4097 by 1"},
+        {"a PNG one pixel taller than the largest side", pngHeader(1, 4097, 8, 0), 4096, "1 by 4097"},
+        {"a PNG of the largest side", pngHeader(4096, 4096, 8, 0), 4096, nullptr},
+        {"an RGBA PNG of 256 MB", pngHeader(8192, 8192, 8, 6), 16384, nullptr},
+        {"an RGBA PNG of just over 256 MB", pngHeader(8192, 8193, 8, 6), 16384, "8192 by 8193"},
+        {"a 16-bit RGBA PNG of 512 MB", pngHeader(8192, 8192, 16, 6), 16384, "8192 by 8192"},
+        {"a PNG of four billion pixels a side", pngHeader(0xffffffff, 0xffffffff, 16, 6), 16384,
+         "4294967295 by 4294967295"},
+        {"a BMP of 30000 by 30000 pixels", bmpHeader(30000, 30000, 24), 16384, "30000 by 30000"},
+        {"a BMP of 30000 rows stored top first", bmpHeader(2, -30000, 8), 16384, "2 by 30000"},
+        {"a 24-bit BMP of 256 MB", bmpHeader(8192, 10922, 24), 16384, nullptr},
+        {"a 32-bit BMP of just over 256 MB", bmpHeader(8192, 8193, 32), 16384, "8192 by 8193"},
+        {"a PNG cut inside its IHDR", pngHeader(30000, 30000, 8, 2).substr(0, 28), 16384, nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        const bool png = c.bytes[0] != 'B';
+        const std::string name = png ? "big.png" : "big.bmp";
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(PictureFile::loadMemory(name, bytes, c.bytes.size(), c.largestSide)) << c.what;
+        std::fflush(stdout);
+        const std::string expected = c.size == nullptr
+            ? std::string()
+            : "Picture " + name + " is " + c.size + " pixels; the largest read is " + std::to_string(c.largestSide) +
+                " by " + std::to_string(c.largestSide) + " pixels and 256 MB\n";
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), expected) << c.what;
+    }
+}
+
+TEST_F(HostileHeightPictures, AGiantPngHeightmapIsRefusedByTheMeshAndTheGround)
+{
+    TempDir dir;
+    const std::string path = dir.write("Heightmap.png", picture_bytes::pngHeader(30000, 30000, 8, 0));
+    const std::string refusal =
+        "Picture " + path + " is 30000 by 30000 pixels; the largest read is 4096 by 4096 pixels and 256 MB\n";
+    testing::internal::CaptureStdout();
+    HeightMapTerrain terrain(path, nullptr, {}, glm::vec3(0.0f), glm::mat4(1.0f));
+    EXPECT_TRUE(HeightGrid::read(path).empty());
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              refusal + "loading Heightmap\nHeightmap " + path + " could not be read\n" + refusal);
+    EXPECT_EQ(terrain.positions, nullptr);
+    EXPECT_EQ(terrain.rows, 0);
 }
 
 class HostileTextures : public GlTest {};
@@ -318,6 +436,21 @@ TEST_F(HostileTextures, AHeightmapOfTheLargestSideStillGetsItsMesh)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "loading Heightmap\n");
     ASSERT_NE(terrain.positions, nullptr);
     EXPECT_EQ(terrain.positions->count, 4096 * 2);
+}
+
+TEST_F(HostileTextures, AGiantPngTextureIsRefusedWithItsSize)
+{
+    TempDir dir;
+    const std::string path = dir.write("Texture/huge.png", picture_bytes::pngHeader(30000, 30000, 8, 6));
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    testing::internal::CaptureStdout();
+    Texture texture(path);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Picture " + path + " is 30000 by 30000 pixels; the largest read is " + std::to_string(largest) + " by " +
+                  std::to_string(largest) + " pixels and 256 MB\n");
+    EXPECT_EQ(texture.id, 0u);
 }
 
 TEST_F(HostileTextures, ABrokenPngLeavesTheTextureEmpty)

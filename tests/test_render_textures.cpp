@@ -8,8 +8,10 @@
 #include <GL/glew.h>
 #include <IL/il.h>
 
+#include "render/BmpRewrite.h"
 #include "render/Texture.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/PictureBytes.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -47,14 +49,12 @@ const Picture translucent = {2, {{{255, 0, 0, 255}, {0, 255, 0, 128}}, {{0, 0, 2
 
 void put16(std::string& out, uint16_t v)
 {
-    out += static_cast<char>(v & 0xff);
-    out += static_cast<char>(v >> 8);
+    picture_bytes::putLittleEndian(out, v, 2);
 }
 
 void put32(std::string& out, uint32_t v)
 {
-    put16(out, static_cast<uint16_t>(v & 0xffff));
-    put16(out, static_cast<uint16_t>(v >> 16));
+    picture_bytes::putLittleEndian(out, v, 4);
 }
 
 // An uncompressed BMP of 24 or 32 bits, or of 8 bits with a palette of the picture's colours.
@@ -126,6 +126,85 @@ std::string tga(const Picture& picture)
     return out;
 }
 
+// Colour masks, red, green, blue and alpha.
+using Masks = std::vector<uint32_t>;
+const Masks kBgra8888 = {0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000};
+const Masks kRgba8888 = {0x000000ff, 0x0000ff00, 0x00ff0000, 0xff000000};
+const Masks kRgb565 = {0xf800, 0x07e0, 0x001f};
+const Masks kRgb555 = {0x7c00, 0x03e0, 0x001f};
+const Masks kArgb4444 = {0x0f00, 0x00f0, 0x000f, 0xf000};
+
+// value (0..255) in a channel of mask, rounded to the mask's steps.
+uint32_t field(unsigned char value, uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1u) == 0)
+        ++shift;
+    const uint32_t largest = mask >> shift;
+    return ((value * largest + 127) / 255) << shift;
+}
+
+// A BMP of 16- or 32-bit pixels packed through masks; the header carries the masks when compression is 3 or 6.
+std::string maskedBmp(const Picture& picture, uint32_t infoSize, int bits, uint32_t compression, const Masks& masks,
+                      bool topDown = false)
+{
+    picture_bytes::Bmp bmp;
+    bmp.infoSize = infoSize;
+    bmp.width = picture.width;
+    bmp.topDown = topDown;
+    bmp.bitsPerPixel = bits;
+    bmp.compression = compression;
+    if (compression == 3 || compression == 6)
+        bmp.masks = masks;
+    for (const auto& row : picture.rowsFromTop) {
+        std::string bytes;
+        for (const Rgba& c : row) {
+            const uint32_t word = field(c.r, masks[0]) | field(c.g, masks[1]) | field(c.b, masks[2]) |
+                (masks.size() > 3 ? field(c.a, masks[3]) : 0);
+            picture_bytes::putLittleEndian(bytes, word, bits / 8);
+        }
+        bmp.rowsFromTop.push_back(bytes);
+    }
+    return picture_bytes::bmpBytes(bmp);
+}
+
+// A BMP of 24-bit pixels, or of 8-bit ones with a palette of the picture's colours (run-length encoded on asking).
+std::string laterBmp(const Picture& picture, uint32_t infoSize, int bits, bool topDown = false, bool runs = false)
+{
+    picture_bytes::Bmp bmp;
+    bmp.infoSize = infoSize;
+    bmp.width = picture.width;
+    bmp.topDown = topDown;
+    bmp.bitsPerPixel = bits;
+    bmp.compression = runs ? 1 : 0;
+    std::string encoded;
+    for (int y = 0; y < picture.height(); ++y) {
+        // Runs list rows from the bottom: each pixel a run of one, then the end of the row.
+        const auto& row = picture.rowsFromTop[static_cast<size_t>(runs ? picture.height() - 1 - y : y)];
+        std::string bytes;
+        for (const Rgba& c : row) {
+            if (bits == 24) {
+                bytes += {static_cast<char>(c.b), static_cast<char>(c.g), static_cast<char>(c.r)};
+                continue;
+            }
+            const char index = static_cast<char>(bmp.palette.size());
+            bmp.palette.push_back((uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b);
+            bytes += runs ? std::string{'\1', index} : std::string(1, index);
+        }
+        if (runs)
+            encoded += bytes + std::string{'\0', '\0'};
+        else
+            bmp.rowsFromTop.push_back(bytes);
+    }
+    if (runs) {
+        bmp.rowsFromTop = {encoded + std::string{'\0', '\1'}};
+        bmp.runHeight = picture.height();
+    }
+    return picture_bytes::bmpBytes(bmp);
+}
+
 // Saves a PNG through DevIL with the picture's top row first in the file.
 std::string savePng(const std::string& path, const Picture& picture, ILenum format, ILenum type)
 {
@@ -175,6 +254,15 @@ Picture opaque(const Picture& picture)
             c.a = 255;
     return result;
 }
+
+// Colours a 16-bit pixel holds exactly: 132 is 16 of 31 steps, 130 is 32 of 63, 136 is 8 of 15, 68 is 4 of 15.
+const Picture steps565 = {3,
+                          {{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}},
+                           {{255, 255, 255, 255}, {0, 0, 0, 255}, {132, 130, 132, 255}}}};
+const Picture steps555 = {3,
+                          {{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}},
+                           {{255, 255, 255, 255}, {0, 0, 0, 255}, {132, 132, 132, 255}}}};
+const Picture steps4444 = {2, {{{255, 0, 0, 255}, {0, 255, 0, 136}}, {{0, 0, 255, 0}, {204, 102, 51, 68}}}};
 
 class RenderTextureTest : public GlTest {
 protected:
@@ -311,6 +399,82 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     grey(translucent), Alpha::Kept}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+
+// BMPs with each info header size, colour masks, alpha and row order, as image editors and ImageMagick write them.
+INSTANTIATE_TEST_SUITE_P(
+    LaterBmps, RenderPictureFormats,
+    ::testing::Values(
+        PictureCase{"Header40BitFields32InRgbaOrder",
+                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(sample, 40, 32, 3, kRgba8888)); }, sample,
+                    Alpha::Dropped},
+        PictureCase{"Header40AlphaBitFields32",
+                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(translucent, 40, 32, 6, kBgra8888)); },
+                    translucent, Alpha::Kept},
+        PictureCase{"Header40Uncompressed16",
+                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(steps555, 40, 16, 0, kRgb555)); },
+                    steps555, Alpha::Dropped},
+        PictureCase{"Header52BitFields16Rgb565",
+                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(steps565, 52, 16, 3, kRgb565)); },
+                    steps565, Alpha::Dropped},
+        PictureCase{"Header56BitFields32Alpha",
+                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(translucent, 56, 32, 3, kBgra8888)); },
+                    translucent, Alpha::Kept},
+        PictureCase{"Header108BitFields16Argb4444",
+                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(steps4444, 108, 16, 3, kArgb4444)); },
+                    steps4444, Alpha::Kept},
+        PictureCase{"Header108Palette8", [](const TempDir& d) { return d.write("a.bmp", laterBmp(sample, 108, 8)); },
+                    sample, Alpha::Dropped},
+        PictureCase{"Header124Rgb24", [](const TempDir& d) { return d.write("a.bmp", laterBmp(sample, 124, 24)); },
+                    sample, Alpha::Dropped},
+        PictureCase{"Header124Rgb24TopDown",
+                    [](const TempDir& d) { return d.write("a.bmp", laterBmp(sample, 124, 24, true)); }, sample,
+                    Alpha::Dropped},
+        PictureCase{"Header124Uncompressed16TopDown",
+                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(steps555, 124, 16, 0, kRgb555, true)); },
+                    steps555, Alpha::Dropped},
+        PictureCase{"Header124BitFields32Alpha",
+                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(translucent, 124, 32, 3, kBgra8888)); },
+                    translucent, Alpha::Kept},
+        PictureCase{
+            "Header124BitFields32AlphaTopDown",
+            [](const TempDir& d) { return d.write("a.bmp", maskedBmp(translucent, 124, 32, 3, kBgra8888, true)); },
+            translucent, Alpha::Kept},
+        PictureCase{"Header124RunLength8",
+                    [](const TempDir& d) { return d.write("a.bmp", laterBmp(sample, 124, 8, false, true)); }, sample,
+                    Alpha::Dropped}),
+    [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+
+// A later header is cut to the 40 bytes DevIL reads, and the file is then exactly the one written with those.
+TEST(BmpRewrites, ALaterHeaderIsCutToTheWindowsHeaderByteForByte)
+{
+    struct Case {
+        const char* what;
+        int bits;
+        bool topDown;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"24 bits", 24, false, false},
+        {"24 bits stored top first", 24, true, false},
+        {"a palette", 8, false, false},
+        {"runs of a palette", 8, false, true},
+    };
+    for (uint32_t infoSize : {52u, 56u, 108u, 124u}) {
+        for (const Case& c : cases) {
+            const std::string later = laterBmp(sample, infoSize, c.bits, c.topDown, c.runs);
+            const std::string windows = laterBmp(sample, 40, c.bits, c.topDown, c.runs);
+            const BmpRewrite rewrite =
+                BmpRewrite::of(reinterpret_cast<const unsigned char*>(later.data()), later.size());
+            EXPECT_EQ(rewrite.form, BmpRewrite::Form::ShortHeader) << c.what << ", header " << infoSize;
+            EXPECT_EQ(std::string(rewrite.bytes.begin(), rewrite.bytes.end()), windows)
+                << c.what << ", header " << infoSize;
+        }
+    }
+    // A picture with the Windows header goes to DevIL as it is.
+    const std::string windows = laterBmp(sample, 40, 24);
+    EXPECT_EQ(BmpRewrite::of(reinterpret_cast<const unsigned char*>(windows.data()), windows.size()).form,
+              BmpRewrite::Form::Unchanged);
+}
 
 TEST_F(RenderTextureTest, RepeatsAndSamplesNearestWithoutMipmaps)
 {

@@ -7,8 +7,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "render/VertexBuffer.h"
+#include "terrain/HeightGrid.h"
 #include "terrain/HeightMapTerrain.h"
+#include "terrain/HeightPicture.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/PictureBytes.h"
 #include "tests/support/SceneFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -121,7 +124,7 @@ TEST_F(HeightPictures, TwentyFourBitPixelsGiveTheirFirstByteBottomRowFirst)
 {
     // Rows from the top; each pixel's bytes in file order differ, the first is the height.
     const std::string path = dir.write("rgb.bmp", bmpFile(2, {{10, 1, 2, 20, 3, 4}, {30, 5, 6, 40, 7, 8}}, 24));
-    const HeightMapTerrain::Heights heights = HeightMapTerrain::readHeights(path);
+    const HeightPicture::Heights heights = HeightPicture::read(path);
     ASSERT_TRUE(heights.read);
     EXPECT_EQ(heights.rows, 2);
     EXPECT_EQ(heights.columns, 2);
@@ -131,31 +134,79 @@ TEST_F(HeightPictures, TwentyFourBitPixelsGiveTheirFirstByteBottomRowFirst)
 TEST_F(HeightPictures, EightBitPixelsAreReadByteForByte)
 {
     const std::string path = dir.write("grey.bmp", bmpFile(3, {{1, 2, 3}, {4, 5, 6}}, 8));
-    const HeightMapTerrain::Heights heights = HeightMapTerrain::readHeights(path);
+    const HeightPicture::Heights heights = HeightPicture::read(path);
     ASSERT_TRUE(heights.read);
     EXPECT_EQ(heights.rows, 2);
     EXPECT_EQ(heights.columns, 3);
     EXPECT_EQ(heights.bytes, (std::vector<unsigned char>{4, 5, 6, 1, 2, 3}));
 }
 
-TEST_F(HeightPictures, OtherDepthsAreReadAsGrey)
+TEST_F(HeightPictures, WideAndAlphaGreyPicturesGiveTheirGrey)
 {
     const uint16_t wide[4] = {0x0000, 0x8080, 0xFFFF, 0x4040};
     const std::string widePath = dir.path() + "/wide.png";
     ASSERT_TRUE(savePicture(widePath, 2, 2, IL_LUMINANCE, IL_UNSIGNED_SHORT, wide));
-    const HeightMapTerrain::Heights wideHeights = HeightMapTerrain::readHeights(widePath);
+    const HeightPicture::Heights wideHeights = HeightPicture::read(widePath);
     ASSERT_TRUE(wideHeights.read);
     EXPECT_EQ(wideHeights.bytes, (std::vector<unsigned char>{0x00, 0x80, 0xFF, 0x40}));
 
     const unsigned char rgba[16] = {200, 200, 200, 255, 0, 0, 0, 255, 50, 50, 50, 0, 255, 255, 255, 255};
     const std::string rgbaPath = dir.path() + "/rgba.png";
     ASSERT_TRUE(savePicture(rgbaPath, 2, 2, IL_RGBA, IL_UNSIGNED_BYTE, rgba));
-    const HeightMapTerrain::Heights rgbaHeights = HeightMapTerrain::readHeights(rgbaPath);
+    const HeightPicture::Heights rgbaHeights = HeightPicture::read(rgbaPath);
     ASSERT_TRUE(rgbaHeights.read);
     ASSERT_EQ(rgbaHeights.bytes.size(), 4u);
     const std::vector<int> expected = {200, 0, 50, 255};
     for (size_t i = 0; i < 4; ++i)
         EXPECT_NEAR(rgbaHeights.bytes[i], expected[i], 1) << "pixel " << i;
+}
+
+// A 32-bit BGRA pixel whose channels all differ, as a BMP with a 124-byte header and colour masks stores it.
+std::string bgraWord(unsigned char blue, unsigned char green, unsigned char red, unsigned char alpha)
+{
+    return {static_cast<char>(blue), static_cast<char>(green), static_cast<char>(red), static_cast<char>(alpha)};
+}
+
+std::string colourHeightmap()
+{
+    picture_bytes::Bmp bmp;
+    bmp.infoSize = 124;
+    bmp.width = 3;
+    bmp.bitsPerPixel = 32;
+    bmp.compression = 3;
+    bmp.masks = {0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000};
+    bmp.rowsFromTop = {bgraWord(10, 200, 30, 255) + bgraWord(20, 100, 40, 128) + bgraWord(30, 0, 50, 0),
+                       bgraWord(40, 90, 60, 255) + bgraWord(50, 80, 70, 255) + bgraWord(255, 70, 80, 255)};
+    return picture_bytes::bmpBytes(bmp);
+}
+
+TEST_F(HeightPictures, ColourPicturesOfEveryLayoutGiveTheFirstByteOfTheirPixels)
+{
+    // Blue comes first in BMP pixels; alpha and a later header change nothing.
+    const HeightPicture::Heights colour = HeightPicture::read(dir.write("bgra.bmp", colourHeightmap()));
+    ASSERT_TRUE(colour.read);
+    EXPECT_EQ(colour.rows, 2);
+    EXPECT_EQ(colour.columns, 3);
+    EXPECT_EQ(colour.bytes, (std::vector<unsigned char>{40, 50, 255, 10, 20, 30}));
+
+    // A palette picture gives its colours, not its indices.
+    picture_bytes::Bmp palette;
+    palette.width = 2;
+    palette.bitsPerPixel = 8;
+    palette.palette = {0x000000, 0x102030, 0xffffff, 0x405060};
+    palette.rowsFromTop = {std::string{'\1', '\2'}, std::string{'\3', '\0'}};
+    const HeightPicture::Heights indexed =
+        HeightPicture::read(dir.write("palette.bmp", picture_bytes::bmpBytes(palette)));
+    ASSERT_TRUE(indexed.read);
+    EXPECT_EQ(indexed.bytes, (std::vector<unsigned char>{0x60, 0x00, 0x30, 0xff}));
+
+    // Red comes first in PNG pixels.
+    const unsigned char rgba[16] = {200, 1, 2, 255, 0, 3, 4, 255, 50, 5, 6, 0, 255, 7, 8, 255};
+    const std::string pngPath = dir.path() + "/rgba.png";
+    ASSERT_TRUE(savePicture(pngPath, 2, 2, IL_RGBA, IL_UNSIGNED_BYTE, rgba));
+    const HeightPicture::Heights png = HeightPicture::read(pngPath);
+    ASSERT_TRUE(png.read);
+    EXPECT_EQ(png.bytes, (std::vector<unsigned char>{200, 0, 50, 255}));
 }
 
 TEST_F(HeightPictures, UnreadablePicturesBuildNoMeshAndSaySo)
@@ -246,6 +297,34 @@ TEST_F(HeightMapUpload, UploadsTheGridAndPlacesItInTheWorld)
     glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
     EXPECT_EQ(elementBuffer, 0);
     glBindVertexArray(0);
+}
+
+TEST_F(HeightMapUpload, TheDrawnMeshAndTheWalkedGroundAgreeOnAColourPicture)
+{
+    const std::string path = dir.write("colour.bmp", colourHeightmap());
+    testing::internal::CaptureStdout();
+    HeightMapTerrain terrain(path, nullptr, {}, glm::vec3(0.0f), glm::mat4(1.0f));
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "loading Heightmap\n");
+    ASSERT_NE(terrain.positions, nullptr);
+    const HeightGrid::Table ground = HeightGrid::read(path);
+    ASSERT_EQ(ground.size(), 2u);
+    ASSERT_EQ(terrain.rows, 2);
+    ASSERT_EQ(terrain.columns, 3);
+
+    std::vector<glm::vec3> positions(6, glm::vec3(0.0f));
+    glBindBuffer(GL_ARRAY_BUFFER, terrain.positions->id);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(positions.size() * sizeof(glm::vec3)),
+                       positions.data());
+    for (int row = 0; row < 2; ++row) {
+        ASSERT_EQ(ground[static_cast<size_t>(row)].size(), 3u);
+        for (int column = 0; column < 3; ++column) {
+            EXPECT_EQ(positions[static_cast<size_t>(row * 3 + column)].y,
+                      ground[static_cast<size_t>(row)][static_cast<size_t>(column)])
+                << "row " << row << " column " << column;
+        }
+    }
+    EXPECT_FLOAT_EQ(ground[0][2], 1.0f);
 }
 
 }  // namespace

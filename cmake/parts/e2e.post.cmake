@@ -20,6 +20,7 @@ if(KELVO_TESTS)
     clear=150
     fight=200
     sound=240
+    pictures=150
   )
 
   # The close box needs a WM_DELETE_WINDOW request, which xdotool cannot send without a window manager.

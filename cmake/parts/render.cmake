@@ -8,7 +8,10 @@ list(APPEND KELVO_SOURCES
   render/HeightMapShaderprogram.cpp
   render/HeightMapTesselationShader.cpp
   render/ProgramBuilder.cpp
+  render/BmpHeader.cpp
+  render/BmpRewrite.cpp
   render/PictureFile.cpp
+  render/DevilImage.cpp
   render/Texture.cpp
   render/SolidTexture.cpp
   render/VertexBuffer.cpp

@@ -21,14 +21,11 @@
 #include "render/SolidTexture.h"
 #include "render/Texture.h"
 #include "render/VertexBuffer.h"
+#include "tests/support/PictureBytes.h"
 
 namespace scene_fixtures {
 
-inline void putLittleEndian(std::string& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
+using picture_bytes::putLittleEndian;
 
 // An uncompressed BMP of 8 bits (grey palette) or 24 bits; rowsTopFirst[r] holds the bytes of picture row r,
 // counted from the top, channelsPerPixel bytes per pixel. The file stores rows bottom-up, as BMP does.
