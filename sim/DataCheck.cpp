@@ -21,6 +21,9 @@
 
 namespace {
 
+// The largest picture side the checker accepts, for want of a GL context to ask.
+constexpr std::int64_t kLargestCheckedSide = 16384;
+
 // The layout is judged for the game's default window.
 const int kWindowWidth = 1280;
 const int kWindowHeight = 720;
@@ -76,7 +79,8 @@ public:
         ILuint image = 0;
         ilGenImages(1, &image);
         ilBindImage(image);
-        const bool loaded = PictureFile::load(path);
+        // Without a GL context the checker takes the largest texture side common GL implementations give.
+        const bool loaded = PictureFile::load(path, kLargestCheckedSide);
         ilDeleteImages(1, &image);
         return loaded;
     }
