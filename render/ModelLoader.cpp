@@ -15,11 +15,12 @@
 
 namespace {
 
-// The structure is validated before any other step: Assimp's own steps assert on broken structures (an OFF
-// header that promises more faces than the file holds stops the whole process inside triangulation), while
-// validation turns them into a failed read.
-const unsigned int importFlags = aiProcess_ValidateDataStructure | aiProcess_CalcTangentSpace |
-    aiProcess_JoinIdenticalVertices | aiProcess_Triangulate | aiProcess_SortByPType;
+// Assimp's own steps assert on broken structures, which ends the whole process (an OFF header that promises more
+// faces than the file holds stops it inside triangulation). So a file is read with validation alone, checked for
+// what validation lets through, and only then given the steps the game's meshes need.
+const unsigned int readFlags = aiProcess_ValidateDataStructure;
+const unsigned int meshSteps =
+    aiProcess_CalcTangentSpace | aiProcess_JoinIdenticalVertices | aiProcess_Triangulate | aiProcess_SortByPType;
 // Meshes this small are markers and helpers of the modelling tool, not geometry of the model.
 const unsigned int smallestMeshFaces = 3;
 const glm::vec3 missingNormal(1.0f, 1.0f, 1.0f);
@@ -79,6 +80,27 @@ bool plyFileHeaderNeverEnds(const std::string& path)
     return plyHeaderNeverEnds(text.data(), text.size());
 }
 
+// Validation lets faces without corners through (a PLY face list cut short), and triangulation asserts on them.
+bool everyFaceHasCorners(const aiScene* scene)
+{
+    for (unsigned int m = 0; m < scene->mNumMeshes; ++m) {
+        const aiMesh* mesh = scene->mMeshes[m];
+        for (unsigned int f = 0; mesh != nullptr && f < mesh->mNumFaces; ++f) {
+            if (mesh->mFaces[f].mNumIndices == 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The scene of a validated read after the game's mesh steps; null when the read failed or is unsound.
+const aiScene* withMeshSteps(Assimp::Importer& importer, const aiScene* scene)
+{
+    if (scene == nullptr || !everyFaceHasCorners(scene))
+        return nullptr;
+    return importer.ApplyPostProcessing(meshSteps);
+}
+
 // The triangles of every mesh of an imported scene; false for no scene.
 bool collectTriangles(const aiScene* scene, ModelTriangles& triangles)
 {
@@ -121,7 +143,7 @@ bool readModelFile(const std::string& path, ModelTriangles& triangles)
     if (plyFileHeaderNeverEnds(file))
         return collectTriangles(nullptr, triangles);
     Assimp::Importer importer;
-    return collectTriangles(importer.ReadFile(file, importFlags), triangles);
+    return collectTriangles(withMeshSteps(importer, importer.ReadFile(file, readFlags)), triangles);
 }
 
 bool readModelMemory(const void* data, std::size_t size, const char* formatHint, ModelTriangles& triangles)
@@ -129,7 +151,8 @@ bool readModelMemory(const void* data, std::size_t size, const char* formatHint,
     if (data != nullptr && plyHeaderNeverEnds(static_cast<const char*>(data), size))
         return collectTriangles(nullptr, triangles);
     Assimp::Importer importer;
-    return collectTriangles(importer.ReadFileFromMemory(data, size, importFlags, formatHint), triangles);
+    return collectTriangles(withMeshSteps(importer, importer.ReadFileFromMemory(data, size, readFlags, formatHint)),
+                            triangles);
 }
 
 Model* loadModel(std::string path)

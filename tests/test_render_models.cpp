@@ -244,15 +244,16 @@ TEST_F(RenderModelLoaderTest, UnreadableFileGivesAnEmptyModelThatDrawsNothing)
 }
 
 // A PLY pyramid of four triangles; Assimp reads its header up to the "end_header" line.
-std::string plyPyramid(const std::string& headerEnd)
+std::string plyPyramid(const std::string& headerEnd, const std::string& lastFace = "3 3 0 4\n")
 {
     return "ply\nformat ascii 1.0\ncomment made by hand\nelement vertex 5\nproperty float x\nproperty float y\n"
            "property float z\nelement face 4\nproperty list uchar int vertex_indices\n" +
-        headerEnd + "0 0 0\n1 0 0\n1 1 0\n0 1 0\n0.5 0.5 1\n3 0 1 4\n3 1 2 4\n3 2 3 4\n3 3 0 4\n";
+        headerEnd + "0 0 0\n1 0 0\n1 1 0\n0 1 0\n0.5 0.5 1\n3 0 1 4\n3 1 2 4\n3 2 3 4\n" + lastFace;
 }
 
-// Assimp never stops reading a PLY header that has no "end_header" line; such files are refused up front.
-TEST(ModelReader, PlyFilesAreReadOnlyWithAnEndOfHeader)
+// Assimp never stops reading a PLY header that has no "end_header" line; such files are refused up front, and so
+// are faces without corners.
+TEST(ModelReader, PlyFilesAreReadOnlyWithAnEndOfHeaderAndCornersToEveryFace)
 {
     TempDir dir;
     const struct {
@@ -265,6 +266,8 @@ TEST(ModelReader, PlyFilesAreReadOnlyWithAnEndOfHeader)
         {plyPyramid("comment end_header\n"), false},
         {plyPyramid("end_headers\n"), false},
         {plyPyramid("END_HEADER\n"), false},
+        // A face of no corners passes Assimp's validation, and its triangulation asserts on it.
+        {plyPyramid("end_header\n", "0\n"), false},
         {"PLY\nformat ascii 1.0\n", false},
         {"ply", false},
     };

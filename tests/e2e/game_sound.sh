@@ -69,21 +69,9 @@ seconds() {
     awk -v b="$1" -v s="$SECOND_BYTES" 'BEGIN { printf "%.2f", b / s }'
 }
 
-# A frame fence: P prints the camera position in the next frame, so once one more "Position:" is out, every key
-# tapped before it has been carried out.
+# A frame fence (see lib.sh): once P is answered, every key tapped before it has been carried out.
 fence() {
-    local before
-    before="$(grep -o 'Position:' "$E2E_OUT" 2>/dev/null | wc -l)"
-    e2e_tap p 1 0.05
-    local deadline=$((SECONDS + 30))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        [ "$(grep -o 'Position:' "$E2E_OUT" 2>/dev/null | wc -l)" -gt "$before" ] && return 0
-        e2e_game_running || break
-        sleep 0.1
-    done
-    e2e_fail "no frame answered P within 30 s"
-    e2e_dump_output
-    e2e_finish
+    e2e_fence || { e2e_dump_output; e2e_finish; }
 }
 
 # wait_recorded BYTES SECONDS: waits until the recording is at least that long.
@@ -101,16 +89,13 @@ fence
 [ -n "$(data_start)" ] || { e2e_fail "the wave backend wrote no recording at $RECORDING"; e2e_finish; }
 before_x=$(size)
 
-e2e_tap x 1 0.05
-fence
-e2e_tap F6 1 0.05
-fence
+# X is refused within the first second of the game's clock.
+e2e_wait_clock 1.1
+e2e_tap x || e2e_finish
+e2e_tap F6 || e2e_finish
 for round in 1 2; do
     for kind in 1 2 3 4; do
-        e2e_tap "$kind" 1 0.05
-        fence
-        e2e_tap "KP_$kind" 1 0.05
-        fence
+        e2e_taps "$kind" "KP_$kind" || e2e_finish
     done
 done
 spawned=$(size)
@@ -134,16 +119,16 @@ done
 before_m=$(size)
 [ -n "$heard" ] || e2e_fail "no fight was heard within 120 s of the spawns"
 
-e2e_tap m 1 0.05
+e2e_tap m
 if e2e_wait_output 'sound: off$' 30; then e2e_pass "M printed 'sound: off'"; else e2e_fail "M printed no 'sound: off'"; fi
 fence
 muted=$(size)
 wait_recorded $((muted + STOP_MARGIN + 2 * SECOND_BYTES)) 60 || e2e_fail "the recording did not go on after M"
 before_unmute=$(size)
-e2e_tap m 1 0.05
+e2e_tap m
 if e2e_wait_output 'sound: on$' 30; then e2e_pass "M again printed 'sound: on'"; else e2e_fail "M again printed no 'sound: on'"; fi
 
-e2e_stop_game 20
+e2e_stop_game
 e2e_expect_status 0
 
 # Judged on the finished recording, whose header the game completed when it closed the device on quitting.

@@ -13,9 +13,14 @@ e2e_wait_scene 90 || e2e_finish
 geometry="$(timeout 5 xdotool getwindowgeometry "$E2E_WINDOW" | sed -n 's/.*Geometry: *//p')"
 if [ "$geometry" = "${W}x${H}" ]; then e2e_pass "window is ${W}x${H}"; else e2e_fail "window geometry '$geometry'"; fi
 
-# Two more frames drawn after the first one, so that the clear colour has taken effect.
-e2e_fence && e2e_settle || e2e_finish
-e2e_shot start || e2e_finish
+# The first frame is black; the clear colour takes effect in a later one. Standard output is checked below, so
+# no frame fence (which prints a position) is used: the window is watched until the black is gone.
+deadline=$((SECONDS + 60))
+while e2e_shot start && [ "$SECONDS" -lt "$deadline" ]; do
+    awk -v f="$(e2e_near start 0 0 $W $H black)" 'BEGIN { exit !(f < 0.1) }' && break
+    e2e_nap 0.5
+done
+[ -s "$(e2e_file start)" ] || e2e_finish
 
 # The clear colour (0.4, 0.0, 0.7) shows wherever nothing is drawn: the first view looks along -z from
 # (0, 0, 5), level with the ground's lower parts, past the scenery.

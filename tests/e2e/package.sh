@@ -118,7 +118,7 @@ e2e_check "no cards before X" "$(e2e_fraction before $RED_COLUMN "$CARD") < 0.1"
 dealt=""
 deadline=$((SECONDS + 90))
 while [ -z "$dealt" ] && [ "$SECONDS" -lt "$deadline" ] && e2e_game_running; do
-    e2e_tap x 1 0.1
+    e2e_tap x
     tapped=$SECONDS
     while [ "$((SECONDS - tapped))" -lt 15 ] && [ "$SECONDS" -lt "$deadline" ]; do
         e2e_take_shot after || break
@@ -136,7 +136,7 @@ else
     e2e_fail "no cards within 90 s of taps on X"
 fi
 
-e2e_stop_game 20
+e2e_stop_game
 e2e_expect_status 0
 e2e_no_output_matching "$E2E_OUT" "Couldn't load|faild to load|Cannot start" "the game found all its data"
 
