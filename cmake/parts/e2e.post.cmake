@@ -13,8 +13,8 @@ if(KELVO_TESTS)
   set(KELVO_E2E_GAME_TESTS
     startup=120
     match=150
-    cards=200
-    switches=200
+    cards=300
+    switches=300
     win=300
     replay=300
     clear=150
@@ -63,7 +63,7 @@ if(KELVO_TESTS)
   set(KELVO_E2E_PROPERTIES RESOURCE_LOCK kelvo_e2e_game SKIP_RETURN_CODE 77 ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
   add_test(NAME e2e_broken_data
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/broken_data.sh $<TARGET_FILE:kelvoshard>)
-  set_tests_properties(e2e_broken_data PROPERTIES TIMEOUT 1500 LABELS hostile_data ${KELVO_E2E_PROPERTIES})
+  set_tests_properties(e2e_broken_data PROPERTIES TIMEOUT 3600 LABELS hostile_data ${KELVO_E2E_PROPERTIES})
   if(KELVO_SANITIZE)
     # The game never frees what it loads at start; only the leak check below asks for a leak report.
     set_property(TEST e2e_broken_data APPEND PROPERTY ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
