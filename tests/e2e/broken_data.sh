@@ -131,7 +131,7 @@ run_case() {
         grep -qE -- "$pattern" "$E2E_OUT" || e2e_fail "standard output lacks /$pattern/"
     done
     if [ "$mode" = "play" ] && grep -q "Cannot start a match" "$E2E_OUT"; then
-        e2e_fail "the match did not start: $(grep -o "Cannot start a match.*" "$E2E_OUT")"
+        e2e_fail "the match did not start: $(grep -ao "Cannot start a match.*" "$E2E_OUT")"
     fi
     if [ "$mode" = "refuse" ] && ! grep -q "Cannot start a match" "$E2E_OUT"; then
         e2e_fail "a match started on broken unit kinds or assets"

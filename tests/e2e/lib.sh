@@ -406,17 +406,22 @@ e2e_nap() {
 }
 
 # e2e_count_positions: sets E2E_POSITIONS to how many "Position:" reports (answers to P) the game has written so
-# far. Bash alone reads the file, since this is asked many times a second.
+# far. Bash alone reads the file, since this is asked many times a second; it goes by pieces between zero bytes,
+# which a broken data file may have put into a message.
 e2e_count_positions() {
-    local text=""
-    [ -f "$E2E_OUT" ] && IFS= read -r -d '' text <"$E2E_OUT"
-    local rest="${text//Position:/}"
-    E2E_POSITIONS=$(((${#text} - ${#rest}) / 9))
+    local piece=""
+    local rest=""
+    E2E_POSITIONS=0
+    [ -f "$E2E_OUT" ] || return 0
+    while IFS= read -r -d '' piece || [ -n "$piece" ]; do
+        rest="${piece//Position:/}"
+        E2E_POSITIONS=$((E2E_POSITIONS + (${#piece} - ${#rest}) / 9))
+    done <"$E2E_OUT"
 }
 
 # e2e_last_position: the eye of the last "Position:" report, as "X Y Z".
 e2e_last_position() {
-    grep -o 'Position: [^ ]* [^ ]* [^ ]*$' "$E2E_OUT" 2>/dev/null | tail -n 1 | cut -d' ' -f2-
+    grep -ao 'Position: [^ ]* [^ ]* [^ ]*$' "$E2E_OUT" 2>/dev/null | tail -n 1 | cut -d' ' -f2-
 }
 
 # e2e_fence [KEY...]: types the keys (if any) followed by P, and waits until the game has answered P with one more
