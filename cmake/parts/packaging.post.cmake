@@ -1,7 +1,8 @@
 # packaging/: how the game installs (cmake --install) and the Debian package built from that (cpack -G DEB in a build
 # tree, or scripts/package.sh from a clean one). The layout below the prefix (/usr in the package):
 #   games/kelvoshard                      launcher: changes to the data folder and starts the game there
-#   lib/games/kelvoshard/kelvoshard       the game program
+#   games/kelvoshard-sim                  launcher: the runner on the installed data unless told other data
+#   lib/games/kelvoshard/kelvoshard       the game program, and kelvoshard-sim beside it
 #   share/games/kelvoshard/               data/ as the game reads it
 #   share/applications, share/icons/hicolor/<size>/apps, share/man/man6
 #   share/doc/kelvoshard                  copyright, changelog and the data file guide
@@ -16,15 +17,21 @@ set(KELVO_VERSION ${PROJECT_VERSION})
 # package test packs the suite's own build without rebuilding it.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
-# One launcher per installed program; both find the prefix from their own place.
+# One launcher per installed program, made from packaging/<program>.in, with its manual page packaging/<program>.6;
+# each launcher finds the prefix from its own place.
 file(RELATIVE_PATH KELVO_LAUNCHER_TO_PREFIX /prefix/${KELVO_INSTALL_GAMES} /prefix)
+set(KELVO_MANUAL_PAGES "")
 function(kelvo_install_launcher program)
   set(KELVO_LAUNCHED ${program})
-  configure_file(${CMAKE_SOURCE_DIR}/packaging/kelvoshard.in ${KELVO_PACKAGING_OUT}/launchers/${program} @ONLY)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/${program}.in ${KELVO_PACKAGING_OUT}/launchers/${program} @ONLY)
   install(TARGETS ${program} RUNTIME DESTINATION ${KELVO_INSTALL_LIBEXEC})
   install(PROGRAMS ${KELVO_PACKAGING_OUT}/launchers/${program} DESTINATION ${KELVO_INSTALL_GAMES})
+  set(KELVO_MANUAL_PAGES ${KELVO_MANUAL_PAGES} ${program}.6 PARENT_SCOPE)
 endfunction()
 kelvo_install_launcher(kelvoshard)
+if(TARGET kelvoshard-sim)
+  kelvo_install_launcher(kelvoshard-sim)
+endif()
 
 # The font's licence goes into the copyright file; the game does not read it.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${KELVO_INSTALL_DATA} PATTERN "LICENSE-*" EXCLUDE)
@@ -59,10 +66,9 @@ install(FILES ${KELVO_PACKAGING_OUT}/copyright DESTINATION share/doc/kelvoshard)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/data-files.md DESTINATION share/doc/kelvoshard)
 
 # The changelog and the manual page are installed compressed, without time stamps, as Debian expects.
-configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog ${KELVO_PACKAGING_OUT}/changelog @ONLY)
-configure_file(${CMAKE_SOURCE_DIR}/packaging/kelvoshard.6 ${KELVO_PACKAGING_OUT}/kelvoshard.6 @ONLY)
 set(KELVO_COMPRESSED_DOCS "")
-foreach(document changelog kelvoshard.6)
+foreach(document changelog ${KELVO_MANUAL_PAGES})
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/${document} ${KELVO_PACKAGING_OUT}/${document} @ONLY)
   add_custom_command(OUTPUT ${KELVO_PACKAGING_OUT}/${document}.gz
     COMMAND gzip -9n -c ${KELVO_PACKAGING_OUT}/${document} > ${KELVO_PACKAGING_OUT}/${document}.gz
     DEPENDS ${KELVO_PACKAGING_OUT}/${document} VERBATIM)
@@ -70,7 +76,9 @@ foreach(document changelog kelvoshard.6)
 endforeach()
 add_custom_target(kelvo_package_docs ALL DEPENDS ${KELVO_COMPRESSED_DOCS})
 install(FILES ${KELVO_PACKAGING_OUT}/changelog.gz DESTINATION share/doc/kelvoshard)
-install(FILES ${KELVO_PACKAGING_OUT}/kelvoshard.6.gz DESTINATION share/man/man6)
+foreach(page ${KELVO_MANUAL_PAGES})
+  install(FILES ${KELVO_PACKAGING_OUT}/${page}.gz DESTINATION share/man/man6)
+endforeach()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvoshard)
@@ -95,5 +103,8 @@ ends the match.
 .
 The game draws cel-shaded models on a terrain tessellated on the graphics
 card, with a shadow map from a fixed sun. It needs OpenGL 4.0 (Mesa's
-software renderer will do).")
+software renderer will do).
+.
+kelvoshard-sim plays the game's rules without a window, between computer
+players, replays recorded matches and checks modified data files.")
 include(CPack)

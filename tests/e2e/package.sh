@@ -53,7 +53,8 @@ done
 root="$E2E_WORK/root"
 dpkg-deb -x "$deb" "$root" || { e2e_fail "dpkg-deb -x failed"; e2e_finish; }
 data="$root/usr/share/games/kelvoshard"
-for file in usr/games/kelvoshard usr/lib/games/kelvoshard/kelvoshard; do
+for file in usr/games/kelvoshard usr/lib/games/kelvoshard/kelvoshard usr/games/kelvoshard-sim \
+    usr/lib/games/kelvoshard/kelvoshard-sim; do
     [ -x "$root/$file" ] && e2e_pass "/$file is executable" || e2e_fail "/$file is missing or not executable"
 done
 for file in usr/share/games/kelvoshard/base/unitconfig.txt usr/share/games/kelvoshard/base/assetconfig.txt \
@@ -61,7 +62,7 @@ for file in usr/share/games/kelvoshard/base/unitconfig.txt usr/share/games/kelvo
     usr/share/games/kelvoshard/Shader/text.vs usr/share/applications/kelvoshard.desktop \
     usr/share/icons/hicolor/48x48/apps/kelvoshard.png usr/share/icons/hicolor/256x256/apps/kelvoshard.png \
     usr/share/doc/kelvoshard/copyright usr/share/doc/kelvoshard/changelog.gz usr/share/doc/kelvoshard/data-files.md \
-    usr/share/man/man6/kelvoshard.6.gz; do
+    usr/share/man/man6/kelvoshard.6.gz usr/share/man/man6/kelvoshard-sim.6.gz; do
     [ -s "$root/$file" ] && e2e_pass "/$file" || e2e_fail "/$file is missing"
 done
 if grep -q '^License: bitstream-vera' "$root/usr/share/doc/kelvoshard/copyright"; then
@@ -74,6 +75,43 @@ if diff -r -x 'LICENSE-*' "$E2E_SOURCE_DIR/data" "$data" >"$E2E_WORK/data.diff" 
     e2e_pass "the installed data is the tree's data/"
 else
     e2e_fail "the installed data differs from data/: $(head -n 5 "$E2E_WORK/data.diff")"
+fi
+
+# --- The runner, started from a folder without data: it reads the unpacked data unless told other data, and
+# relative paths stay those of the folder it is started in.
+runner="$root/usr/games/kelvoshard-sim"
+elsewhere="$E2E_WORK/runner"
+mkdir -p "$elsewhere"
+check="$(cd "$elsewhere" && "$runner" check 2>&1)"
+status=$?
+if [ "$status" -eq 0 ] && [ "$check" = "check: no problems in $data ($(echo "$check" | sed -n 's/.*(\(.*\))$/\1/p'))" ]; then
+    e2e_pass "the runner checks the unpacked data: $check"
+else
+    e2e_fail "the runner's check gave status $status: $check"
+fi
+played="$(cd "$elsewhere" && "$runner" play --red random --blue greedy --matches 2 --jobs 1 --csv matches.csv 2>&1)"
+status=$?
+if [ "$status" -eq 0 ] && [ "$(wc -l <"$elsewhere/matches.csv")" -eq 3 ]; then
+    e2e_pass "the runner plays two matches on the unpacked data and writes its CSV where it was started"
+else
+    e2e_fail "the runner's play gave status $status: $(echo "$played" | head -n 5)"
+fi
+# Other data named on the command line wins: a copy with one unit file broken is checked, not the unpacked data.
+cp -r "$data" "$elsewhere/copy"
+sed -i '3s/.*/abc/' "$elsewhere/copy/base/unitconfig.txt"
+(cd "$elsewhere" && "$runner" check copy >"$elsewhere/check.txt" 2>&1)
+status=$?
+if [ "$status" -eq 1 ] && grep -q '^unitconfig.txt line 3: expected an integer (hit points), got "abc"$' "$elsewhere/check.txt" && grep -q "in copy " "$elsewhere/check.txt"; then
+    e2e_pass "check DIR reads that folder"
+else
+    e2e_fail "check copy gave status $status: $(head -n 3 "$elsewhere/check.txt")"
+fi
+(cd "$elsewhere" && "$runner" play --red idle --blue greedy --matches 1 --data copy >"$elsewhere/play.txt" 2>&1)
+status=$?
+if [ "$status" -ne 0 ] && grep -q "copy" "$elsewhere/play.txt"; then
+    e2e_pass "play --data DIR reads that folder"
+else
+    e2e_fail "play --data copy gave status $status: $(head -n 3 "$elsewhere/play.txt")"
 fi
 
 # --- The menu entry's command, found in the unpacked root.
