@@ -14,25 +14,6 @@ e2e_start_game $W $H
 e2e_wait_window 60 || e2e_finish
 e2e_wait_scene 90 || e2e_finish
 
-# A frame fence: P prints "Position:" in the frame that reads it, so once one more is there, the frame that saw
-# the previous key is over and the next key gets a frame of its own.
-positions() {
-    grep -o 'Position:' "$E2E_OUT" 2>/dev/null | wc -l
-}
-fence() {
-    local before
-    before="$(positions)"
-    e2e_tap p 1 0.05
-    local deadline=$((SECONDS + 30))
-    while [ "$(positions)" -le "$before" ] && [ "$SECONDS" -lt "$deadline" ]; do
-        sleep 0.1
-    done
-}
-key() {
-    e2e_tap "$1" 1 0.05
-    fence
-}
-
 # Small enough for a README: 720 by 405 pixels (or a crop of that size), at most 96 colours, no dithering.
 save() {
     local shot=$1 name=$2 geometry=$3
@@ -41,32 +22,37 @@ save() {
     e2e_log "$out/$name.png: $(du -k "$out/$name.png" | cut -f1) KB"
 }
 
-# The overview: X until both hands are dealt (the game ignores X during its first second).
+# The overview: X until both hands are dealt (the game ignores X during its first second) and the view looks down
+# onto the field (the frame of the jump itself still looks level, over the sky).
 RED_COLUMN="0 120 230 460"
 CARD='b > r+0.04 && b > g+0.04 && r < 0.3'
+PURPLE='rgb(102,0,178)'
 for _ in $(seq 1 10); do
-    key x
-    e2e_sleep 1
+    e2e_tap x
+    e2e_settle
+    e2e_settle
     e2e_shot overview || e2e_finish
-    awk -v f="$(e2e_fraction overview $RED_COLUMN "$CARD")" 'BEGIN { exit !(f > 0.4) }' && break
+    awk -v f="$(e2e_fraction overview $RED_COLUMN "$CARD")" -v sky="$(e2e_near overview 0 0 $W $H "$PURPLE")" \
+        'BEGIN { exit !(f > 0.4 && sky < 0.3) }' && break
 done
 save overview overview "-resize 720x405"
 
 # The fight: god mode sends two of each kind onto the field for both teams; then the view turns towards the
 # ground between the spawn areas and flies closer, the overlay hidden.
-# The armies come out quickly, taps a few frames apart, so that they meet in one place.
-key F6
+# The armies come out quickly, keys typed a few frames apart without waiting for each (a lost one only makes an army
+# smaller), so that both are on the field at once and meet in one place.
+e2e_tap F6
 for _ in 1 2; do
     for kind in 1 2 3 4; do
-        e2e_tap "$kind" 1 0.4
-        e2e_tap "KP_$kind" 1 0.4
+        e2e_press "$kind"
+        e2e_nap 0.4
+        e2e_press "KP_$kind"
+        e2e_nap 0.4
     done
 done
-fence
-key F6
-key F1
-timeout 5 xdotool mousemove --window "$E2E_WINDOW" $((W / 2 + 243)) $((H / 2 + 60))
-fence
+e2e_taps F6 F1
+timeout 5 xdotool mousemove --window "$E2E_WINDOW" $((W / 2 + 243)) $((H / 2 + 80))
+e2e_settle
 e2e_hold w 2.5
 # Of the next eight pictures, the one where both teams show most (the fewer of red and blue pixels is highest).
 CROP="120 100 1040 585"
@@ -83,20 +69,24 @@ for look in $(seq 1 8); do
     fi
 done
 e2e_log "fight picture: both teams cover at least $best of it"
-save fight fight "-crop 1040x585+120+100 +repage -resize 720x405"
+# Cut out a 1040 by 585 piece centred on the fighters (their bounding box, inside the window).
+box="$(convert "$(e2e_file fight)" -crop "1040x${H}+120+0" +repage -alpha off -fx "($UNIT_RED) || ($UNIT_BLUE) ? 1 : 0" \
+    -trim -format '%w %h %X %Y' info: 2>/dev/null)"
+read -r bw bh bx by <<<"${box:-1040 $H 0 0}"
+top=$(((${by#+} + bh / 2) - 585 / 2))
+top=$((top < 0 ? 0 : (top > H - 585 ? H - 585 : top)))
+save fight fight "-crop 1040x585+120+$top +repage -resize 720x405"
 
 # The win: red units until an ancient falls (blue's army from the fight may get there first).
-key F6
+e2e_tap F6
 for _ in $(seq 1 16); do
-    for kind in 1 2 3 4; do
-        key "$kind"
-    done
+    e2e_taps 1 2 3 4
     grep -q 'won' "$E2E_OUT" && break
 done
 e2e_wait_output 'won' 120 || e2e_fail "no team won"
-fence
+e2e_settle
 e2e_shot win || e2e_finish
 save win win "-resize 720x405"
 
-e2e_stop_game 20
+e2e_stop_game
 e2e_finish
