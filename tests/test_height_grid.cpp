@@ -35,42 +35,10 @@ float heightOf(const Table& table, std::size_t row, std::size_t column)
     return table[row][column] * 30.0f - 10.0f;
 }
 
-using picture_bytes::putLittleEndian;
-
-// An uncompressed bottom-up BMP: rows[0] is the first row in the file, the bottom of the picture.
-// 8 bits per pixel use a grey palette; 24 bits store each pixel's bytes as given.
+// An uncompressed BMP (see picture_bytes::plainBmp) from its rows as the file stores them: rows[0] is the bottom row.
 std::string bmpFile(int width, int bitsPerPixel, const std::vector<std::vector<std::uint8_t>>& rows)
 {
-    const int bytesPerPixel = bitsPerPixel / 8;
-    const int paddedRow = (width * bytesPerPixel + 3) / 4 * 4;
-    const int paletteBytes = bitsPerPixel == 8 ? 256 * 4 : 0;
-    const int dataOffset = 14 + 40 + paletteBytes;
-    const int imageBytes = paddedRow * static_cast<int>(rows.size());
-    std::string out = "BM";
-    putLittleEndian(out, static_cast<std::uint32_t>(dataOffset + imageBytes), 4);
-    putLittleEndian(out, 0, 4);
-    putLittleEndian(out, static_cast<std::uint32_t>(dataOffset), 4);
-    putLittleEndian(out, 40, 4);
-    putLittleEndian(out, static_cast<std::uint32_t>(width), 4);
-    putLittleEndian(out, static_cast<std::uint32_t>(rows.size()), 4);
-    putLittleEndian(out, 1, 2);
-    putLittleEndian(out, static_cast<std::uint32_t>(bitsPerPixel), 2);
-    putLittleEndian(out, 0, 4);
-    putLittleEndian(out, static_cast<std::uint32_t>(imageBytes), 4);
-    putLittleEndian(out, 2835, 4);
-    putLittleEndian(out, 2835, 4);
-    putLittleEndian(out, bitsPerPixel == 8 ? 256 : 0, 4);
-    putLittleEndian(out, 0, 4);
-    for (int i = 0; i < paletteBytes / 4; ++i) {
-        out.append(3, static_cast<char>(i));
-        out.push_back('\0');
-    }
-    for (const std::vector<std::uint8_t>& row : rows) {
-        std::string line(row.begin(), row.end());
-        line.resize(static_cast<std::size_t>(paddedRow), '\0');
-        out += line;
-    }
-    return out;
+    return picture_bytes::plainBmp(width, bitsPerPixel, {rows.rbegin(), rows.rend()});
 }
 
 class HeightGridFiles : public ::testing::Test {

@@ -26,6 +26,8 @@
 
 namespace {
 
+using picture_bytes::setLittleEndian;
+
 std::vector<unsigned char> bytesOf(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -171,12 +173,6 @@ TEST(PictureStructure, APngMustReachItsEndChunkWithEveryChunkInside)
         EXPECT_EQ(PictureFile::holdsTogether(c.bytes.data(), c.bytes.size()), c.holds) << c.what;
 }
 
-void put32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value)
-{
-    for (std::size_t i = 0; i < 4; ++i)
-        bytes.at(at + i) = static_cast<unsigned char>(value >> (8 * i));
-}
-
 // A BMP with the Windows info header and payload bytes of 0x80 after it; every field can be bent afterwards.
 std::vector<unsigned char> bmpFile(int width, int height, int bitsPerPixel, std::uint32_t compression,
                                    std::size_t payload)
@@ -185,14 +181,14 @@ std::vector<unsigned char> bmpFile(int width, int height, int bitsPerPixel, std:
     std::fill(bytes.begin(), bytes.begin() + 54, 0);
     bytes.at(0) = 'B';
     bytes.at(1) = 'M';
-    put32(bytes, 2, static_cast<std::uint32_t>(bytes.size()));
-    put32(bytes, 10, 54);
-    put32(bytes, 14, 40);
-    put32(bytes, 18, static_cast<std::uint32_t>(width));
-    put32(bytes, 22, static_cast<std::uint32_t>(height));
+    setLittleEndian(bytes, 2, static_cast<std::uint32_t>(bytes.size()));
+    setLittleEndian(bytes, 10, 54);
+    setLittleEndian(bytes, 14, 40);
+    setLittleEndian(bytes, 18, static_cast<std::uint32_t>(width));
+    setLittleEndian(bytes, 22, static_cast<std::uint32_t>(height));
     bytes.at(26) = 1;
     bytes.at(28) = static_cast<unsigned char>(bitsPerPixel);
-    put32(bytes, 30, compression);
+    setLittleEndian(bytes, 30, compression);
     return bytes;
 }
 
@@ -207,9 +203,9 @@ std::vector<unsigned char> bmp(int width, int height)
 std::vector<unsigned char> rle8(int width, int height)
 {
     std::vector<unsigned char> bytes = bmpFile(width, height, 8, 1, 6);
-    put32(bytes, 46, 1);
-    put32(bytes, 10, 58);
-    put32(bytes, 54, 0);
+    setLittleEndian(bytes, 46, 1);
+    setLittleEndian(bytes, 10, 58);
+    setLittleEndian(bytes, 54, 0);
     bytes.at(58) = 0;
     bytes.at(59) = 1;
     return bytes;
@@ -220,7 +216,7 @@ TEST(PictureStructure, ABmpMustHoldItsHeadersAndItsRows)
     const std::vector<unsigned char> whole = bmp(5, 3);
     auto with = [&whole](std::size_t at, std::uint32_t value) {
         std::vector<unsigned char> bytes = whole;
-        put32(bytes, at, value);
+        setLittleEndian(bytes, at, value);
         return bytes;
     };
     struct Case {
@@ -256,14 +252,14 @@ TEST(PictureStructure, ABmpMustHoldItsHeadersAndItsRows)
         {"bit fields with room for their masks",
          [&] {
              std::vector<unsigned char> bytes = bmpFile(5, 3, 32, 3, 12 + 5 * 4 * 3);
-             put32(bytes, 10, 66);
+             setLittleEndian(bytes, 10, 66);
              return bytes;
          }(),
          true},
         {"alpha bit fields whose alpha mask lies in the pixels",
          [&] {
              std::vector<unsigned char> bytes = bmpFile(5, 3, 32, 6, 12 + 5 * 4 * 3);
-             put32(bytes, 10, 66);
+             setLittleEndian(bytes, 10, 66);
              return bytes;
          }(),
          false},

@@ -123,7 +123,8 @@ protected:
 TEST_F(HeightPictures, TwentyFourBitPixelsGiveTheirFirstByteBottomRowFirst)
 {
     // Rows from the top; each pixel's bytes in file order differ, the first is the height.
-    const std::string path = dir.write("rgb.bmp", bmpFile(2, {{10, 1, 2, 20, 3, 4}, {30, 5, 6, 40, 7, 8}}, 24));
+    const std::string path =
+        dir.write("rgb.bmp", picture_bytes::plainBmp(2, 24, {{10, 1, 2, 20, 3, 4}, {30, 5, 6, 40, 7, 8}}));
     const HeightPicture::Heights heights = HeightPicture::read(path);
     ASSERT_TRUE(heights.read);
     EXPECT_EQ(heights.rows, 2);
@@ -133,7 +134,7 @@ TEST_F(HeightPictures, TwentyFourBitPixelsGiveTheirFirstByteBottomRowFirst)
 
 TEST_F(HeightPictures, EightBitPixelsAreReadByteForByte)
 {
-    const std::string path = dir.write("grey.bmp", bmpFile(3, {{1, 2, 3}, {4, 5, 6}}, 8));
+    const std::string path = dir.write("grey.bmp", picture_bytes::plainBmp(3, 8, {{1, 2, 3}, {4, 5, 6}}));
     const HeightPicture::Heights heights = HeightPicture::read(path);
     ASSERT_TRUE(heights.read);
     EXPECT_EQ(heights.rows, 2);
@@ -221,8 +222,8 @@ TEST_F(HeightPictures, UnreadablePicturesBuildNoMeshAndSaySo)
     const std::vector<Case> cases = {
         {"missing.bmp", "", "could not be read", 0, 0},
         {"broken.bmp", "BM this is not a picture", "could not be read", 0, 0},
-        {"dot.bmp", bmpFile(1, {{200}}, 8), "is smaller than 2 by 2 pixels", 1, 1},
-        {"line.bmp", bmpFile(5, {{1, 2, 3, 4, 5}}, 8), "is smaller than 2 by 2 pixels", 1, 5},
+        {"dot.bmp", picture_bytes::plainBmp(1, 8, {{200}}), "is smaller than 2 by 2 pixels", 1, 1},
+        {"line.bmp", picture_bytes::plainBmp(5, 8, {{1, 2, 3, 4, 5}}), "is smaller than 2 by 2 pixels", 1, 5},
     };
     for (const Case& c : cases) {
         const std::string path = c.content.empty() ? dir.path() + "/" + c.file : dir.write(c.file, c.content);
@@ -247,7 +248,8 @@ protected:
 
 TEST_F(HeightMapUpload, UploadsTheGridAndPlacesItInTheWorld)
 {
-    const std::string path = dir.write("map.bmp", bmpFile(3, {{0, 0, 0}, {255, 255, 255}, {51, 51, 51}}, 8));
+    const std::string path =
+        dir.write("map.bmp", picture_bytes::plainBmp(3, 8, {{0, 0, 0}, {255, 255, 255}, {51, 51, 51}}));
     const glm::mat4 scale = glm::scale(glm::mat4(1.0f), glm::vec3(128.0f, 30.0f, 128.0f));
     testing::internal::CaptureStdout();
     HeightMapTerrain terrain(path, nullptr, {}, glm::vec3(0.0f, -10.0f, 0.0f), scale);

@@ -18,6 +18,7 @@
 #include "render/Texture.h"
 #include "render/VertexBuffer.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/PictureBytes.h"
 #include "tests/support/SceneFixtures.h"
 #include "tests/support/TempDir.h"
 #include "ui/BaseInterface.h"
@@ -38,42 +39,10 @@ std::string readFile(const std::string& path)
 // An uncompressed 24-bit BMP of one colour.
 std::string solidBmp(int width, int height, unsigned char r, unsigned char g, unsigned char b)
 {
-    const int rowBytes = (width * 3 + 3) / 4 * 4;
-    const uint32_t pixelBytes = static_cast<uint32_t>(rowBytes * height);
-    std::string out;
-    auto put16 = [&](uint16_t v) {
-        out += static_cast<char>(v & 0xff);
-        out += static_cast<char>(v >> 8);
-    };
-    auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out += static_cast<char>((v >> (8 * i)) & 0xff);
-    };
-    out += "BM";
-    put32(54 + pixelBytes);
-    put32(0);
-    put32(54);
-    put32(40);
-    put32(static_cast<uint32_t>(width));
-    put32(static_cast<uint32_t>(height));
-    put16(1);
-    put16(24);
-    put32(0);
-    put32(pixelBytes);
-    put32(2835);
-    put32(2835);
-    put32(0);
-    put32(0);
-    for (int row = 0; row < height; ++row) {
-        std::string line(static_cast<size_t>(rowBytes), '\0');
-        for (int col = 0; col < width; ++col) {
-            line[col * 3] = static_cast<char>(b);
-            line[col * 3 + 1] = static_cast<char>(g);
-            line[col * 3 + 2] = static_cast<char>(r);
-        }
-        out += line;
-    }
-    return out;
+    std::vector<std::uint8_t> row;
+    for (int col = 0; col < width; ++col)
+        row.insert(row.end(), {b, g, r});
+    return picture_bytes::plainBmp(width, 24, std::vector<std::vector<std::uint8_t>>(static_cast<size_t>(height), row));
 }
 
 struct Rect {

@@ -93,6 +93,30 @@ inline std::string bmpBytes(const Bmp& bmp)
     return out + info + masks + palette + pixels;
 }
 
+// An uncompressed BMP with the Windows header: 8 bits per pixel over a grey palette, or 24 bits; rowsFromTop[r]
+// holds the pixel bytes of row r from the top (blue, green, red for 24 bits).
+inline std::string plainBmp(int width, int bitsPerPixel, const std::vector<std::vector<std::uint8_t>>& rowsFromTop)
+{
+    Bmp bmp;
+    bmp.width = width;
+    bmp.bitsPerPixel = bitsPerPixel;
+    for (const std::vector<std::uint8_t>& row : rowsFromTop)
+        bmp.rowsFromTop.emplace_back(row.begin(), row.end());
+    if (bitsPerPixel == 8)
+        for (std::uint32_t grey = 0; grey < 256; ++grey)
+            bmp.palette.push_back(grey * 0x010101u);
+    return bmpBytes(bmp);
+}
+
+// Writes value little-endian over count bytes of a picture already made, from byte at: one header field bent.
+inline void setLittleEndian(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value, int count = 4)
+{
+    std::string encoded;
+    putLittleEndian(encoded, value, count);
+    for (int i = 0; i < count; ++i)
+        bytes.at(at + static_cast<std::size_t>(i)) = static_cast<unsigned char>(encoded[static_cast<std::size_t>(i)]);
+}
+
 // A PNG cut after its IHDR chunk (checksum zero): enough for a reader of its header, too little to decode.
 inline std::string pngHeader(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType)
 {

@@ -25,45 +25,6 @@
 
 namespace scene_fixtures {
 
-using picture_bytes::putLittleEndian;
-
-// An uncompressed BMP of 8 bits (grey palette) or 24 bits; rowsTopFirst[r] holds the bytes of picture row r,
-// counted from the top, channelsPerPixel bytes per pixel. The file stores rows bottom-up, as BMP does.
-inline std::string bmpFile(int width, const std::vector<std::vector<unsigned char>>& rowsTopFirst, int bitsPerPixel)
-{
-    const int height = static_cast<int>(rowsTopFirst.size());
-    const int bytesPerPixel = bitsPerPixel / 8;
-    const int rowBytes = (width * bytesPerPixel + 3) / 4 * 4;
-    const int paletteBytes = bitsPerPixel == 8 ? 256 * 4 : 0;
-    const int dataOffset = 14 + 40 + paletteBytes;
-    std::string out = "BM";
-    putLittleEndian(out, static_cast<uint32_t>(dataOffset + rowBytes * height), 4);
-    putLittleEndian(out, 0, 4);
-    putLittleEndian(out, static_cast<uint32_t>(dataOffset), 4);
-    putLittleEndian(out, 40, 4);
-    putLittleEndian(out, static_cast<uint32_t>(width), 4);
-    putLittleEndian(out, static_cast<uint32_t>(height), 4);
-    putLittleEndian(out, 1, 2);
-    putLittleEndian(out, static_cast<uint32_t>(bitsPerPixel), 2);
-    putLittleEndian(out, 0, 4);
-    putLittleEndian(out, static_cast<uint32_t>(rowBytes * height), 4);
-    putLittleEndian(out, 2835, 4);
-    putLittleEndian(out, 2835, 4);
-    putLittleEndian(out, bitsPerPixel == 8 ? 256 : 0, 4);
-    putLittleEndian(out, 0, 4);
-    for (int i = 0; i < paletteBytes / 4; ++i) {
-        for (int k = 0; k < 3; ++k)
-            out.push_back(static_cast<char>(i));
-        out.push_back(0);
-    }
-    for (int r = height - 1; r >= 0; --r) {
-        std::string row(rowsTopFirst[r].begin(), rowsTopFirst[r].end());
-        row.resize(static_cast<size_t>(rowBytes), '\0');
-        out += row;
-    }
-    return out;
-}
-
 // Saves a picture through DevIL (type from the extension); rows given bottom-first, as the game reads them.
 inline bool savePicture(const std::string& path, int width, int height, ILenum format, ILenum type, const void* data)
 {
