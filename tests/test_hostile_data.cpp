@@ -131,8 +131,9 @@ std::vector<unsigned char> png(const std::vector<std::pair<std::string, std::siz
         const std::size_t length = chunks[i].second;
         // The last chunk may claim more data than it carries.
         const std::size_t declared = length + (i + 1 == chunks.size() ? declaredExtra : 0);
-        for (int shift = 24; shift >= 0; shift -= 8)
-            bytes.push_back(static_cast<unsigned char>(declared >> shift));
+        std::string lengthField;
+        picture_bytes::putBigEndian(lengthField, static_cast<std::uint32_t>(declared));
+        bytes.insert(bytes.end(), lengthField.begin(), lengthField.end());
         bytes.insert(bytes.end(), chunks[i].first.begin(), chunks[i].first.end());
         bytes.insert(bytes.end(), length + 4, 0);
     }
