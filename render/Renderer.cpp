@@ -21,7 +21,6 @@
 
 namespace {
 
-const int ShadowMapSize = 2048;
 const glm::vec3 LightEye(30.0f, 40.0f, 30.0f);
 const glm::vec3 LightTarget(0.0f, 0.0f, 0.0f);
 const glm::vec3 LightUp(0.0f, 1.0f, 0.0f);
@@ -44,6 +43,22 @@ glm::mat4 Renderer::lightMatrix()
     return projection * view;
 }
 
+GLuint Renderer::makeShadowDepthTexture(int width, int height, const float* depths)
+{
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, width, height, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depths);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Comparison mode turns the terrain's "shadowMap" into a shadow sampler.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LESS);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return id;
+}
+
 bool Renderer::passesCulling(const Camera& camera, const glm::vec3& position)
 {
     glm::vec3 centre = position - glm::vec3(0.0f, CullingCentreDrop, 0.0f);
@@ -54,8 +69,8 @@ Renderer::Renderer(std::vector<BaseGameObject*> sceneryObjects, std::vector<Inte
                    ScreenSize* screenSize)
     : objects(std::move(sceneryObjects)), layoutElements(std::move(layout)), screen(screenSize)
 {
-    shadowWidth = ShadowMapSize;
-    shadowHeight = ShadowMapSize;
+    shadowWidth = shadowMapSize;
+    shadowHeight = shadowMapSize;
 
     shadowShader = new ShadowMappingShader();
     buildProgram(shadowShader,
@@ -64,17 +79,7 @@ Renderer::Renderer(std::vector<BaseGameObject*> sceneryObjects, std::vector<Inte
 
     glGenFramebuffers(1, &shadowFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    glGenTextures(1, &shadowDepthTexture);
-    glBindTexture(GL_TEXTURE_2D, shadowDepthTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowWidth, shadowHeight, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                 nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    // Comparison mode turns the terrain's "shadowMap" into a shadow sampler.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LESS);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    shadowDepthTexture = makeShadowDepthTexture(shadowWidth, shadowHeight, nullptr);
     glFramebufferTexture(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadowDepthTexture, 0);
     glDrawBuffer(GL_NONE);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {

@@ -44,10 +44,16 @@ public:
     // Needs the context current and camera and terrain set.
     void drawFrame(World* world);
 
+    // Width and height of the sun's depth map, in texels.
+    static constexpr int shadowMapSize = 2048;
+
     // Maps clip coordinates -1..1 to shadow-map coordinates 0..1.
     static glm::mat4 biasMatrix();
     // The sun's fixed projection x view.
     static glm::mat4 lightMatrix();
+    // A new depth texture as the shadow pass samples it: comparison mode, linear filtering, clamped edges; filled
+    // from depths when given. Left bound to GL_TEXTURE_2D.
+    static GLuint makeShadowDepthTexture(int width, int height, const float* depths);
     // Whether the scene pass draws an object at this position when culling: a sphere of radius 3 centred 0.5 below it.
     static bool passesCulling(const Camera& camera, const glm::vec3& position);
 

@@ -27,6 +27,7 @@
 #include "render/Model.h"
 #include "render/ModelLoader.h"
 #include "render/ProgramBuilder.h"
+#include "render/Renderer.h"
 #include "render/Shaderprogram.h"
 #include "render/ShadowMappingShader.h"
 #include "render/SolidTexture.h"
@@ -37,8 +38,6 @@
 
 namespace {
 
-const int shadowSize = 2048;
-const glm::vec3 lightEye(30.0f, 40.0f, 30.0f);
 const float gridScale = 2.0f;
 const int timedFrames = 5;
 
@@ -220,24 +219,13 @@ int main(int argc, char** argv)
     GLuint shadowDepth = 0;
     glGenFramebuffers(1, &shadowFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    glGenTextures(1, &shadowDepth);
-    glBindTexture(GL_TEXTURE_2D, shadowDepth);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                 nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LESS);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    shadowDepth = Renderer::makeShadowDepthTexture(Renderer::shadowMapSize, Renderer::shadowMapSize, nullptr);
     glFramebufferTexture(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadowDepth, 0);
     glDrawBuffer(GL_NONE);
     Texture shadowMap;
     shadowMap.id = shadowDepth;
-    const glm::mat4 lightViewProjection = glm::ortho(-100.0f, 100.0f, -100.0f, 100.0f, -100.0f, 100.0f) *
-        glm::lookAt(lightEye, glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
-    const glm::mat4 bias(0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.5f, 0.5f, 0.5f,
-                         1.0f);
+    const glm::mat4 lightViewProjection = Renderer::lightMatrix();
+    const glm::mat4 bias = Renderer::biasMatrix();
 
     // The picture is drawn into its own colour target, so a hidden window serves.
     GLuint frame = 0;
@@ -271,7 +259,7 @@ int main(int argc, char** argv)
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-        glViewport(0, 0, shadowSize, shadowSize);
+        glViewport(0, 0, Renderer::shadowMapSize, Renderer::shadowMapSize);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -17,6 +17,7 @@
 
 #include "render/Model.h"
 #include "render/ProgramBuilder.h"
+#include "render/Renderer.h"
 #include "render/Shaderprogram.h"
 #include "render/SolidTexture.h"
 #include "render/Texture.h"
@@ -45,15 +46,7 @@ inline Texture* openSkyShadowMap()
 {
     const float farthest[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     Texture* texture = new Texture();
-    glGenTextures(1, &texture->id);
-    glBindTexture(GL_TEXTURE_2D, texture->id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, 2, 2, 0, GL_DEPTH_COMPONENT, GL_FLOAT, farthest);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LESS);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    texture->id = Renderer::makeShadowDepthTexture(2, 2, farthest);
     return texture;
 }
 
