@@ -19,6 +19,7 @@ if(KELVO_TESTS)
     replay=300
     clear=150
     fight=200
+    stopped=400
     sound=240
     pictures=150
   )

@@ -33,7 +33,7 @@ show_start() {
     e2e_wait_window 60 || e2e_finish
     e2e_wait_scene 90 || e2e_finish
     settled_shot "$1" || e2e_finish
-    e2e_stop_game 20
+    e2e_stop_game
     e2e_expect_status 0
 }
 

@@ -2,7 +2,7 @@
 # A match recorded in the real window replays bit for bit. The game runs with KELVOSHARD_RECORD naming a file; X
 # starts a match, F6 turns god mode on and keys 1 to 4 send red units until red's win is printed; Escape ends the
 # game, which closes the recording. kelvoshard-sim replay of that file must then exit 0 and name the same winner.
-# Every tap waits for the frame that carried it: P, tapped right after, prints the camera position in that frame.
+# Every tap waits for the frame that carried it (e2e_tap).
 # Usage: game_replay.sh PATH_TO_KELVOSHARD PATH_TO_KELVOSHARD_SIM
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_setup "$1"
@@ -18,47 +18,20 @@ e2e_start_game $W $H
 e2e_wait_window 60 || e2e_finish
 e2e_wait_scene 90 || e2e_finish
 
-positions() {
-    grep -o 'Position:' "$E2E_OUT" 2>/dev/null | wc -l
-}
-
-# replay_tap KEY: taps KEY, then P, and waits until P's line shows that the frame carrying both has run.
-replay_tap() {
-    local before
-    before="$(positions)"
-    e2e_focus
-    timeout 5 xdotool key "$1" p 2>/dev/null
-    local deadline=$((SECONDS + 60))
-    while [ "$(positions)" -le "$before" ]; do
-        if [ "$SECONDS" -ge "$deadline" ] || ! e2e_game_running; then
-            e2e_fail "no frame carried the tap of $1 within 60 s"
-            e2e_dump_output
-            e2e_finish
-        fi
-        sleep 0.1
-    done
-}
-
-# X starts a match only once a second has passed since start-up; the overview eye, printed by the next P, shows
-# that it did.
-started=""
-for attempt in 1 2 3 4 5; do
-    replay_tap x
-    replay_tap p
-    if grep -o 'Position: [^A-Za-z]*' "$E2E_OUT" | tail -n 1 | grep -q '^Position: 21 38 44'; then
-        started=1
-        break
-    fi
-done
-[ -n "$started" ] || { e2e_fail "X never started a match"; e2e_dump_output; e2e_finish; }
+# X starts a match only once a second has passed since start-up; the overview eye, printed with the key after it,
+# shows that it did.
+e2e_wait_clock 1.1
+e2e_taps x F6 || e2e_finish
+if [ "$(e2e_last_position)" != "21 38 44" ]; then
+    e2e_fail "X never started a match (the eye is at $(e2e_last_position))"
+    e2e_dump_output
+    e2e_finish
+fi
 e2e_pass "X started a match"
 
-replay_tap F6
 start=$SECONDS
 for round in $(seq 1 8); do
-    for key in 1 2 3 4; do
-        replay_tap "$key"
-    done
+    e2e_taps 1 2 3 4 || e2e_finish
     grep -q 'won' "$E2E_OUT" 2>/dev/null && break
 done
 e2e_log "red units sent in $((SECONDS - start)) s"
@@ -69,7 +42,7 @@ else
 fi
 printed="$(grep -o -m 1 -E '(red|blue) won' "$E2E_OUT" | head -n 1 | cut -d' ' -f1)"
 
-e2e_stop_game 20
+e2e_stop_game
 e2e_expect_status 0
 [ -s "$RECORDING" ] || { e2e_fail "no recording at $RECORDING"; e2e_finish; }
 e2e_log "recording: $(wc -l < "$RECORDING") lines, $(grep -c '^f ' "$RECORDING") frames"
