@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -142,17 +143,27 @@ bool readModelFile(const std::string& path, ModelTriangles& triangles)
     const std::string file = nativePath(path);
     if (plyFileHeaderNeverEnds(file))
         return collectTriangles(nullptr, triangles);
-    Assimp::Importer importer;
-    return collectTriangles(withMeshSteps(importer, importer.ReadFile(file, readFlags)), triangles);
+    // A file that makes the import run out of memory is one it cannot read.
+    try {
+        Assimp::Importer importer;
+        return collectTriangles(withMeshSteps(importer, importer.ReadFile(file, readFlags)), triangles);
+    } catch (const std::bad_alloc&) {
+        return collectTriangles(nullptr, triangles);
+    }
 }
 
 bool readModelMemory(const void* data, std::size_t size, const char* formatHint, ModelTriangles& triangles)
 {
     if (data != nullptr && plyHeaderNeverEnds(static_cast<const char*>(data), size))
         return collectTriangles(nullptr, triangles);
-    Assimp::Importer importer;
-    return collectTriangles(withMeshSteps(importer, importer.ReadFileFromMemory(data, size, readFlags, formatHint)),
-                            triangles);
+    // A file that makes the import run out of memory is one it cannot read.
+    try {
+        Assimp::Importer importer;
+        return collectTriangles(withMeshSteps(importer, importer.ReadFileFromMemory(data, size, readFlags, formatHint)),
+                                triangles);
+    } catch (const std::bad_alloc&) {
+        return collectTriangles(nullptr, triangles);
+    }
 }
 
 Model* loadModel(std::string path)
