@@ -10,6 +10,19 @@ std::string DataProblem::message() const
     return file + " line " + std::to_string(line) + ": " + what;
 }
 
+std::string quotedLine(const std::string& line)
+{
+    const std::size_t longest = 60;
+    std::string shown = "\"";
+    for (std::size_t i = 0; i < line.size() && i < longest; ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        shown += (c >= 32 && c < 127) ? static_cast<char>(c) : '?';
+    }
+    if (line.size() > longest)
+        shown += "...";
+    return shown + "\"";
+}
+
 std::vector<std::string> splitLines(const std::string& text)
 {
     std::vector<std::string> lines;

@@ -19,6 +19,10 @@ struct DataProblem {
     std::string message() const;
 };
 
+// A line of a data file as a message shows it, in double quotes: a file may hold anything, so a long line is cut
+// after 60 bytes with "..." and every byte outside printable ASCII is shown as '?', keeping the message one line.
+std::string quotedLine(const std::string& line);
+
 // Lines end at a line feed or at the end of the text; a carriage return ending a line belongs to the line end
 // (so CR LF files and a last line without a line feed read the same), and a final line feed starts no empty line.
 std::vector<std::string> splitLines(const std::string& text);

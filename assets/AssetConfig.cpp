@@ -114,8 +114,9 @@ AssetConfig AssetConfig::parse(const std::string& fileName, const std::string& t
                 next += 3;
                 if (kindOfTag(entry.tag) == ShaderKind::Unknown) {
                     config.problems.push_back({fileName, entryLine + 2,
-                                               "expected a shader tag \"dl\", \"sch\" or \"bf\", got \"" + entry.tag +
-                                                   "\"; shader " + std::to_string(config.shaders.size()) +
+                                               "expected a shader tag \"dl\", \"sch\" or \"bf\", got " +
+                                                   quotedLine(entry.tag) + "; shader " +
+                                                   std::to_string(config.shaders.size()) +
                                                    " is left empty so later shaders keep their numbers"});
                 }
                 config.shaders.push_back(entry);

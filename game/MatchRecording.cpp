@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/DataText.h"
 #include "game/StateHash.h"
 
 namespace {
@@ -50,19 +51,6 @@ bool readFloat(const std::string& text, float& value)
         return false;
     value = read;
     return true;
-}
-
-std::string shown(const std::string& line)
-{
-    // Foreign files may hold anything: long lines are cut and bytes outside printable ASCII shown as '?'.
-    std::string result;
-    for (std::size_t i = 0; i < line.size() && i < 60; ++i) {
-        const unsigned char c = static_cast<unsigned char>(line[i]);
-        result += (c >= 32 && c < 127) ? static_cast<char>(c) : '?';
-    }
-    if (line.size() > 60)
-        result += "...";
-    return result;
 }
 
 }  // namespace
@@ -111,8 +99,7 @@ bool MatchRecording::parse(const std::string& fileName, const std::string& text,
     std::size_t start = 0;
     int lineNumber = 0;
     auto fail = [&](const std::string& what, const std::string& line) {
-        problem =
-            fileName + " line " + std::to_string(lineNumber) + ": expected " + what + ", got \"" + shown(line) + "\"";
+        problem = fileName + " line " + std::to_string(lineNumber) + ": expected " + what + ", got " + quotedLine(line);
         return false;
     };
 

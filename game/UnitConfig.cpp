@@ -62,7 +62,7 @@ public:
     void fail(int n, const std::string& what) { problem = DataProblem{fileName, fileLine(n), what}; }
 
     // The record's line n as written, in quotes.
-    std::string quoted(int n) const { return "\"" + lines[static_cast<std::size_t>(fileLine(n) - 1)] + "\""; }
+    std::string quoted(int n) const { return quotedLine(lines[static_cast<std::size_t>(fileLine(n) - 1)]); }
 
     // Refuses the value read from line n.
     void refuse(int n, const std::string& expected) { fail(n, "expected " + expected + ", got " + quoted(n)); }

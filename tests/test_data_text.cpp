@@ -36,6 +36,25 @@ TEST(DataText, LinesEndAtLineFeedsAndCarriageReturnsBeforeThemOrTheEnd)
         EXPECT_EQ(splitLines(c.text), c.lines) << c.name;
 }
 
+TEST(DataText, AQuotedLineIsOnePrintableLine)
+{
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"printable text stays", "ranged \"x\" 1.5", "\"ranged \"x\" 1.5\""},
+        {"empty", "", "\"\""},
+        {"control bytes, zero bytes and bytes past ASCII", std::string("a\0b\tc\rd\x7f\xc3\xa9", 10),
+         "\"a?b?c?d???\""},
+        {"60 bytes are kept whole", std::string(60, 'x'), "\"" + std::string(60, 'x') + "\""},
+        {"a longer line is cut", std::string(61, 'y'), "\"" + std::string(60, 'y') + "...\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(quotedLine(c.line), c.shown) << c.name;
+}
+
 TEST(DataText, ProblemsNameTheFileAndTheLine)
 {
     const DataProblem problem{"unitconfig.txt", 23, "expected an integer (hit points), got \"abc\""};

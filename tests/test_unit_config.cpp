@@ -173,6 +173,12 @@ TEST(UnitConfigParse, ABadRecordIsReportedOnceAndTheNextOneLoads)
         {7, "NaN", "unitconfig.txt line 7: expected a cooldown from 0 to 3600 seconds, got \"NaN\""},
         {7, "1e6", "unitconfig.txt line 7: expected a cooldown from 0 to 3600 seconds, got \"1e6\""},
         {10, "0", "unitconfig.txt line 10: expected a radius above 0 and at most 20, got \"0\""},
+        // A picture saved as the unit file: its bytes are shown as '?' and a long line is cut, so the message stays
+        // one printable line.
+        {3, "\x89PNG\x1a\x01\x7f", "unitconfig.txt line 3: expected an integer (hit points), got \"?PNG???\""},
+        {3, "twenty four hit points, which is what a brute of this size should take",
+         "unitconfig.txt line 3: expected an integer (hit points), got "
+         "\"twenty four hit points, which is what a brute of this size s...\""},
         {10, "-0.8", "unitconfig.txt line 10: expected a radius above 0 and at most 20, got \"-0.8\""},
         {10, "25", "unitconfig.txt line 10: expected a radius above 0 and at most 20, got \"25\""},
         {10, "nan", "unitconfig.txt line 10: expected a radius above 0 and at most 20, got \"nan\""},

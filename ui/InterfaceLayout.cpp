@@ -87,20 +87,19 @@ InterfaceLayout InterfaceLayout::parse(const std::string& fileName, const std::s
     auto report = [&](int number, const std::string& got, const std::string& expected) {
         layout.problems.push_back({fileName, number, "expected " + expected + ", got " + got});
     };
-    auto quoted = [](const std::string& line) { return "\"" + line + "\""; };
     const std::string endOfFile = "the end of the file";
 
     // Without a shader line the pictures would have no program at all, so the default pair stands in.
     if (lineCount < 1)
         report(1, endOfFile, "a fragment shader path");
     else if (lines[0].empty())
-        report(1, quoted(lines[0]), "a fragment shader path");
+        report(1, quotedLine(lines[0]), "a fragment shader path");
     else
         layout.fragmentShaderPath = lines[0];
     if (lineCount < 2)
         report(2, endOfFile, "a vertex shader path");
     else if (lines[1].empty())
-        report(2, quoted(lines[1]), "a vertex shader path");
+        report(2, quotedLine(lines[1]), "a vertex shader path");
     else
         layout.vertexShaderPath = lines[1];
 
@@ -137,7 +136,7 @@ InterfaceLayout InterfaceLayout::parse(const std::string& fileName, const std::s
             block.width = windowWidth;
             block.height = windowHeight;
         } else if (!readIntegerPair(sizeText, block.width, block.height)) {
-            report(block.sizeLine, quoted(sizeText), sizeExpected);
+            report(block.sizeLine, quotedLine(sizeText), sizeExpected);
             readable = false;
         }
 
@@ -162,7 +161,7 @@ InterfaceLayout InterfaceLayout::parse(const std::string& fileName, const std::s
                 x = a;
                 y = b;
             } else {
-                report(block.positionLine, quoted(positionText), positionExpected);
+                report(block.positionLine, quotedLine(positionText), positionExpected);
                 readable = false;
             }
         }
