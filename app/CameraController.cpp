@@ -45,6 +45,8 @@ const CommandKey kCommandKeys[] = {
     {GLFW_KEY_F4, SamplingCode},        {GLFW_KEY_F5, MipmapCode},
     {GLFW_KEY_F6, GodModeCode},         {GLFW_KEY_F8, CullingCode},
     {GLFW_KEY_F9, F9Code},              {GLFW_KEY_M, SoundCode},
+    {GLFW_KEY_F7, BlueComputerCode},    {GLFW_KEY_F10, RedComputerCode},
+    {GLFW_KEY_ENTER, NewMatchCode},     {GLFW_KEY_KP_ENTER, NewMatchCode},
 };
 // clang-format on
 
@@ -62,6 +64,14 @@ bool held(InputSource& input, int key)
 }  // namespace
 
 CameraController::CameraController(ScreenSize* screen) : screen(screen) {}
+
+void CameraController::jumpToOverview(glm::vec3& direction)
+{
+    position = kOverviewPosition;
+    direction = kOverviewDirection;
+    horizontalAngle = kOverviewHorizontalAngle;
+    verticalAngle = kOverviewVerticalAngle;
+}
 
 int CameraController::handleInput(float dt, Camera* camera, GLFWwindow* window)
 {
@@ -124,10 +134,7 @@ int CameraController::handleInput(float dt, Camera* camera, InputSource& input)
         if (input.time() > lastResetTime + kOverviewCooldown) {
             action = StartCode;
             lastResetTime = input.time();
-            position = kOverviewPosition;
-            direction = kOverviewDirection;
-            horizontalAngle = kOverviewHorizontalAngle;
-            verticalAngle = kOverviewVerticalAngle;
+            jumpToOverview(direction);
         }
     }
 
@@ -136,6 +143,10 @@ int CameraController::handleInput(float dt, Camera* camera, InputSource& input)
             action = command.code;
         }
     }
+
+    // A new match shows the battlefield as X does, with no cooldown of its own.
+    if (action == NewMatchCode)
+        jumpToOverview(direction);
 
     camera->position = position;
     camera->view = glm::lookAt(position, position + direction, up);

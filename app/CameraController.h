@@ -23,4 +23,8 @@ public:
     // Returns the frame's ActionCode (game/ActionCode.h).
     int handleInput(float dt, Camera* camera, GLFWwindow* window);
     int handleInput(float dt, Camera* camera, InputSource& input);
+
+private:
+    // The eye above the battlefield; this frame's view direction looks straight along +x.
+    void jumpToOverview(glm::vec3& direction);
 };

@@ -33,12 +33,19 @@
 #include "render/Shaderprogram.h"
 #include "render/Texture.h"
 #include "ui/BaseInterface.h"
+#include "ui/ComputerCue.h"
 #include "ui/Text.h"
 
 namespace {
 
 const int kRedTeam = 1;
 const int kBlueTeam = 2;
+// Index of a team in the World's per-team arrays of computer players, switches and cues.
+const int kRedIndex = 0;
+const int kBlueIndex = 1;
+// How far down a hand each team's card keys reach: keys 1 to 4, keypad 1 to 5.
+const int kRedCardKeys = LastRedCardCode - FirstRedCardCode + 1;
+const int kBlueCardKeys = LastBlueCardCode - FirstBlueCardCode + 1;
 
 // The Y and U commands play the second card of a hand.
 const int kExtraPlayIndex = 1;
@@ -110,6 +117,8 @@ World::World(ScreenSize* screenSize) : screen(screenSize)
     LoadingSteps::done("world: text program", "shaders");
 
     overlay = new Text(textProgram, screen);
+    computerCues[kRedIndex] = new ComputerCue(overlay, kRedTeam, decimal(maxMana));
+    computerCues[kBlueIndex] = new ComputerCue(overlay, kBlueTeam, decimal(maxMana));
     LoadingSteps::done("world: font, 128 glyphs", "font");
 }
 
@@ -129,7 +138,7 @@ void World::update()
     const float t = static_cast<float>(glfwGetTime());
     const float dt = measureFrame(t);
     const int code = cameraController->handleInput(dt, camera, window);
-    completeFrame(t, dt, code);
+    completeFrame(t, dt, frameCommand(code));
 }
 
 void World::update(InputSource& input)
@@ -137,13 +146,53 @@ void World::update(InputSource& input)
     const float t = static_cast<float>(input.time());
     const float dt = measureFrame(t);
     const int code = cameraController->handleInput(dt, camera, input);
-    completeFrame(t, dt, code);
+    completeFrame(t, dt, frameCommand(code));
 }
 
 void World::scriptedFrame(float t, int code)
 {
     const float dt = measureFrame(t);
     completeFrame(t, dt, code);
+}
+
+int World::frameCommand(int keyCode)
+{
+    if (keyCode == RedComputerCode)
+        switchComputer(kRedIndex);
+    else if (keyCode == BlueComputerCode)
+        switchComputer(kBlueIndex);
+    // A person's command takes the frame; the computer waits for the next.
+    if (keyCode != NoCode)
+        return keyCode;
+
+    const int first = computerFirst;
+    computerFirst = 1 - computerFirst;
+    const int code = computerCommand(first);
+    return code != NoCode ? code : computerCommand(1 - first);
+}
+
+void World::switchComputer(int teamIndex)
+{
+    computerPlays[teamIndex] = !computerPlays[teamIndex];
+    // A computer switched on starts afresh.
+    computers[teamIndex] = ComputerPlayer();
+    std::printf("computer plays %s: %s\n", teamIndex == kRedIndex ? "red" : "blue",
+                computerPlays[teamIndex] ? "on" : "off");
+    std::fflush(stdout);
+}
+
+int World::computerCommand(int teamIndex)
+{
+    // In god mode a card key spawns its kind for nothing; the computer plays cards, so it waits.
+    if (!computerPlays[teamIndex] || godMode || unitTemplates == nullptr)
+        return NoCode;
+    const bool red = teamIndex == kRedIndex;
+    const int index =
+        computers[teamIndex].choose(red ? kRedTeam : kBlueTeam, red ? redHand : blueHand, red ? redMana : blueMana,
+                                    units, *unitTemplates, red ? kRedCardKeys : kBlueCardKeys);
+    if (index == ComputerPlayer::noCard)
+        return NoCode;
+    return (red ? FirstRedCardCode : FirstBlueCardCode) + index;
 }
 
 void World::completeFrame(float t, float dt, int code)
@@ -186,6 +235,8 @@ void World::carryOut(int code)
         matchRunning = false;
     } else if (code == StartCode) {
         startMatch();
+    } else if (code == NewMatchCode) {
+        newMatch();
     } else if (code == RedExtraCode) {
         playRedCard(kExtraPlayIndex);
         dealRedCard();
@@ -507,7 +558,8 @@ std::vector<InterfaceInterface*> World::interfaceElements()
         return {winScreen};
 
     std::vector<InterfaceInterface*> elements;
-    elements.reserve(redHand.size() + blueHand.size() + 1);
+    // The overlay and both computers' cues at most.
+    elements.reserve(redHand.size() + blueHand.size() + 3);
     for (Card* card : redHand)
         elements.push_back(card->picture);
     for (Card* card : blueHand)
@@ -517,6 +569,10 @@ std::vector<InterfaceInterface*> World::interfaceElements()
             elements.push_back(overlay);
         overlay->redManaText = decimal(redMana);
         overlay->blueManaText = decimal(blueMana);
+    }
+    for (int team = kRedIndex; team <= kBlueIndex; ++team) {
+        if (computerPlays[team] && computerCues[team] != nullptr)
+            elements.push_back(computerCues[team]);
     }
     return elements;
 }
@@ -595,6 +651,31 @@ void World::startMatch()
     units.push_back(blueAncient);
 
     matchRunning = true;
+}
+
+void World::newMatch()
+{
+    clearHand(redHand);
+    clearHand(blueHand);
+    // Nothing outlives the match: no live unit is left to target the fallen, and no shot is left to fly.
+    for (unit* fighter : units)
+        reclaimUnit(fighter);
+    units.clear();
+    for (unit* fallen : graveyard)
+        reclaimUnit(fallen);
+    graveyard.clear();
+    for (projectile* shot : projectiles)
+        reclaimProjectile(shot);
+    projectiles.clear();
+    delete winScreen;
+    winScreen = nullptr;
+    redMana = 0;
+    blueMana = 0;
+    manaTimer = 0.0f;
+    matchRunning = false;
+    std::puts("new match");
+    std::fflush(stdout);
+    startMatch();
 }
 
 Card* World::makeCard(int kind, float x, float y)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ComputerPlayer.h"
 #include "game/MatchEvent.h"
 #include "game/RandomSource.h"
 #include "game/UnitGrid.h"
@@ -15,6 +16,7 @@ class BaseInterface;
 class BaseShaderprogram;
 class Camera;
 class CameraController;
+class ComputerCue;
 class GameObject;
 class InputSource;
 class InterfaceInterface;
@@ -105,6 +107,14 @@ public:
     // ends that draw nothing may skip them.
     bool posesUnits = true;
 
+    // Whether the computer plays a team's cards (index 0 red, switched by F10; 1 blue, by F7), and its players.
+    bool computerPlays[2] = {false, false};
+    ComputerPlayer computers[2];
+    // The team index whose computer is asked first when both play; it alternates from frame to frame.
+    int computerFirst = 0;
+    // The marks beside the mana figures while a computer plays; null in a world without the overlay's font.
+    ComputerCue* computerCues[2] = {nullptr, nullptr};
+
     // Units that left `units` but may still be some live unit's target; freed once no live unit points at them.
     std::vector<unit*> graveyard;
     // The reason a match cannot start is told once per run, not on every X.
@@ -126,6 +136,9 @@ public:
     void update(InputSource& input);
     // The frame without the camera: the clock reads t and the key command is already known.
     void scriptedFrame(float t, int code);
+    // The command a frame carries out: a person's key command as it is (F7 and F10 also switch a computer on or off),
+    // otherwise, when no key gave one, a card of a team the computer plays, or NoCode.
+    int frameCommand(int keyCode);
 
     // Frame time since the last frame, written with the culling counts into the overlay.
     float measureFrame(float t);
@@ -146,6 +159,9 @@ public:
     std::vector<InterfaceInterface*> interfaceElements();
 
     void startMatch();
+    // A new match from any state: the win picture, units, projectiles and hands go, both manas are 0, and the match
+    // starts as X starts the first one.
+    void newMatch();
     void dealRedCard();
     void dealBlueCard();
     void playRedCard(int index);
@@ -167,6 +183,10 @@ public:
 
 private:
     void initialiseRules();
+    // F7 or F10: a team's computer on or off, told on standard output.
+    void switchComputer(int teamIndex);
+    // The card a team's computer plays now, as that team's key command, or NoCode.
+    int computerCommand(int teamIndex);
     Card* makeCard(int kind, float x, float y);
     void dealCard(std::vector<Card*>& hand, float x);
     void playCard(std::vector<Card*>& hand, int& mana, int team, int index);

@@ -35,6 +35,12 @@ enum ActionCode : int {
     F9Code = 39,
     // M: all sound off or on.
     SoundCode = 40,
+    // F7 and F10: the computer starts or stops playing blue's, or red's, cards. Only the game's own frame acts on
+    // them; the rules carry them out as nothing.
+    BlueComputerCode = 37,
+    RedComputerCode = 41,
+    // Enter or keypad Enter: a new match from any state, the camera at the overview.
+    NewMatchCode = 42,
     // No key this frame.
     NoCode = 5000,
 };

@@ -273,6 +273,25 @@ TEST_F(Controller, SecondOverviewJumpWithinOneSecondIsUsedUp)
     expectVec3Near(controller.position, glm::vec3(21.0f, 38.0f, 44.0f));
 }
 
+TEST_F(Controller, EnterJumpsToTheOverviewAtAnyTimeAndLeavesXsCooldownAlone)
+{
+    for (int key : {GLFW_KEY_ENTER, GLFW_KEY_KP_ENTER}) {
+        controller.position = glm::vec3(0.0f, 0.0f, 5.0f);
+        controller.horizontalAngle = 3.14f;
+        controller.verticalAngle = 0.0f;
+        input.clock = {0.5};
+        input.tapped.insert(key);
+        EXPECT_EQ(frame(), 42);
+        expectVec3Near(controller.position, glm::vec3(21.0f, 38.0f, 44.0f));
+        expectVec3Near(camera.position, glm::vec3(21.0f, 38.0f, 44.0f));
+        EXPECT_FLOAT_EQ(controller.horizontalAngle, 7.85f);
+        EXPECT_FLOAT_EQ(controller.verticalAngle, -0.488f);
+        const glm::vec4 ahead = camera.view * glm::vec4(21.0f + 10.0f, 38.0f, 44.0f, 1.0f);
+        expectVec3Near(glm::vec3(ahead), glm::vec3(0.0f, 0.0f, -10.0f));
+        EXPECT_EQ(controller.lastResetTime, 0.0);
+    }
+}
+
 struct CommandCase {
     int key;
     int code;
@@ -302,7 +321,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{GLFW_KEY_F1, 31}, CommandCase{GLFW_KEY_F2, 32}, CommandCase{GLFW_KEY_F, 33},
                       CommandCase{GLFW_KEY_F3, 33}, CommandCase{GLFW_KEY_F4, 34}, CommandCase{GLFW_KEY_F5, 35},
                       CommandCase{GLFW_KEY_F6, 36}, CommandCase{GLFW_KEY_F8, 38}, CommandCase{GLFW_KEY_F9, 39},
-                      CommandCase{GLFW_KEY_M, 40}));
+                      CommandCase{GLFW_KEY_M, 40}, CommandCase{GLFW_KEY_F7, 37}, CommandCase{GLFW_KEY_F10, 41},
+                      CommandCase{GLFW_KEY_ENTER, 42}, CommandCase{GLFW_KEY_KP_ENTER, 42}));
 
 struct FrameCase {
     const char* name;
@@ -323,19 +343,19 @@ TEST_P(CommandFrames, LastTapInKeyOrderWins)
     EXPECT_TRUE(input.tapped.empty()) << "every tapped key is used up";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandFrames,
-                         ::testing::Values(FrameCase{"Nothing", {}, {}, 5000}, FrameCase{"CHeld", {GLFW_KEY_C}, {}, 0},
-                                           FrameCase{"CHeldWithF1", {GLFW_KEY_C}, {GLFW_KEY_F1}, 31},
-                                           FrameCase{"F4AndF5", {}, {GLFW_KEY_F4, GLFW_KEY_F5}, 35},
-                                           FrameCase{"KeypadAfterMainKey", {}, {GLFW_KEY_KP_1, GLFW_KEY_1}, 21},
-                                           FrameCase{"FiveAfterKeypadFour", {}, {GLFW_KEY_5, GLFW_KEY_KP_4}, 15},
-                                           FrameCase{"XThenF8", {}, {GLFW_KEY_X, GLFW_KEY_F8}, 38},
-                                           FrameCase{"XWithCHeld", {GLFW_KEY_C}, {GLFW_KEY_X}, 1},
-                                           FrameCase{"F9AfterEverything",
-                                                     {},
-                                                     {GLFW_KEY_F9, GLFW_KEY_F1, GLFW_KEY_Y, GLFW_KEY_KP_5, GLFW_KEY_F},
-                                                     39}),
-                         [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandFrames,
+    ::testing::Values(
+        FrameCase{"Nothing", {}, {}, 5000}, FrameCase{"CHeld", {GLFW_KEY_C}, {}, 0},
+        FrameCase{"CHeldWithF1", {GLFW_KEY_C}, {GLFW_KEY_F1}, 31},
+        FrameCase{"F4AndF5", {}, {GLFW_KEY_F4, GLFW_KEY_F5}, 35},
+        FrameCase{"KeypadAfterMainKey", {}, {GLFW_KEY_KP_1, GLFW_KEY_1}, 21},
+        FrameCase{"FiveAfterKeypadFour", {}, {GLFW_KEY_5, GLFW_KEY_KP_4}, 15},
+        FrameCase{"XThenF8", {}, {GLFW_KEY_X, GLFW_KEY_F8}, 38}, FrameCase{"XWithCHeld", {GLFW_KEY_C}, {GLFW_KEY_X}, 1},
+        FrameCase{"EnterAfterF9AndF7", {}, {GLFW_KEY_ENTER, GLFW_KEY_F9, GLFW_KEY_F7}, 42},
+        FrameCase{"F10AfterF7", {}, {GLFW_KEY_F10, GLFW_KEY_F7}, 41},
+        FrameCase{"F9AfterEverything", {}, {GLFW_KEY_F9, GLFW_KEY_F1, GLFW_KEY_Y, GLFW_KEY_KP_5, GLFW_KEY_F}, 39}),
+    [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Controller, PositionKeyPrintsTheEyeBeforeTheJump)
 {

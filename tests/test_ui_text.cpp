@@ -13,6 +13,7 @@
 #include "render/Shaderprogram.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/TempDir.h"
+#include "ui/ComputerCue.h"
 #include "ui/Text.h"
 
 namespace {
@@ -389,3 +390,75 @@ TEST_F(Overlay, SetPositionChangesNothing)
 }
 
 }  // namespace
+
+class ComputerCues : public TextDraw {};
+
+TEST_F(ComputerCues, LineWidthIsThePenAdvance)
+{
+    const float one = static_cast<float>(shared->characters['1'].advance >> 6);
+    const float zero = static_cast<float>(shared->characters['0'].advance >> 6);
+    EXPECT_FLOAT_EQ(shared->lineWidth("100", 0.8f), (one + 2.0f * zero) * 0.8f);
+    EXPECT_FLOAT_EQ(shared->lineWidth("", 0.5f), 0.0f);
+    // A code without a glyph moves the pen by nothing.
+    EXPECT_FLOAT_EQ(shared->lineWidth(std::string("1") + static_cast<char>(200), 1.0f), one);
+}
+
+TEST_F(ComputerCues, StandBesideTheManaFiguresInTheTeamColourCoveringNothing)
+{
+    shared->godModeText = "off";
+    shared->frameTimeText = "16.666667";
+    shared->frustumCullingText = "drawn: 120 culled: 300";
+    shared->redManaText = "100";
+    shared->blueManaText = "100";
+    shared->draw();
+    const std::vector<unsigned char> overlay = pixels();
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    ComputerCue red(shared, 1, "100");
+    ComputerCue blue(shared, 2, "100");
+    red.draw();
+    blue.draw();
+    const std::vector<unsigned char> cues = pixels();
+
+    // Right of red's widest figure, left of blue's, on the figures' baseline.
+    const float redFigureEnd = Text::redManaX + shared->lineWidth("100", Text::manaScale);
+    EXPECT_GT(red.x(), redFigureEnd);
+    EXPECT_LT(blue.x() + shared->lineWidth(ComputerCue::label, 0.5f), Text::blueManaX);
+    EXPECT_FLOAT_EQ(red.y(), Text::manaBaseline);
+    EXPECT_FLOAT_EQ(blue.y(), Text::manaBaseline);
+
+    struct Side {
+        int left;
+        int right;
+        bool redTeam;
+    };
+    for (Side side :
+         {Side{static_cast<int>(red.x()) - 2, 400, true}, Side{900, static_cast<int>(Text::blueManaX), false}}) {
+        SCOPED_TRACE(side.redTeam ? "red" : "blue");
+        Box cue = litIn(cues, 1280, side.left, 0, side.right, 720);
+        ASSERT_GT(cue.count, 40);
+        EXPECT_GE(cue.bottom, 39);
+        EXPECT_LE(cue.top, 40 + 20);
+        // Opaque ink is the team's colour: red over blue for red, blue over red for blue.
+        int inTeamColour = 0;
+        for (int row = cue.bottom; row < cue.top; ++row)
+            for (int col = cue.left; col < cue.right; ++col) {
+                const unsigned char* p = &cues[(static_cast<size_t>(row) * 1280 + col) * 4];
+                if ((side.redTeam && p[0] > 200 && p[2] < 100) || (!side.redTeam && p[2] > 200 && p[0] < 100))
+                    ++inTeamColour;
+            }
+        EXPECT_GT(inTeamColour, 10);
+    }
+    EXPECT_EQ(litIn(cues, 1280, 0, 0, 1280, 720).count,
+              litIn(cues, 1280, static_cast<int>(red.x()) - 2, 0, 400, 720).count +
+                  litIn(cues, 1280, 900, 0, static_cast<int>(Text::blueManaX), 720).count)
+        << "ink only beside the figures";
+
+    // No pixel the overlay draws is drawn by a cue.
+    int shared_pixels = 0;
+    for (size_t i = 0; i + 3 < cues.size(); i += 4) {
+        if (lit(&cues[i]) && lit(&overlay[i]))
+            ++shared_pixels;
+    }
+    EXPECT_EQ(shared_pixels, 0);
+}

@@ -18,6 +18,7 @@
 #include "app/InputSource.h"
 #include "app/ScreenSize.h"
 #include "app/World.h"
+#include "game/ActionCode.h"
 #include "game/Card.h"
 #include "game/UnitTemplate.h"
 #include "game/projectile.h"
@@ -772,3 +773,210 @@ TEST_F(WorldRules, UnitConfigurationIsReadAgainstTheAssetTables)
 }
 
 }  // namespace
+
+// A new match (Enter) from each state a player can leave: it prints "new match" and looks as the first X leaves it.
+struct NewMatchCase {
+    const char* name;
+    bool started;
+    bool won;
+    bool cleared;
+};
+
+class NewMatch : public WorldRules, public ::testing::WithParamInterface<NewMatchCase> {};
+
+TEST_P(NewMatch, StartsAfreshFromAnyState)
+{
+    const NewMatchCase& state = GetParam();
+    if (state.started) {
+        world.startMatch();
+        world.carryOut(RedExtraCode);
+        placeUnit(0, 1, glm::vec3(60.0f, 0.0f, 50.0f));
+        unit* shooter = placeUnit(1, 2, glm::vec3(30.0f, 0.0f, 80.0f));
+        unit* archer = placeUnit(1, 2, glm::vec3(35.0f, 0.0f, 85.0f));
+        archer->target = world.units[0];
+        world.projectiles.push_back(projectile::launch(*archer));
+        shooter->dead = true;
+        world.advance(kFrame);
+        world.redMana = 17;
+        world.blueMana = 23;
+        world.manaTimer = 1.5f;
+    }
+    if (state.won) {
+        world.units[1]->dead = true;
+        testing::internal::CaptureStdout();
+        world.advance(kFrame);
+        fflush(stdout);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "red won");
+        ASSERT_NE(world.winScreen, nullptr);
+    }
+    if (state.cleared)
+        world.carryOut(ClearCode);
+
+    testing::internal::CaptureStdout();
+    world.carryOut(NewMatchCode);
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "new match\n");
+
+    EXPECT_EQ(world.winScreen, nullptr);
+    EXPECT_TRUE(world.projectiles.empty());
+    EXPECT_TRUE(world.graveyard.empty());
+    EXPECT_EQ(world.redMana, 0);
+    EXPECT_EQ(world.blueMana, 0);
+    EXPECT_FLOAT_EQ(world.manaTimer, 0.0f);
+    EXPECT_TRUE(world.matchRunning);
+    ASSERT_EQ(world.redHand.size(), 4u);
+    ASSERT_EQ(world.blueHand.size(), 4u);
+    const float slotY[4] = {480.0f, 360.0f, 240.0f, 120.0f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(world.redHand[i]->y, slotY[i]);
+        EXPECT_FLOAT_EQ(world.blueHand[i]->y, slotY[i]);
+    }
+    ASSERT_EQ(world.units.size(), 2u);
+    EXPECT_EQ(world.units[0]->name, "ancient");
+    EXPECT_EQ(world.units[0]->team, 1);
+    EXPECT_EQ(world.units[0]->position(), glm::vec3(70.0f, 0.0f, 40.0f));
+    EXPECT_EQ(world.units[1]->team, 2);
+    EXPECT_EQ(world.units[1]->position(), glm::vec3(20.0f, 0.0f, 90.0f));
+    EXPECT_EQ(world.units[1]->hitPoints, world.units[1]->maxHitPoints);
+
+    // The new match plays on: the cards, the overlay and the mana figures are listed again, and mana grows.
+    EXPECT_EQ(world.interfaceElements().size(), 8u);
+    for (int frame = 0; frame < 130; ++frame)
+        world.advance(kFrame);
+    EXPECT_EQ(world.redMana, 1);
+    EXPECT_EQ(world.blueMana, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NewMatch,
+                         ::testing::Values(NewMatchCase{"BeforeAnyMatch", false, false, false},
+                                           NewMatchCase{"DuringAMatch", true, false, false},
+                                           NewMatchCase{"AfterAWin", true, true, false},
+                                           NewMatchCase{"AfterAWinAndC", true, true, true}),
+                         [](const ::testing::TestParamInfo<NewMatchCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(WorldRules, ComputerSwitchesSayWhatTheyDoAndTheRulesIgnoreTheirCodes)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(world.frameCommand(BlueComputerCode), BlueComputerCode);
+    EXPECT_EQ(world.frameCommand(RedComputerCode), RedComputerCode);
+    EXPECT_EQ(world.frameCommand(BlueComputerCode), BlueComputerCode);
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "computer plays blue: on\ncomputer plays red: on\ncomputer plays blue: off\n");
+    EXPECT_TRUE(world.computerPlays[0]);
+    EXPECT_FALSE(world.computerPlays[1]);
+
+    // Carried out by the rules (a replay does that), the switch codes change nothing and say nothing.
+    world.startMatch();
+    world.redMana = 50;
+    testing::internal::CaptureStdout();
+    world.scriptedFrame(1.0f, BlueComputerCode);
+    world.scriptedFrame(1.1f, RedComputerCode);
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(world.redMana, 50);
+    EXPECT_EQ(world.units.size(), 2u);
+}
+
+// The computer plays a team's cards through that team's card keys, one card in a frame at most, and never in a
+// frame in which a person gave a command.
+class ComputerFrames : public WorldRules {
+protected:
+    void SetUp() override
+    {
+        WorldRules::SetUp();
+        camera = new Camera(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f, 0.0f, 4.0f), glm::vec3(0.0f, 1.0f, 0.0f),
+                            45.0f, 4.0f / 3.0f, 0.1f, 100.0f);
+        world.camera = camera;
+        world.startMatch();
+    }
+    void TearDown() override
+    {
+        delete camera;
+        WorldRules::TearDown();
+    }
+
+    // One frame a quarter second after the last; the command it carried out.
+    void frame()
+    {
+        input.now += 0.25;
+        world.update(input);
+    }
+
+    int cardsPlayed(int team) const
+    {
+        int played = 0;
+        for (const MatchEvent& event : world.events)
+            played += event.kind == MatchEventKind::CardPlayed && event.team == team;
+        return played;
+    }
+
+    Camera* camera = nullptr;
+    ScriptedInput input;
+};
+
+TEST_F(ComputerFrames, WaitsWhileAPersonGivesACommandAndPlaysInTheNextFrame)
+{
+    input.now = 2.0;
+    input.tapped.insert(GLFW_KEY_F7);
+    testing::internal::CaptureStdout();
+    frame();
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "computer plays blue: on\n");
+    EXPECT_EQ(cardsPlayed(2), 0) << "the switch's own frame is a person's";
+
+    world.blueMana = 60;
+    world.redMana = 60;
+    input.tapped.insert(GLFW_KEY_F1);
+    frame();
+    EXPECT_FALSE(world.showOverlay);
+    EXPECT_EQ(cardsPlayed(2), 0);
+    EXPECT_EQ(world.blueMana, 60);
+
+    // A person's card key for blue takes the frame too.
+    input.tapped.insert(GLFW_KEY_KP_1);
+    frame();
+    EXPECT_EQ(cardsPlayed(2), 1);
+    const int afterPerson = world.blueMana;
+
+    frame();
+    EXPECT_EQ(cardsPlayed(2), 1) << "the computer plays its card in the next frame";
+    EXPECT_LT(world.blueMana, afterPerson);
+    EXPECT_EQ(cardsPlayed(1), 0) << "red is a person's";
+    EXPECT_EQ(world.redMana, 60);
+}
+
+TEST_F(ComputerFrames, BothComputersTakeTurnsOneCardAFrame)
+{
+    world.redMana = 60;
+    world.blueMana = 60;
+    testing::internal::CaptureStdout();
+    world.frameCommand(RedComputerCode);
+    world.frameCommand(BlueComputerCode);
+    testing::internal::GetCapturedStdout();
+    int red = 0;
+    int blue = 0;
+    for (int i = 0; i < 8; ++i) {
+        frame();
+        EXPECT_LE(cardsPlayed(1) + cardsPlayed(2), 1);
+        red += cardsPlayed(1);
+        blue += cardsPlayed(2);
+    }
+    EXPECT_EQ(red, 4);
+    EXPECT_EQ(blue, 4);
+}
+
+TEST_F(ComputerFrames, WaitsInGodModeWhereCardKeysSpawnForNothing)
+{
+    world.godMode = true;
+    world.blueMana = 60;
+    testing::internal::CaptureStdout();
+    world.frameCommand(BlueComputerCode);
+    testing::internal::GetCapturedStdout();
+    frame();
+    frame();
+    EXPECT_EQ(world.units.size(), 2u);
+    EXPECT_EQ(world.blueMana, 60);
+}

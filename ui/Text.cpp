@@ -26,7 +26,6 @@ const GLsizeiptr quadBytes = quadFloats * sizeof(float);
 const glm::vec3 overlayWhite(1.0f, 1.0f, 1.0f);
 const glm::vec3 manaBlue(0.0f, 0.0f, 1.0f);
 const float overlayScale = 0.5f;
-const float manaScale = 0.8f;
 const float overlayX = 500.0f;
 // The first overlay line is a label without a value.
 const std::string noValue;
@@ -111,6 +110,18 @@ void Text::renderText(std::string text, float x, float y, float scale, glm::vec3
     drawLine(text.data(), text.size(), x, y, scale, colour);
 }
 
+float Text::lineWidth(const std::string& text, float scale) const
+{
+    float width = 0.0f;
+    for (char code : text) {
+        const auto glyph = characters.find(code);
+        // The same whole pixels of advance as drawLine moves its pen by.
+        if (glyph != characters.end())
+            width += static_cast<float>(glyph->second.advance >> 6) * scale;
+    }
+    return width;
+}
+
 void Text::drawLine(const char* text, std::size_t length, float x, float y, float scale, glm::vec3 colour)
 {
     if (shader == nullptr)
@@ -181,8 +192,8 @@ void Text::draw()
     drawLabelled("MipMap Quality:", mipmapText, overlayX, 55.0f, overlayScale, overlayWhite);
     drawLabelled("Frustum Culling:", frustumCullingText, overlayX, 30.0f, overlayScale, overlayWhite);
     drawLabelled("Transparency:", transparencyText, overlayX, 5.0f, overlayScale, overlayWhite);
-    drawLine(redManaText.data(), redManaText.size(), 40.0f, 40.0f, manaScale, manaBlue);
-    drawLine(blueManaText.data(), blueManaText.size(), 1240.0f, 40.0f, manaScale, manaBlue);
+    drawLine(redManaText.data(), redManaText.size(), redManaX, manaBaseline, manaScale, manaBlue);
+    drawLine(blueManaText.data(), blueManaText.size(), blueManaX, manaBaseline, manaScale, manaBlue);
 }
 
 void Text::setPosition(float, float) {}

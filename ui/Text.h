@@ -17,6 +17,12 @@ class ScreenSize;
 // Screen text from a TrueType font; its draw is the debug overlay.
 class Text : public InterfaceInterface {
 public:
+    // Where the overlay draws each team's mana figure: the baseline's start in window pixels, and the scale.
+    static constexpr float redManaX = 40.0f;
+    static constexpr float blueManaX = 1240.0f;
+    static constexpr float manaBaseline = 40.0f;
+    static constexpr float manaScale = 0.8f;
+
     std::string godModeText = "off";
     std::string frameTimeText = "0";
     std::string wireframeText = "off";
@@ -36,6 +42,8 @@ public:
     Text(Shaderprogram* shader, ScreenSize* screen);
     // Draws text on one baseline from (x, y), in window pixels.
     void renderText(std::string text, float x, float y, float scale, glm::vec3 colour);
+    // How far renderText moves its pen over text at this scale, in window pixels.
+    float lineWidth(const std::string& text, float scale) const;
     // The debug overlay.
     void draw() override;
     void setPosition(float x, float y) override;

@@ -22,6 +22,8 @@ if(KELVO_TESTS)
     stopped=400
     sound=240
     pictures=150
+    computer=360
+    again=300
   )
 
   # The close box needs a WM_DELETE_WINDOW request, which xdotool cannot send without a window manager.

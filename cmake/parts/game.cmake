@@ -13,6 +13,7 @@ list(APPEND KELVO_SOURCES
   game/MatchRecorder.cpp
   game/PlayerView.cpp
   game/PolicyRegistry.cpp
+  game/ComputerPlayer.cpp
 )
 
 # game/policies/: the players policies choose action codes for, one per file pair. Each registers itself when the

@@ -2,5 +2,6 @@
 list(APPEND KELVO_SOURCES
   ui/BaseInterface.cpp
   ui/Text.cpp
+  ui/ComputerCue.cpp
   ui/InterfaceLayout.cpp
 )

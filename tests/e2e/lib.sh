@@ -548,6 +548,13 @@ e2e_wait_output() {
     grep -Eq "$1" "$E2E_OUT" 2>/dev/null
 }
 
+# e2e_mask_sum SHOT X Y W H COLOUR: a checksum of where the region's pixels are exactly that colour, e.g. 'rgb(0,0,255)'.
+# Opaque text in that colour gives the same sum whatever lies behind its edges.
+e2e_mask_sum() {
+    convert "$(e2e_file "$1")" -crop "${4}x${5}+${2}+${3}" +repage -alpha off -fill white -opaque "$6" \
+        -fill black +opaque white -depth 8 gray:- 2>/dev/null | md5sum | cut -d' ' -f1
+}
+
 # e2e_stop_game [SECONDS]: taps Escape until the game ends, for up to SECONDS (E2E_FENCE_SECONDS by default: the
 # tap ends the frame in which it is read, and a frame may be slow); sets E2E_STATUS (empty if it did not end).
 # A tap that went astray is repeated every 5 seconds.

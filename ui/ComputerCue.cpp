@@ -1,0 +1,39 @@
+#include "ui/ComputerCue.h"
+
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "ui/Text.h"
+
+namespace {
+
+const int kRedTeam = 1;
+const float kCueScale = 0.5f;
+// Room between the cue and the mana figure.
+const float kGap = 12.0f;
+
+const glm::vec3 kRedCueColour(1.0f, 0.3f, 0.25f);
+const glm::vec3 kBlueCueColour(0.3f, 0.6f, 1.0f);
+
+}  // namespace
+
+ComputerCue::ComputerCue(Text* font, int cueTeam, const std::string& widestFigure)
+    : text(font), team(cueTeam), baseline(Text::manaBaseline)
+{
+    if (text == nullptr)
+        return;
+    if (team == kRedTeam)
+        left = Text::redManaX + text->lineWidth(widestFigure, Text::manaScale) + kGap;
+    else
+        left = Text::blueManaX - kGap - text->lineWidth(label, kCueScale);
+}
+
+void ComputerCue::draw()
+{
+    if (text == nullptr)
+        return;
+    text->renderText(label, left, baseline, kCueScale, team == kRedTeam ? kRedCueColour : kBlueCueColour);
+}
+
+void ComputerCue::setPosition(float, float) {}
