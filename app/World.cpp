@@ -19,6 +19,8 @@
 #include "app/ScreenSize.h"
 #include "game/ActionCode.h"
 #include "game/Card.h"
+#include "game/PlayerView.h"
+#include "game/PolicyRegistry.h"
 #include "game/DesignFacts.h"
 #include "game/MatchRecorder.h"
 #include "game/UnitConfig.h"
@@ -43,9 +45,8 @@ const int kBlueTeam = 2;
 // Index of a team in the World's per-team arrays of computer players, switches and cues.
 const int kRedIndex = 0;
 const int kBlueIndex = 1;
-// How far down a hand each team's card keys reach: keys 1 to 4, keypad 1 to 5.
-const int kRedCardKeys = LastRedCardCode - FirstRedCardCode + 1;
-const int kBlueCardKeys = LastBlueCardCode - FirstBlueCardCode + 1;
+// The policy F7 and F10 let play a team's cards.
+const char* const kComputerPolicy = "computer";
 
 // The Y and U commands play the second card of a hand.
 const int kExtraPlayIndex = 1;
@@ -173,26 +174,27 @@ int World::frameCommand(int keyCode)
 
 void World::switchComputer(int teamIndex)
 {
-    computerPlays[teamIndex] = !computerPlays[teamIndex];
-    // A computer switched on starts afresh.
-    computers[teamIndex] = ComputerPlayer();
+    // A computer switched on starts afresh; it draws no random numbers, so its seed is only its team's.
+    if (computers[teamIndex] == nullptr)
+        computers[teamIndex] = PolicyRegistry::create(kComputerPolicy, static_cast<std::uint32_t>(teamIndex));
+    else
+        computers[teamIndex].reset();
     std::printf("computer plays %s: %s\n", teamIndex == kRedIndex ? "red" : "blue",
-                computerPlays[teamIndex] ? "on" : "off");
+                computers[teamIndex] != nullptr ? "on" : "off");
     std::fflush(stdout);
 }
 
 int World::computerCommand(int teamIndex)
 {
     // In god mode a card key spawns its kind for nothing; the computer plays cards, so it waits.
-    if (!computerPlays[teamIndex] || godMode || unitTemplates == nullptr)
+    if (computers[teamIndex] == nullptr || godMode)
         return NoCode;
-    const bool red = teamIndex == kRedIndex;
-    const int index =
-        computers[teamIndex].choose(red ? kRedTeam : kBlueTeam, red ? redHand : blueHand, red ? redMana : blueMana,
-                                    units, *unitTemplates, red ? kRedCardKeys : kBlueCardKeys);
-    if (index == ComputerPlayer::noCard)
-        return NoCode;
-    return (red ? FirstRedCardCode : FirstBlueCardCode) + index;
+    const int team = teamIndex == kRedIndex ? kRedTeam : kBlueTeam;
+    const int code = computers[teamIndex]->choose(PlayerView(*this, team));
+    // Only that team's card keys are the computer's to press.
+    const int first = team == kRedTeam ? FirstRedCardCode : FirstBlueCardCode;
+    const int last = team == kRedTeam ? LastRedCardCode : LastBlueCardCode;
+    return code >= first && code <= last ? code : NoCode;
 }
 
 void World::completeFrame(float t, float dt, int code)
@@ -571,7 +573,7 @@ std::vector<InterfaceInterface*> World::interfaceElements()
         overlay->blueManaText = decimal(blueMana);
     }
     for (int team = kRedIndex; team <= kBlueIndex; ++team) {
-        if (computerPlays[team] && computerCues[team] != nullptr)
+        if (computers[team] != nullptr && computerCues[team] != nullptr)
             elements.push_back(computerCues[team]);
     }
     return elements;
@@ -673,8 +675,10 @@ void World::newMatch()
     blueMana = 0;
     manaTimer = 0.0f;
     matchRunning = false;
-    std::puts("new match");
-    std::fflush(stdout);
+    if (announcesWins) {
+        std::puts("new match");
+        std::fflush(stdout);
+    }
     startMatch();
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "game/ComputerPlayer.h"
 #include "game/MatchEvent.h"
+#include "game/Policy.h"
 #include "game/RandomSource.h"
 #include "game/UnitGrid.h"
 #include "game/UnitIndex.h"
@@ -101,15 +102,16 @@ public:
     RandomSource* random = &RandomSource::cLibrary();
     // When set, told each frame's time and command and the frame's end; not owned.
     MatchRecorder* recorder = nullptr;
-    // Whether a win is written to standard output ("red won"); front ends playing many matches leave it out.
+    // Whether a win ("red won") and a new match ("new match") are written to standard output; front ends playing
+    // many matches leave them out.
     bool announcesWins = true;
     // Whether units' hand parts are posed after they move; only drawing reads the poses (and the heading), so front
     // ends that draw nothing may skip them.
     bool posesUnits = true;
 
-    // Whether the computer plays a team's cards (index 0 red, switched by F10; 1 blue, by F7), and its players.
-    bool computerPlays[2] = {false, false};
-    ComputerPlayer computers[2];
+    // The computer's players of the teams (index 0 red, switched by F10; 1 blue, by F7); null while a team's switch
+    // is off. Each is the runner's "computer" policy, made afresh when switched on.
+    std::unique_ptr<Policy> computers[2];
     // The team index whose computer is asked first when both play; it alternates from frame to frame.
     int computerFirst = 0;
     // The marks beside the mana figures while a computer plays; null in a world without the overlay's font.

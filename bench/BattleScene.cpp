@@ -68,6 +68,7 @@ void BattleScene::deploy(World& world, const std::vector<UnitTemplate*>& kinds, 
         const int team = i % 2 == 0 ? kRedTeam : kBlueTeam;
         const int kind = (i / 2) % kCardKinds;
         unit* fighter = kinds[kind]->spawn(team);
+        fighter->kind = kind;
         const float offset = kHalfGap + depth(random);
         place(fighter, team == kRedTeam ? centreX + offset : centreX - offset, across(random));
         army.push_back(fighter);
@@ -78,6 +79,8 @@ void BattleScene::deploy(World& world, const std::vector<UnitTemplate*>& kinds, 
     unit* redAncient = kinds[World::ancientKind]->spawn(kRedTeam);
     place(redAncient, centreX + behind, centreZ);
     unit* blueAncient = kinds[World::ancientKind]->spawn(kBlueTeam);
+    redAncient->kind = World::ancientKind;
+    blueAncient->kind = World::ancientKind;
     place(blueAncient, centreX - behind, centreZ);
 
     world.units.push_back(redAncient);

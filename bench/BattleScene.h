@@ -17,7 +17,7 @@ public:
     static std::vector<UnitTemplate*> kindsWithoutGraphics(const std::string& unitConfigPath);
 
     // Puts count units into world.units: the two ancients behind their armies and the rest spread over card
-    // kinds 0 to 3, alternating teams, in a list order shuffled by seed. Red stands east of the line x = centreX,
+    // kinds 0 to 3 (each unit's kind set as a card would), alternating teams, in a list order shuffled by seed. Red stands east of the line x = centreX,
     // blue west of it, both around z = centreZ. Heights come from world.heightGrid.
     static void deploy(World& world, const std::vector<UnitTemplate*>& kinds, int count, unsigned seed,
                        float centreX = 64.0f, float centreZ = 64.0f);

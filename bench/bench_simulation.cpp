@@ -1,10 +1,12 @@
 // Cost of the game steps of one frame (target selection, attacks, projectiles, removal, movement, poses)
-// for armies of 10 to 3000 units of mixed kinds in a fight, without GL.
-// Run: bench_simulation (any working directory; the unit kinds and the height map come from the source tree).
+// for armies of 10 to 3000 units of mixed kinds in a fight, without GL; and the cost of one decision of the computer
+// opponent with 20 to 1000 units on the field.
+// Run: bench_simulation (any working directory; the unit kinds, the data and the height map come from the source tree).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,10 +15,17 @@
 #include "app/ScreenSize.h"
 #include "app/World.h"
 #include "bench/BattleScene.h"
+#include "game/ActionCode.h"
+#include "game/PlayerView.h"
+#include "game/Policy.h"
+#include "game/PolicyRegistry.h"
 #include "game/UnitTemplate.h"
+#include "sim/RulesData.h"
 
 namespace {
 
+// Red is team 1.
+const int kRedTeam = 1;
 const float kFrame = 1.0f / 60.0f;
 // Frames stepped before timing starts: the armies close in and the first blows fall.
 const int kWarmUpFrames = 30;
@@ -89,6 +98,37 @@ BENCHMARK(FightFrame)
     ->ArgsProduct({{10, 100, 1000, 3000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
+
+// One choice of the "computer" policy for red, with state.range(0) units fighting on the field (the ancients among
+// them) and mana for any card, so that it weighs its whole hand every time.
+void ComputerDecision(benchmark::State& state)
+{
+    Fixture& shared = fixture();
+    const std::unique_ptr<RulesData> data = RulesData::load(std::string(KELVO_SOURCE_DIR) + "/data");
+    World world(&shared.screen, World::NoLoading{});
+    data->prepare(world);
+    world.announcesWins = false;
+    world.scriptedFrame(0.0f, StartCode);
+    if (world.unitTemplates == nullptr || static_cast<int>(world.unitTemplates->size()) <= World::ancientKind ||
+        world.redHand.empty()) {
+        state.SkipWithError("the shipped data lets no match start");
+        world.releaseAll();
+        return;
+    }
+    BattleScene::clear(world);
+    BattleScene::deploy(world, *world.unitTemplates, static_cast<int>(state.range(0)), kSeed);
+    std::unique_ptr<Policy> computer = PolicyRegistry::create("computer", 1);
+    int played = 0;
+    for (auto _ : state) {
+        world.redMana = world.maxMana;
+        const int code = computer->choose(PlayerView(world, kRedTeam));
+        played += code != NoCode ? 1 : 0;
+        benchmark::DoNotOptimize(code);
+    }
+    state.counters["plays"] = static_cast<double>(played) / static_cast<double>(state.iterations());
+    world.releaseAll();
+}
+BENCHMARK(ComputerDecision)->ArgName("units")->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

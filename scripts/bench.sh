@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and prints the game's costs as tables: the game steps of one frame by army size, whole
-# headless matches per second on one job and two, frame times by pass at 1280 by 720, the start-up by loading step,
-# and peak memory.
+# headless matches per second on one job and two, the computer opponent's cost per decision and its win rates, frame
+# times by pass at 1280 by 720, the start-up by loading step, and peak memory.
 #
 #   bash scripts/bench.sh            # everything (about 5 minutes on two cores)
 #   bash scripts/bench.sh --quick    # fewer frames and runs, for a first look
@@ -30,7 +30,7 @@ fi
 echo "== building (Release) in $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVO_BENCH=ON > "$build.configure.log" 2>&1 ||
     { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j"$(nproc)" --target bench_simulation bench_matches bench_frames bench_startup > "$build.build.log" 2>&1 ||
+cmake --build "$build" -j"$(nproc)" --target bench_simulation bench_matches bench_frames bench_startup kelvoshard-sim > "$build.build.log" 2>&1 ||
     { tail -40 "$build.build.log"; exit 1; }
 
 echo
@@ -39,7 +39,7 @@ echo "Machine: $(nproc) processors, $(grep -m1 'model name' /proc/cpuinfo | cut 
 # ---- simulation ------------------------------------------------------------------------------------------------
 echo
 echo "== Simulation: one frame's game steps in a fight (processor time, median of $repetitions runs of 30 frames)"
-"$build/bench_simulation" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only="$([[ $repetitions -gt 1 ]] && echo true || echo false)" \
+"$build/bench_simulation" --benchmark_filter=FightFrame --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only="$([[ $repetitions -gt 1 ]] && echo true || echo false)" \
     --benchmark_format=csv 2>/dev/null |
     awk -F, -v reps="$repetitions" '
         NR == 1 { for (i = 1; i <= NF; ++i) { gsub(/"/, "", $i); column[$i] = i } next }
@@ -66,6 +66,30 @@ echo
 echo "== Whole matches: the headless runner (kelvoshard-sim), random against random on the shipped data,"
 echo "   $matches matches on one job, then on two (matches per processor second is the figure a busy machine keeps)"
 "$build/bench_matches" "$matches"
+
+# ---- the computer opponent ---------------------------------------------------------------------------------------
+echo
+echo "== The computer opponent: processor time of one decision for red with mana for any card, by units on the field"
+"$build/bench_simulation" --benchmark_filter=ComputerDecision --benchmark_format=csv 2>/dev/null |
+    awk -F, '
+        NR == 1 { for (i = 1; i <= NF; ++i) { gsub(/"/, "", $i); column[$i] = i } next }
+        {
+            name = $1; gsub(/"/, "", name); split(name, part, "/"); units = part[2]; sub(/units:/, "", units)
+            if (!header++) printf "%8s | %16s\n", "units", "us per decision"
+            printf "%8s | %16.2f\n", units, $(column["cpu_time"])
+        }'
+echo
+echo "== The computer opponent's win rates: $matches matches with it as red and $matches as blue, on the shipped data"
+printf "%-10s | %-30s | %-30s\n" "against" "won as red (95 % interval)" "won as blue (95 % interval)"
+# share: the computer's wins in the runner's table, with their interval, as "61.0 % (56.1 % to 65.7 %)".
+share() {
+    awk -v side="$1" '$1 == side && $2 == "wins" { printf "%s %s (%s %s to %s %s)", $4, $5, $6, $7, $9, $10 }'
+}
+for opponent in idle random greedy computer; do
+    asRed="$("$build/kelvoshard-sim" play --red computer --blue "$opponent" --matches "$matches" --data "$root/data" | share red)"
+    asBlue="$("$build/kelvoshard-sim" play --red "$opponent" --blue computer --matches "$matches" --data "$root/data" | share blue)"
+    printf "%-10s | %-30s | %-30s\n" "$opponent" "$asRed" "$asBlue"
+done
 
 # ---- display for the GL benchmarks -----------------------------------------------------------------------------
 xvfbPid=""

@@ -9,18 +9,6 @@ namespace {
 
 const double kZ = 1.959964;
 
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-
-std::string format(const char* pattern, ...)
-{
-    char buffer[512] = {};
-    va_list arguments;
-    va_start(arguments, pattern);
-    std::vsnprintf(buffer, sizeof(buffer), pattern, arguments);
-    va_end(arguments);
-    return buffer;
-}
-
 const char* winnerName(int winner)
 {
     return winner == 1 ? "red" : (winner == 2 ? "blue" : "none");
@@ -34,7 +22,19 @@ int total(const std::array<int, World::cardKinds>& counts)
     return sum;
 }
 
-std::string stepText(double step)
+}  // namespace
+
+std::string MatchSummary::format(const char* pattern, ...)
+{
+    char buffer[512] = {};
+    va_list arguments;
+    va_start(arguments, pattern);
+    std::vsnprintf(buffer, sizeof(buffer), pattern, arguments);
+    va_end(arguments);
+    return buffer;
+}
+
+std::string MatchSummary::stepText(double step)
 {
     // Steps given as a whole fraction of a second read best that way.
     const double perSecond = 1.0 / step;
@@ -42,8 +42,6 @@ std::string stepText(double step)
         return format("1/%.0f s", perSecond);
     return format("%g s", step);
 }
-
-}  // namespace
 
 MatchSummary::Share MatchSummary::wilson(int hits, int count)
 {

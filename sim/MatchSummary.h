@@ -27,4 +27,8 @@ public:
     // A header line and one row per match, in match order: match,seed,winner,seconds,frames,red_cards,blue_cards,
     // red_alive,blue_alive; winner is red, blue or none. Nothing in it depends on timing or threads.
     static std::string csv(const std::vector<MatchRunner::Result>& results);
+
+    // printf into a string (up to 511 characters), and a frame step as the tables show it ("1/60 s", "0.02 s").
+    static std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+    static std::string stepText(double step);
 };

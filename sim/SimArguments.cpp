@@ -15,6 +15,10 @@ const char* const kPlayUsage =
     "                           [--limit SECONDS] [--csv FILE] [--data DIR]\n";
 const char* const kReplayUsage = "usage: kelvoshard-sim replay FILE [--data DIR]\n";
 const char* const kCheckUsage = "usage: kelvoshard-sim check [DIR]\n";
+const char* const kMatrixUsage = "usage: kelvoshard-sim matrix [--matches N] [--seed S] [--jobs J] [--step SECONDS] "
+                                 "[--limit SECONDS] [--data DIR]\n";
+// Matches per pair of kinds when matrix is not told.
+const int kMatrixMatches = 400;
 
 bool readCount(const std::string& text, long long low, long long high, long long& value)
 {
@@ -64,6 +68,40 @@ std::string policyNames()
     return names;
 }
 
+// The options play and matrix share; false when option is none of them.
+bool parseMatchOption(const std::string& option, const std::string& value, SimArguments& arguments)
+{
+    long long number = 0;
+    if (option == "--matches") {
+        if (readCount(value, 1, 100000000, number))
+            arguments.matches = static_cast<int>(number);
+        else
+            arguments.error = "--matches needs a whole number from 1, got \"" + value + "\"";
+    } else if (option == "--seed") {
+        if (readCount(value, 0, LLONG_MAX, number))
+            arguments.seed = static_cast<std::uint64_t>(number);
+        else
+            arguments.error = "--seed needs a whole number from 0, got \"" + value + "\"";
+    } else if (option == "--jobs") {
+        if (readCount(value, 1, 1024, number))
+            arguments.jobs = static_cast<int>(number);
+        else
+            arguments.error = "--jobs needs a whole number from 1 to 1024, got \"" + value + "\"";
+    } else if (option == "--step") {
+        if (!readSeconds(value, arguments.settings.step) || arguments.settings.step > 1.0)
+            arguments.error =
+                "--step needs seconds above 0 and at most 1 (such as 0.02 or 1/60), got \"" + value + "\"";
+    } else if (option == "--limit") {
+        if (!readSeconds(value, arguments.settings.limit) || arguments.settings.limit > 1e6)
+            arguments.error = "--limit needs seconds above 0 and at most 1000000, got \"" + value + "\"";
+    } else if (option == "--data") {
+        arguments.dataDirectory = value;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void parsePlay(const std::vector<std::string>& words, SimArguments& arguments)
 {
     bool red = false;
@@ -79,44 +117,37 @@ void parsePlay(const std::vector<std::string>& words, SimArguments& arguments)
             return;
         }
         const std::string& value = words[++i];
-        long long number = 0;
         if (option == "--red" || option == "--blue") {
             if (!PolicyRegistry::create(value, 0))
                 arguments.error = "no policy \"" + value + "\" (there are: " + policyNames() + ")";
             (option == "--red" ? arguments.settings.red : arguments.settings.blue) = value;
             (option == "--red" ? red : blue) = true;
-        } else if (option == "--matches") {
-            if (readCount(value, 1, 100000000, number))
-                arguments.matches = static_cast<int>(number);
-            else
-                arguments.error = "--matches needs a whole number from 1, got \"" + value + "\"";
-        } else if (option == "--seed") {
-            if (readCount(value, 0, LLONG_MAX, number))
-                arguments.seed = static_cast<std::uint64_t>(number);
-            else
-                arguments.error = "--seed needs a whole number from 0, got \"" + value + "\"";
-        } else if (option == "--jobs") {
-            if (readCount(value, 1, 1024, number))
-                arguments.jobs = static_cast<int>(number);
-            else
-                arguments.error = "--jobs needs a whole number from 1 to 1024, got \"" + value + "\"";
-        } else if (option == "--step") {
-            if (!readSeconds(value, arguments.settings.step) || arguments.settings.step > 1.0)
-                arguments.error =
-                    "--step needs seconds above 0 and at most 1 (such as 0.02 or 1/60), got \"" + value + "\"";
-        } else if (option == "--limit") {
-            if (!readSeconds(value, arguments.settings.limit) || arguments.settings.limit > 1e6)
-                arguments.error = "--limit needs seconds above 0 and at most 1000000, got \"" + value + "\"";
         } else if (option == "--csv") {
             arguments.csvPath = value;
-        } else if (option == "--data") {
-            arguments.dataDirectory = value;
-        } else {
+        } else if (!parseMatchOption(option, value, arguments)) {
             arguments.error = "unknown option \"" + option + "\"";
         }
     }
     if (arguments.error.empty() && (!red || !blue))
         arguments.error = std::string("play needs ") + (!red ? "--red POLICY" : "--blue POLICY");
+}
+
+void parseMatrix(const std::vector<std::string>& words, SimArguments& arguments)
+{
+    arguments.matches = kMatrixMatches;
+    for (std::size_t i = 0; i < words.size() && arguments.error.empty(); ++i) {
+        const std::string& option = words[i];
+        if (option == "--help" || option == "-h") {
+            arguments.command = SimArguments::Command::Help;
+            return;
+        }
+        if (i + 1 >= words.size()) {
+            arguments.error = option.rfind("--", 0) == 0 ? option + " needs a value" : "unexpected \"" + option + "\"";
+            return;
+        }
+        if (!parseMatchOption(option, words[++i], arguments))
+            arguments.error = "unknown option \"" + option + "\"";
+    }
 }
 
 void parseReplay(const std::vector<std::string>& words, SimArguments& arguments)
@@ -190,6 +221,9 @@ SimArguments SimArguments::parse(int argc, const char* const* argv)
     } else if (command == "check") {
         arguments.command = Command::Check;
         parseCheck(words, arguments);
+    } else if (command == "matrix") {
+        arguments.command = Command::Matrix;
+        parseMatrix(words, arguments);
     } else {
         arguments.topic.clear();
         arguments.error = command.empty() ? "no subcommand given" : "unknown subcommand \"" + command + "\"";
@@ -205,9 +239,11 @@ std::string SimArguments::usage(const std::string& topic)
         return kReplayUsage;
     if (topic == "check")
         return kCheckUsage;
+    if (topic == "matrix")
+        return kMatrixUsage;
     // One "usage:" for all of them, the later lines aligned under the first.
-    std::string all =
-        std::string(kPlayUsage) + kReplayUsage + kCheckUsage + "usage: kelvoshard-sim [SUBCOMMAND] --help\n";
+    std::string all = std::string(kPlayUsage) + kReplayUsage + kCheckUsage + kMatrixUsage +
+        "usage: kelvoshard-sim [SUBCOMMAND] --help\n";
     for (std::size_t at = all.find("\nusage: "); at != std::string::npos; at = all.find("\nusage: ", at + 1))
         all.replace(at + 1, 6, "      ");
     return all;
@@ -221,6 +257,7 @@ std::string SimArguments::help(const std::string& topic)
                 "  play    plays matches between two policies and prints a table of the results\n"
                 "  replay  replays a match the game recorded with KELVOSHARD_RECORD=FILE and checks it bit for bit\n"
                 "  check   reads every data file the game reads and reports every problem\n"
+                "  matrix  plays every card kind against every other, each side playing only its own kind\n"
                 "Wrong arguments give the usage and exit status 2.\n";
     } else if (topic == "play") {
         text += "\nPlays matches of the real rules: the start command, then in each frame one team's policy (red in\n"
@@ -242,6 +279,18 @@ std::string SimArguments::help(const std::string& topic)
                 "directory) and prints the winner (red, blue or none), the frames and the final state hash.\n"
                 "Exit status 0 when every recorded hash matches; 1 naming the first frame where the replay\n"
                 "diverged, or saying why the file cannot be replayed.\n";
+    } else if (topic == "matrix") {
+        text += "\nThe balance of the card kinds: for every pair of kinds, N matches (400) in which each side plays\n"
+                "only cards of its own kind (the policies only:KIND), half of them with either kind as red, both\n"
+                "halves from seed S (1). Prints the share of matches the row's kind won against the column's kind,\n"
+                "the share of draws, and names every kind that wins, or loses, more than 75 % against every other.\n"
+                "  --matches N           matches per pair of kinds (400)\n"
+                "  --seed S              the first seed of each half; the same seed plays the same matches\n"
+                "  --jobs J              threads (one per processor); results do not depend on J\n"
+                "  --step SECONDS        the frame time, a number or a fraction (1/60)\n"
+                "  --limit SECONDS       game time after which a match is a draw (600)\n"
+                "  --data DIR            the data tree (the working directory)\n"
+                "A progress bar shows on a terminal. Exit status 0, or 1 when the data lets no match start.\n";
     } else if (topic == "check") {
         text += "\nReads every data file the game reads from DIR (the working directory): the asset, unit and\n"
                 "layout files, the height maps, and every picture, model, shader and font they or the game name.\n"

@@ -5,10 +5,11 @@
 
 #include "sim/MatchRunner.h"
 
-// The command line of kelvoshard-sim: a subcommand (play, replay, check) and its options, or a request for help.
+// The command line of kelvoshard-sim: a subcommand (play, replay, check, matrix) and its options, or a request for
+// help.
 class SimArguments {
 public:
-    enum class Command { Help, Play, Replay, Check };
+    enum class Command { Help, Play, Replay, Check, Matrix };
 
     Command command = Command::Help;
     // For Help: "" for the whole program, or the subcommand asked about.
@@ -16,7 +17,7 @@ public:
     // Set when the arguments are wrong: one line saying why (the caller adds the usage and exits with 2).
     std::string error;
 
-    // play
+    // play and matrix (whose matches are per pair of kinds, 400 unless given)
     MatchRunner::Settings settings;
     int matches = 100;
     std::uint64_t seed = 1;

@@ -14,6 +14,7 @@
 #include "game/StateHash.h"
 #include "game/UnitTemplate.h"
 #include "sim/DataCheck.h"
+#include "sim/KindMatrix.h"
 #include "sim/MatchReplay.h"
 #include "sim/MatchRunner.h"
 #include "sim/MatchSummary.h"
@@ -30,23 +31,63 @@ const char* winnerName(int winner)
     return winner == 1 ? "red" : (winner == 2 ? "blue" : "none");
 }
 
-int play(const SimArguments& arguments)
+// The data of the match, its problems told on standard error; null, with the reason told, when no match can start.
+std::unique_ptr<RulesData> loadPlayable(const SimArguments& arguments)
 {
-    const std::unique_ptr<RulesData> data = RulesData::load(arguments.dataDirectory);
+    std::unique_ptr<RulesData> data = RulesData::load(arguments.dataDirectory);
     for (const std::string& problem : data->problems)
         std::fprintf(stderr, "%s\n", problem.c_str());
-    {
-        ScreenSize screen(1280, 720);
-        World world(&screen, World::NoLoading{});
-        data->prepare(world);
-        const std::string refusal = world.matchRefusal();
-        world.releaseAll();
-        if (!refusal.empty()) {
-            std::fprintf(stderr, "kelvoshard-sim: Cannot start a match with the data in %s: %s\n",
-                         arguments.dataDirectory.c_str(), refusal.c_str());
-            return 1;
-        }
+    ScreenSize screen(1280, 720);
+    World world(&screen, World::NoLoading{});
+    data->prepare(world);
+    const std::string refusal = world.matchRefusal();
+    world.releaseAll();
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "kelvoshard-sim: Cannot start a match with the data in %s: %s\n",
+                     arguments.dataDirectory.c_str(), refusal.c_str());
+        return nullptr;
     }
+    return data;
+}
+
+int jobsFor(const SimArguments& arguments)
+{
+    const int processors = static_cast<int>(std::thread::hardware_concurrency());
+    return arguments.jobs > 0 ? arguments.jobs : (processors > 0 ? processors : 1);
+}
+
+// The progress bar on standard error for `total` matches; none when standard error is no terminal.
+MatchRunner::Progress progressBar(int total)
+{
+    if (isatty(STDERR_FILENO) == 0)
+        return nullptr;
+    return [total](int finished) {
+        const int filled = total > 0 ? finished * kBarWidth / total : kBarWidth;
+        std::fprintf(stderr, "\r[%s%s] %d/%d", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                     std::string(static_cast<std::size_t>(kBarWidth - filled), '.').c_str(), finished, total);
+        std::fflush(stderr);
+    };
+}
+
+void clearProgressBar()
+{
+    if (isatty(STDERR_FILENO) != 0)
+        std::fprintf(stderr, "\r%*s\r", kBarWidth + 24, "");
+}
+
+std::vector<std::string> kindNames(const RulesData& data)
+{
+    std::vector<std::string> names;
+    for (const UnitTemplate* kind : data.unitKinds())
+        names.push_back(kind->name);
+    return names;
+}
+
+int play(const SimArguments& arguments)
+{
+    const std::unique_ptr<RulesData> data = loadPlayable(arguments);
+    if (data == nullptr)
+        return 1;
 
     std::ofstream csv;
     if (!arguments.csvPath.empty()) {
@@ -57,29 +98,16 @@ int play(const SimArguments& arguments)
         }
     }
 
-    const int processors = static_cast<int>(std::thread::hardware_concurrency());
-    const int jobs = arguments.jobs > 0 ? arguments.jobs : (processors > 0 ? processors : 1);
-    const bool terminal = isatty(STDERR_FILENO) != 0;
+    const int jobs = jobsFor(arguments);
     const int matches = arguments.matches;
-    auto progress = [matches](int finished) {
-        const int filled = matches > 0 ? finished * kBarWidth / matches : kBarWidth;
-        std::fprintf(stderr, "\r[%s%s] %d/%d", std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                     std::string(static_cast<std::size_t>(kBarWidth - filled), '.').c_str(), finished, matches);
-        std::fflush(stderr);
-    };
-
     const MatchRunner runner(*data, arguments.settings);
     const auto start = std::chrono::steady_clock::now();
     const std::vector<MatchRunner::Result> results =
-        runner.playMany(matches, arguments.seed, jobs, terminal ? MatchRunner::Progress(progress) : nullptr);
+        runner.playMany(matches, arguments.seed, jobs, progressBar(matches));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (terminal)
-        std::fprintf(stderr, "\r%*s\r", kBarWidth + 24, "");
+    clearProgressBar();
 
-    std::vector<std::string> kindNames;
-    for (const UnitTemplate* kind : data->unitKinds())
-        kindNames.push_back(kind->name);
-    std::fputs(MatchSummary::table(results, arguments.settings, arguments.seed, kindNames).c_str(), stdout);
+    std::fputs(MatchSummary::table(results, arguments.settings, arguments.seed, kindNames(*data)).c_str(), stdout);
     std::fputs("\n", stdout);
     std::fputs(MatchSummary::speed(results, wall, jobs).c_str(), stdout);
     if (csv.is_open()) {
@@ -90,6 +118,24 @@ int play(const SimArguments& arguments)
             return 1;
         }
     }
+    return 0;
+}
+
+int matrix(const SimArguments& arguments)
+{
+    const std::unique_ptr<RulesData> data = loadPlayable(arguments);
+    if (data == nullptr)
+        return 1;
+    const int kinds = World::cardKinds;
+    const int pairs = kinds * (kinds - 1) / 2;
+    const int jobs = jobsFor(arguments);
+    const auto start = std::chrono::steady_clock::now();
+    const KindMatrix result = KindMatrix::play(*data, arguments.settings, kinds, arguments.matches, arguments.seed,
+                                               jobs, progressBar(pairs * arguments.matches));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    clearProgressBar();
+    std::fputs(result.table(arguments.settings, kindNames(*data)).c_str(), stdout);
+    std::printf("\n%d matches in %.1f s on %d jobs\n", pairs * arguments.matches, wall, jobs);
     return 0;
 }
 
@@ -151,6 +197,8 @@ int main(int argc, char** argv)
         return replay(arguments);
     case SimArguments::Command::Check:
         return check(arguments);
+    case SimArguments::Command::Matrix:
+        return matrix(arguments);
     case SimArguments::Command::Help:
         break;
     }

@@ -1,5 +1,5 @@
 // The headless runner and its policies: matches are reproducible by seed whatever the number of threads, policies
-// choose only what a player could, and the table's shares carry sound intervals.
+// choose only what a player could, the table's shares carry sound intervals, and the matrix of kinds adds up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "game/Card.h"
 #include "game/PlayerView.h"
 #include "game/PolicyRegistry.h"
+#include "sim/KindMatrix.h"
 #include "sim/MatchRunner.h"
 #include "sim/MatchSummary.h"
 #include "sim/RulesData.h"
@@ -137,7 +138,7 @@ TEST_F(Policies, EveryPolicyIsRegisteredByName)
         EXPECT_FALSE(listing.summary.empty());
         EXPECT_NE(PolicyRegistry::create(listing.name, 1), nullptr);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"greedy", "idle", "random"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"computer", "greedy", "idle", "random", "only:KIND"}));
     EXPECT_EQ(PolicyRegistry::create("nobody", 1), nullptr);
 }
 
@@ -230,3 +231,53 @@ TEST(MatchSummary, WilsonIntervalsMatchTheirFormula)
 }
 
 }  // namespace
+
+TEST(KindMatrix, EveryPairPlaysBothColoursAndTheCountsAddUp)
+{
+    MatchRunner::Settings brief;
+    brief.limit = 40.0;
+    brief.step = 1.0 / 30.0;
+    const KindMatrix alone = KindMatrix::play(shippedData(), brief, World::cardKinds, 3, 5, 1, nullptr);
+    int progressed = 0;
+    const KindMatrix shared = KindMatrix::play(shippedData(), brief, World::cardKinds, 3, 5, 2,
+                                               [&progressed](int finished) { progressed = finished; });
+    EXPECT_EQ(progressed, 18) << "six pairs of three matches";
+    EXPECT_EQ(alone.wins, shared.wins);
+    EXPECT_EQ(alone.draws, shared.draws);
+    for (int row = 0; row < World::cardKinds; ++row) {
+        EXPECT_EQ(alone.wins[row][row], 0);
+        for (int column = 0; column < World::cardKinds; ++column) {
+            if (row == column)
+                continue;
+            EXPECT_EQ(alone.draws[row][column], alone.draws[column][row]);
+            EXPECT_EQ(alone.wins[row][column] + alone.wins[column][row] + alone.draws[row][column], 3);
+        }
+    }
+    // A cleric never strikes: its side never wins.
+    for (int column = 0; column < World::cardKinds; ++column)
+        EXPECT_EQ(alone.wins[2][column], 0);
+}
+
+TEST(KindMatrix, NamesTheKindsOutOfBalance)
+{
+    KindMatrix matrix;
+    matrix.kinds = 3;
+    matrix.matches = 100;
+    // Kind 0 wins 80 of 100 against both others; kind 2 loses 76 to both; kind 1 is between.
+    matrix.wins = {{0, 80, 80}, {10, 0, 76}, {10, 20, 0}};
+    matrix.draws = {{0, 10, 10}, {10, 0, 4}, {10, 4, 0}};
+    EXPECT_EQ(matrix.overpowered(), std::vector<int>{0});
+    EXPECT_EQ(matrix.underpowered(), std::vector<int>{2});
+    const std::string text = matrix.table(MatchRunner::Settings(), {"a", "b", "c"});
+    EXPECT_NE(text.find("100 matches per pair of kinds (50 with each as red), seeds 1 to 50"), std::string::npos);
+    EXPECT_NE(text.find("out of balance: 0 a wins more than 75 % against every other kind"), std::string::npos);
+    EXPECT_NE(text.find("out of balance: 2 c loses more than 75 % against every other kind"), std::string::npos);
+    EXPECT_NE(text.find("\n0 a                   -     80.0 %     80.0 %\n"), std::string::npos) << text;
+
+    // At exactly 75 % nothing is out of balance.
+    matrix.wins = {{0, 75, 75}, {10, 0, 75}, {10, 20, 0}};
+    EXPECT_TRUE(matrix.overpowered().empty());
+    EXPECT_TRUE(matrix.underpowered().empty());
+    EXPECT_NE(matrix.table(MatchRunner::Settings(), {}).find("balanced: no kind wins more than 75 %"),
+              std::string::npos);
+}

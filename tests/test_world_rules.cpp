@@ -865,8 +865,8 @@ TEST_F(WorldRules, ComputerSwitchesSayWhatTheyDoAndTheRulesIgnoreTheirCodes)
     fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "computer plays blue: on\ncomputer plays red: on\ncomputer plays blue: off\n");
-    EXPECT_TRUE(world.computerPlays[0]);
-    EXPECT_FALSE(world.computerPlays[1]);
+    EXPECT_NE(world.computers[0], nullptr);
+    EXPECT_EQ(world.computers[1], nullptr);
 
     // Carried out by the rules (a replay does that), the switch codes change nothing and say nothing.
     world.startMatch();

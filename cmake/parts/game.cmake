@@ -13,7 +13,6 @@ list(APPEND KELVO_SOURCES
   game/MatchRecorder.cpp
   game/PlayerView.cpp
   game/PolicyRegistry.cpp
-  game/ComputerPlayer.cpp
 )
 
 # game/policies/: the players policies choose action codes for, one per file pair. Each registers itself when the
@@ -22,4 +21,6 @@ list(APPEND KELVO_POLICIES
   game/policies/IdlePolicy.cpp
   game/policies/RandomPolicy.cpp
   game/policies/GreedyPolicy.cpp
+  game/policies/ComputerPolicy.cpp
+  game/policies/OnlyKindPolicy.cpp
 )

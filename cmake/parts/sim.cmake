@@ -4,6 +4,7 @@ list(APPEND KELVO_SOURCES
   sim/RulesData.cpp
   sim/MatchRunner.cpp
   sim/MatchSummary.cpp
+  sim/KindMatrix.cpp
   sim/MatchReplay.cpp
   sim/DataCheck.cpp
   sim/SimArguments.cpp

@@ -24,6 +24,7 @@ list(APPEND KELVO_GTESTS
   tests/test_match_events.cpp
   tests/test_match_replay.cpp
   tests/test_match_runner.cpp
+  tests/test_computer_policy.cpp
   tests/test_data_check.cpp
   tests/test_asset_config.cpp
   tests/test_world_gl.cpp

@@ -26,7 +26,7 @@ expect_in() {
     if grep -qE -- "$pattern" "$WORK/$file"; then pass "$description"; else fail "$description: no /$pattern/ in $file:"; cat "$WORK/$file"; fi
 }
 
-for topic in "" play replay check; do
+for topic in "" play replay check matrix; do
     expect_status 0 "help on '${topic:-kelvoshard-sim}'" "$SIM" $topic --help
     expect_in out '^usage: kelvoshard-sim' "help on '${topic:-kelvoshard-sim}' starts with the usage"
 done
@@ -40,7 +40,7 @@ done <<'CASES'
 no subcommand||no subcommand given
 an unknown subcommand|fly|unknown subcommand "fly"
 play without blue|play --red random|play needs --blue POLICY
-an unknown policy|play --red random --blue clever|no policy "clever" \(there are: greedy, idle, random\)
+an unknown policy|play --red random --blue clever|no policy "clever" \(there are: computer, greedy, idle, random, only:KIND\)
 no matches|play --red idle --blue idle --matches 0|--matches needs a whole number from 1
 jobs that are no number|play --red idle --blue idle --jobs two|--jobs needs a whole number
 a step of nothing|play --red idle --blue idle --step 0|--step needs seconds above 0
@@ -48,6 +48,7 @@ an option without its value|play --red idle --blue idle --seed|--seed needs a va
 an unknown option|play --red idle --blue idle --fast yes|unknown option "--fast"
 replay without a file|replay|replay needs the FILE of a recording
 check of two trees|check a b|check takes one DIR
+a matrix told its players|matrix --red random|unknown option "--red"
 CASES
 
 # The same seed plays the same matches, on one job or two: the same table and byte for byte the same rows.
@@ -73,6 +74,12 @@ else
     fail "rows: $(cat "$WORK/one.csv")"
 fi
 if [ ! -s "$WORK/one.err" ]; then pass "no progress bar when standard error is a file"; else fail "standard error: $(cat "$WORK/one.err")"; fi
+
+# The matrix plays every pair of card kinds and prints who won, the draws and a line on the balance.
+expect_status 0 "a short matrix" "$SIM" matrix --matches 2 --limit 30 --step 0.05 --data "$DATA"
+expect_in out '^2 matches per pair of kinds \(1 with each as red\)' "the matrix says how many matches a cell has"
+expect_in out '^0 melee +- +[0-9.]+ % +[0-9.]+ % +[0-9.]+ %$' "the matrix has a row per kind"
+expect_in out '^(balanced|out of balance): ' "the matrix ends with the balance"
 
 # The checker passes the shipped data and names file and line in a broken copy.
 expect_status 0 "check of the shipped data" "$SIM" check "$DATA"

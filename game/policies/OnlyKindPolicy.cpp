@@ -1,0 +1,56 @@
+#include "game/policies/OnlyKindPolicy.h"
+
+#include <cctype>
+#include <cstddef>
+#include <vector>
+
+#include "game/ActionCode.h"
+#include "game/Card.h"
+#include "game/PlayerView.h"
+#include "game/PolicyRegistry.h"
+#include "game/UnitTemplate.h"
+
+namespace {
+
+// Indices this long are more than any unit configuration holds.
+const std::size_t kLongestIndex = 4;
+
+std::unique_ptr<Policy> make(const std::string& argument, std::uint32_t)
+{
+    bool digits = true;
+    bool word = true;
+    for (char c : argument) {
+        const unsigned char code = static_cast<unsigned char>(c);
+        digits = digits && std::isdigit(code) != 0;
+        word = word && (std::isalpha(code) != 0 || c == '_' || c == '-');
+    }
+    if (digits)
+        return argument.size() <= kLongestIndex ? std::make_unique<OnlyKindPolicy>(std::stoi(argument)) : nullptr;
+    if (word)
+        return std::make_unique<OnlyKindPolicy>(argument);
+    return nullptr;
+}
+
+const PolicyRegistry::FamilyEntry
+    registration("only:", "only:KIND", "plays only cards of one unit kind (its index, or the first kind of that name)",
+                 make);
+
+}  // namespace
+
+int OnlyKindPolicy::choose(const PlayerView& view)
+{
+    if (kind < 0) {
+        const std::vector<UnitTemplate*>& kinds = view.kinds();
+        for (std::size_t i = 0; i < kinds.size() && kind < 0; ++i) {
+            if (kinds[i] != nullptr && kinds[i]->name == name)
+                kind = static_cast<int>(i);
+        }
+    }
+    const std::vector<Card*>& hand = view.hand();
+    for (int i = 0; i < static_cast<int>(hand.size()); ++i) {
+        const Card* card = hand[static_cast<std::size_t>(i)];
+        if (card->kind == kind && card->cost <= view.mana() && view.playCode(i) != NoCode)
+            return view.playCode(i);
+    }
+    return NoCode;
+}
