@@ -181,6 +181,40 @@ INSTANTIATE_TEST_SUITE_P(
         ThreatCase{"OnlyHealersLeft", {kMelee}, {kCleric, kCleric, kCleric, kCleric}, 4, 0}),
     [](const ::testing::TestParamInfo<ThreatCase>& info) { return std::string(info.param.name); });
 
+// An early wave, before the mana for a full one, goes out only while the enemy has little on the field and little
+// mana to answer with: a wave sent while the enemy saves meets a stronger defence.
+TEST_F(ComputerSight, AnEarlyWaveWeighsTheEnemysArmyAndMana)
+{
+    const struct {
+        const char* name;
+        int enemyBrutes;
+        int enemyMana;
+        bool sends;
+    } cases[] = {{"nothing against it", 0, 0, true},
+                 {"the enemy saves", 0, 16, false},
+                 {"an army on the field", 2, 0, false},
+                 {"a little enemy mana", 0, 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (unit* fighter : world.units)
+            delete fighter;
+        world.units.clear();
+        for (int i = 0; i < c.enemyBrutes; ++i)
+            place(kBrute, 2, 30.0f + static_cast<float>(i), 85.0f);
+        while (world.blueHand.size() < 4)
+            world.dealBlueCard();
+        for (Card* card : world.blueHand) {
+            card->kind = kBrute;
+            card->cost = world.cardCosts[kBrute];
+        }
+        world.blueMana = c.enemyMana;
+        redHand({kBrute, kBrute, kBrute, kMelee}, 14);
+        ComputerPolicy computer;
+        EXPECT_EQ(redChoice(computer) >= 0, c.sends);
+        EXPECT_EQ(computer.sendingWave(), c.sends);
+    }
+}
+
 TEST_F(ComputerSight, EnoughDefendersAreLeftToFightWithoutMore)
 {
     place(kMelee, 2, 66.0f, 48.0f);

@@ -90,8 +90,8 @@ int ComputerPolicy::choose(const PlayerView& view)
     }
     if (!releasing) {
         const float mana = static_cast<float>(view.mana());
-        const bool overwhelming =
-            mana >= tuning.earlyWaveMana && sight.ownArmy + purse(view) >= tuning.earlyWaveRatio * sight.enemyArmy;
+        const bool overwhelming = mana >= tuning.earlyWaveMana &&
+            sight.ownArmy + purse(view, true) >= tuning.earlyWaveRatio * (sight.enemyArmy + purse(view, false));
         if (mana < tuning.waveMana && !overwhelming)
             return NoCode;
         startWave(view);
@@ -233,15 +233,16 @@ int ComputerPolicy::waveCard(const PlayerView& view, const Sight& sight) const
     return best;
 }
 
-float ComputerPolicy::purse(const PlayerView& view) const
+float ComputerPolicy::purse(const PlayerView& view, bool own) const
 {
-    const std::vector<Card*>& hand = view.hand();
-    int left = view.mana();
+    const std::vector<Card*>& hand = own ? view.hand() : view.otherHand();
+    int left = own ? view.mana() : view.otherMana();
     float total = 0.0f;
     for (int i = 0; i < static_cast<int>(hand.size()); ++i) {
         const Card* card = hand[static_cast<std::size_t>(i)];
         const UnitTemplate* kind = kindAt(view, card->kind);
-        if (view.playCode(i) == NoCode || card->cost > left || kind == nullptr || roleOf(*kind) == Role::None)
+        // The other team's keys reach at least four cards; its hand is read as far as its mana goes.
+        if ((own && view.playCode(i) == NoCode) || card->cost > left || kind == nullptr || roleOf(*kind) == Role::None)
             continue;
         left -= card->cost;
         total += (roleOf(*kind) == Role::Healer ? tuning.healerShare : 1.0f) *

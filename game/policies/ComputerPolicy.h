@@ -7,9 +7,9 @@ class UnitTemplate;
 // "computer": the game's computer opponent (F7, F10). It sees what a player sees and plays through the team's card
 // keys. While nothing threatens its ancient it gathers mana and then sends a wave: front-liners first, the slowest
 // soonest, ranged units and healers behind them, each faster kind held back until the slower ones have the lead it
-// would make up on the way, so that the wave arrives together. When enemies come near its ancient it sends just
-// enough defenders to outweigh them three to one. It also attacks early when its army and purse outweigh the
-// enemy's army by far. Between kinds it prefers the most fight per mana, more so against the enemy's mix: front-
+// would make up on the way, so that the wave arrives together. When enemies come near its ancient it sends
+// defenders until they outweigh them ten to one, which is as a rule all it can pay for. It also attacks early when
+// its army and purse outweigh by far the enemy's army and what the enemy's mana buys. Between kinds it prefers the most fight per mana, more so against the enemy's mix: front-
 // liners against ranged units, ranged units against front-liners. It uses no clock but the world's and no
 // randomness: the same match gives the same choices.
 class ComputerPolicy : public Policy {
@@ -19,14 +19,16 @@ public:
         // Mana gathered before a wave goes out while nothing threatens the ancient.
         float waveMana = 30.0f;
         // A wave goes out early, from this much mana on, when the army on the field and what the purse buys
-        // outweigh the enemy's army this many times.
+        // outweigh this many times the enemy's army and what the enemy's mana buys from its hand (a wave sent while
+        // the enemy saves meets a stronger defence).
         float earlyWaveMana = 10.0f;
-        float earlyWaveRatio = 3.0f;
+        float earlyWaveRatio = 4.0f;
         // Enemies this near the own ancient threaten it; own units this near guard it.
-        float threatRadius = 25.0f;
+        float threatRadius = 18.0f;
         float guardRadius = 32.0f;
-        // Defenders are sent until the guard outweighs the threat this many times.
-        float guardRatio = 3.0f;
+        // Defenders are sent until the guard outweighs the threat this many times: as a rule the whole purse, since
+        // defenders sent one by one are beaten one by one.
+        float guardRatio = 10.0f;
         // How far a wave's units walk before they meet the enemy: faster kinds wait as long as the slowest needs
         // longer for it.
         float approach = 40.0f;
@@ -67,8 +69,9 @@ private:
     int defender(const PlayerView& view, const Sight& sight) const;
     // The next card of the wave, or -1 when none is due yet.
     int waveCard(const PlayerView& view, const Sight& sight) const;
-    // What the cards the mana covers now would add to the army, taken from the top of the hand.
-    float purse(const PlayerView& view) const;
+    // What the cards the mana covers now would add to the army, taken from the top of the hand: its own (own), or
+    // the other team's.
+    float purse(const PlayerView& view, bool own) const;
     void startWave(const PlayerView& view);
 
     Tuning tuning;
