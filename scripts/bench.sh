@@ -3,7 +3,7 @@
 # headless matches per second on one job and two, the computer opponent's cost per decision and its win rates, frame
 # times by pass at 1280 by 720, the start-up by loading step, and peak memory.
 #
-#   bash scripts/bench.sh            # everything (about 5 minutes on two cores)
+#   bash scripts/bench.sh            # everything (about 9 minutes on two cores)
 #   bash scripts/bench.sh --quick    # fewer frames and runs, for a first look
 #
 # The GL benchmarks run under the current display when it works, otherwise under a private Xvfb.
