@@ -6,10 +6,12 @@
 #include <GLFW/glfw3.h>
 #include <IL/il.h>
 
+#include "app/DataPath.h"
 #include "app/LoadingSteps.h"
 #include "audio/BattleSound.h"
 #include "app/World.h"
 #include "game/MatchRecorder.h"
+#include "render/ModelPrefetch.h"
 
 Application::Application(ScreenSize* screenSize) : screen(screenSize)
 {
@@ -23,6 +25,9 @@ int Application::initWindow()
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+
+    // Importing the models needs no context, so it runs on a worker while the window and context are made.
+    ModelPrefetch::start(modelPaths(workingDirectory()));
 
     window = nullptr;
     // GLFW refuses sizes of 0 or less with an error of its own; we keep the game's one message.

@@ -38,6 +38,10 @@ public:
     // One frame's game work between the clear and the swap: the World's update, then the Renderer's frame.
     void frame();
 
+    // The model files loadScene loads, in its order, with directory in front: the scene's own, then the asset file's
+    // (read here without a word on the console; a missing or broken file adds none).
+    static std::vector<std::string> modelPaths(const std::string& directory);
+
     // Reads the screen layout file; returns its pictures in file order.
     std::vector<BaseInterface*> loadInterfaceLayout(std::string path);
     // Reads the asset configuration file and hands its tables to the World.

@@ -12,6 +12,7 @@
 #include "app/DataPath.h"
 #include "app/LoadingSteps.h"
 #include "app/World.h"
+#include "assets/AssetConfig.h"
 #include "audio/BattleSound.h"
 #include "game/MatchRecorder.h"
 #include "render/BackfaceCelShader.h"
@@ -21,6 +22,7 @@
 #include "render/HeightMapTesselationShader.h"
 #include "render/Model.h"
 #include "render/ModelLoader.h"
+#include "render/ModelPrefetch.h"
 #include "render/ProgramBuilder.h"
 #include "render/Renderer.h"
 #include "render/Shaderprogram.h"
@@ -41,7 +43,25 @@ glm::mat4 terrainScale()
     return scale;
 }
 
+// The scene's own models in their loading order: the tree, suzanne, then the footie's body, sword and shield.
+const char* const sceneModels[] = {DataFiles::treeModel, DataFiles::suzanneModel, DataFiles::bodyModel,
+                                   DataFiles::swordModel, DataFiles::shieldModel};
+
 }  // namespace
+
+std::vector<std::string> Application::modelPaths(const std::string& directory)
+{
+    std::vector<std::string> paths;
+    for (const char* model : sceneModels)
+        paths.push_back(directory + nativePath(model));
+    std::string text;
+    if (readDataFile(directory + DataFiles::assetConfig, text)) {
+        const AssetConfig config = AssetConfig::parse(fileNameOf(DataFiles::assetConfig), text);
+        for (const AssetConfig::Entry& entry : config.models)
+            paths.push_back(directory + entry.path);
+    }
+    return paths;
+}
 
 void Application::loadScene()
 {
@@ -91,15 +111,15 @@ void Application::loadScene()
     Texture* treeTexture = new Texture(directory + nativePath(DataFiles::treePicture));
     Texture* treeSpecular = new Texture(directory + nativePath(DataFiles::treeSpecular));
     LoadingSteps::done("scene: 2 tree pictures", "pictures");
-    Model* treeModel = loadModel(directory + nativePath(DataFiles::treeModel));
-    Model* suzanneModel = loadModel(directory + nativePath(DataFiles::suzanneModel));
+    Model* treeModel = loadModel(directory + nativePath(sceneModels[0]));
+    Model* suzanneModel = loadModel(directory + nativePath(sceneModels[1]));
     LoadingSteps::done("scene: 2 models", "models");
     Texture* footieTexture = new Texture(directory + nativePath(DataFiles::footiePicture));
     Texture* footieSpecular = new Texture(directory + nativePath(DataFiles::footieSpecular));
     LoadingSteps::done("scene: 2 footie pictures", "pictures");
-    Model* bodyModel = loadModel(directory + nativePath(DataFiles::bodyModel));
-    Model* swordModel = loadModel(directory + nativePath(DataFiles::swordModel));
-    Model* shieldModel = loadModel(directory + nativePath(DataFiles::shieldModel));
+    Model* bodyModel = loadModel(directory + nativePath(sceneModels[2]));
+    Model* swordModel = loadModel(directory + nativePath(sceneModels[3]));
+    Model* shieldModel = loadModel(directory + nativePath(sceneModels[4]));
     LoadingSteps::done("scene: 3 models", "models");
     std::vector<Model*>* footieParts = new std::vector<Model*>{bodyModel, swordModel, shieldModel};
     std::vector<Model*>* suzanneParts = new std::vector<Model*>{suzanneModel};
@@ -140,6 +160,8 @@ void Application::loadScene()
     LoadingSteps::done("renderer: shadow program and map", "shaders");
 
     loadAssetConfig(directory, DataFiles::assetConfig);
+    // Every model is loaded by now; whatever the worker still holds is let go.
+    ModelPrefetch::stop();
     world->loadUnitConfig(directory);
     LoadingSteps::done("unit file", "configuration files");
 

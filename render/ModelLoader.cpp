@@ -12,6 +12,7 @@
 
 #include "app/DataPath.h"
 #include "render/Model.h"
+#include "render/ModelPrefetch.h"
 #include "render/VertexBuffer.h"
 
 namespace {
@@ -139,6 +140,14 @@ bool collectTriangles(const aiScene* scene, ModelTriangles& triangles)
 }  // namespace
 
 bool readModelFile(const std::string& path, ModelTriangles& triangles)
+{
+    bool readable = false;
+    if (ModelPrefetch::take(path, readable, triangles))
+        return readable;
+    return importModelFile(path, triangles);
+}
+
+bool importModelFile(const std::string& path, ModelTriangles& triangles)
 {
     const std::string file = nativePath(path);
     if (plyFileHeaderNeverEnds(file))

@@ -17,7 +17,10 @@ struct ModelTriangles {
 
 // Reads every mesh of a model file, without GL; meshes of 3 faces or fewer are skipped. False (and no triangles)
 // when Assimp cannot read the file or finds its data inconsistent.
+// Takes the file's triangles from a running prefetch when it holds them (see ModelPrefetch).
 bool readModelFile(const std::string& path, ModelTriangles& triangles);
+// The same, always importing the file itself.
+bool importModelFile(const std::string& path, ModelTriangles& triangles);
 // The same for a file held in memory; formatHint is the extension that names its format ("obj", "off", ...).
 bool readModelMemory(const void* data, std::size_t size, const char* formatHint, ModelTriangles& triangles);
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 
 #include "render/Model.h"
 #include "render/ModelLoader.h"
+#include "render/ModelPrefetch.h"
 #include "render/VertexBuffer.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/TempDir.h"
@@ -317,6 +320,66 @@ TEST(ModelReader, MemoryGivesTheTrianglesOfTheFile)
         EXPECT_FALSE(fromFile.positions.empty());
         EXPECT_EQ(fromFile.positions.size() % 3, 0u);
     }
+}
+
+// A prefetched file reads as importing it then would: the same outcome and the same triangles, bit for bit, as often
+// as it was queued; after that, or for a file never queued, the loader imports the file itself.
+TEST(ModelPrefetch, GivesWhatImportingTheFileGives)
+{
+    TempDir dir;
+    const std::vector<std::string> files = {
+        dir.write("cube.obj", cubeObj),
+        dir.write("parts.obj", objectsOfTriangles({10, 2, 5})),
+        dir.write("broken.off", "OFF\n5 4 0\n0 0 0\n"),
+        dir.path() + "/missing.obj",
+    };
+    // The cube is loaded twice, as the scene and the asset file both load the footie's pieces.
+    std::vector<std::string> queue = files;
+    queue.push_back(files[0]);
+    ModelPrefetch::start(queue);
+    for (const std::string& file : queue) {
+        SCOPED_TRACE(file);
+        ModelTriangles direct;
+        const bool directReadable = importModelFile(file, direct);
+        ModelTriangles taken;
+        bool takenReadable = !directReadable;
+        ASSERT_TRUE(ModelPrefetch::take(file, takenReadable, taken));
+        EXPECT_EQ(takenReadable, directReadable);
+        EXPECT_EQ(taken.positions, direct.positions);
+        EXPECT_EQ(taken.texcoords, direct.texcoords);
+        EXPECT_EQ(taken.normals, direct.normals);
+    }
+    bool readable = false;
+    ModelTriangles none;
+    EXPECT_FALSE(ModelPrefetch::take(files[1], readable, none));
+    EXPECT_FALSE(ModelPrefetch::take(dir.path() + "/never queued.obj", readable, none));
+    EXPECT_TRUE(none.positions.empty());
+    ModelPrefetch::stop();
+}
+
+// A file rewritten after the worker read it is read again, so the loader never hands out stale triangles.
+TEST(ModelPrefetch, FileChangedSinceItsImportIsReadAgain)
+{
+    TempDir dir;
+    const std::string file = dir.write("model.obj", cubeObj);
+    ModelPrefetch::start({file, file});
+    ModelTriangles first;
+    ASSERT_TRUE(readModelFile(file, first));
+    EXPECT_EQ(first.positions.size(), 36u);
+
+    dir.write("model.obj", objectsOfTriangles({10, 2, 5}));
+    // The same size and time would hide the change; a later time marks it as a rewrite.
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(5));
+    bool readable = false;
+    ModelTriangles stale;
+    EXPECT_FALSE(ModelPrefetch::take(file, readable, stale));
+    ModelTriangles second;
+    ASSERT_TRUE(readModelFile(file, second));
+    ModelTriangles direct;
+    ASSERT_TRUE(importModelFile(file, direct));
+    EXPECT_EQ(second.positions, direct.positions);
+    EXPECT_NE(second.positions.size(), first.positions.size());
+    ModelPrefetch::stop();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ list(APPEND KELVO_SOURCES
   render/Model.cpp
   render/QuadMesh.cpp
   render/ModelLoader.cpp
+  render/ModelPrefetch.cpp
   render/BaseGameObject.cpp
   render/GameObject.cpp
   render/CelShadedGameObject.cpp
