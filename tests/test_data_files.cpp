@@ -54,8 +54,8 @@ struct PictureCase {
 };
 
 const PictureCase pictures[] = {
-    {"\\Texture\\Stein.bmp", 512, 512, false},
-    {"\\Texture\\Gras.bmp", 512, 512, false},
+    {"\\Texture\\Stein.bmp", 256, 256, false},
+    {"\\Texture\\Gras.bmp", 256, 256, false},
     {"\\Texture\\baum.bmp", 256, 256, false},
     {"\\Texture\\baum spec.bmp", 256, 256, false},
     {"\\Texture\\footie red.bmp", 256, 256, false},
@@ -129,7 +129,7 @@ TEST_F(DataFiles, GroundPicturesAreSeamlessWhenTiled)
         SCOPED_TRACE(path);
         Texture texture(dataPath(path));
         ASSERT_NE(texture.id, 0u);
-        const int size = 512;
+        const int size = 256;
         std::vector<unsigned char> rgba = texels(texture, size, size);
         // The jump from the last column (row) to the first must look like any step inside the picture.
         auto columnStep = [&](int a, int b) {

@@ -72,8 +72,10 @@ int main(int argc, char** argv)
     terrain.save(dataDir);
     terrain.report();
 
-    makeGrass(512).save(dataDir + "/Texture/Gras.bmp", 3);
-    makeStone(512).save(dataDir + "/Texture/Stein.bmp", 3);
+    // 256 texels over one repeat of 4 world units: as fine as the overview and the start view show, and small
+    // enough that both surface pictures stay in the processor's cache on software rendering.
+    makeGrass(256).save(dataDir + "/Texture/Gras.bmp", 3);
+    makeStone(256).save(dataDir + "/Texture/Stein.bmp", 3);
 
     // Unit pictures.
     const char* kindNames[] = {"melee", "ranged", "cleric", "brute", "ancient"};
