@@ -64,7 +64,7 @@ void legs(Mesh& mesh, float spread, float top, float radius)
 {
     UvRect dark = atlas::region(atlas::darkBox);
     for (float side : {-1.0f, 1.0f})
-        limb(mesh, {{side * spread, 0.12f, 0.0f}, {side * spread, top, 0.0f}}, radius, radius * 1.12f, 5, dark, false);
+        limb(mesh, {{side * spread, 0.12f, 0.0f}, {side * spread, top, 0.0f}}, radius, radius * 1.12f, 4, dark, false);
 }
 
 }  // namespace
@@ -84,26 +84,26 @@ Mesh meleeBody()
     // Tunic from the knees to the shoulders.
     m.lathe(
         {{0.5f, 0.46f, 0.38f}, {0.95f, 0.36f, 0.28f}, {1.2f, 0.41f, 0.3f}, {1.42f, 0.45f, 0.31f}, {1.53f, 0.2f, 0.16f}},
-        8, cloth, true);
+        7, cloth, true);
     // Belt with a buckle; its ends lie inside the tunic.
-    m.lathe({{0.9f, 0.38f, 0.3f}, {1.02f, 0.385f, 0.305f}}, 8, leather, false);
+    m.lathe({{0.9f, 0.38f, 0.3f}, {1.02f, 0.385f, 0.305f}}, 7, leather, false);
     m.box(glm::vec3(0.0f, 0.96f, 0.3f), glm::vec3(0.07f, 0.06f, 0.03f), trim);
     // Pauldrons in the team's trim: gold or white is what the overview camera sees first.
     for (float side : {-1.0f, 1.0f})
         ball(m, glm::vec3(side * 0.45f, 1.42f, 0.0f), glm::vec3(0.19f, 0.16f, 0.19f), trim);
     // Sword arm reaching to the grip of part 1, shield arm to the back of part 2.
-    limb(m, {{0.45f, 1.38f, 0.0f}, {0.64f, 1.0f, 0.06f}, {0.8f, 0.68f, 0.17f}}, 0.11f, 0.09f, 5, cloth, false);
-    ball(m, glm::vec3(0.87f, 0.58f, 0.2f), glm::vec3(0.1f), skin, 2, 6);
-    limb(m, {{-0.45f, 1.38f, 0.0f}, {-0.62f, 1.05f, 0.18f}, {-0.62f, 0.84f, 0.4f}}, 0.11f, 0.09f, 5, cloth, false);
-    ball(m, glm::vec3(-0.62f, 0.8f, 0.46f), glm::vec3(0.09f), skin, 2, 6);
+    limb(m, {{0.45f, 1.38f, 0.0f}, {0.64f, 1.0f, 0.06f}, {0.8f, 0.68f, 0.17f}}, 0.11f, 0.09f, 4, cloth, false);
+    ball(m, glm::vec3(0.87f, 0.58f, 0.2f), glm::vec3(0.1f), skin, 2, 5);
+    limb(m, {{-0.45f, 1.38f, 0.0f}, {-0.62f, 1.05f, 0.18f}, {-0.62f, 0.84f, 0.4f}}, 0.11f, 0.09f, 4, cloth, false);
+    ball(m, glm::vec3(-0.62f, 0.8f, 0.46f), glm::vec3(0.09f), skin, 2, 5);
     // Head (its chin hides the neck) and a crested helmet.
-    ball(m, glm::vec3(0.0f, 1.7f, 0.02f), glm::vec3(0.2f, 0.22f, 0.2f), face, 4, 8);
+    ball(m, glm::vec3(0.0f, 1.7f, 0.02f), glm::vec3(0.2f, 0.22f, 0.2f), face, 3, 7);
     m.lathe({{1.74f, 0.225f, 0.235f},
              {1.84f, 0.24f, 0.25f},
              {1.94f, 0.19f, 0.2f},
              {2.0f, 0.09f, 0.1f},
              {2.02f, 0.0f, 0.0f}},
-            8, steel, true);
+            7, steel, true);
     m.box(glm::vec3(0.0f, 2.04f, -0.03f), glm::vec3(0.035f, 0.07f, 0.2f), trim);
     return m;
 }
@@ -178,27 +178,27 @@ Mesh rangedBody()
     // Tunic, leather jerkin over the chest, belt.
     m.lathe(
         {{0.55f, 0.38f, 0.32f}, {0.8f, 0.34f, 0.28f}, {1.05f, 0.33f, 0.26f}, {1.3f, 0.38f, 0.28f}, {1.4f, 0.2f, 0.16f}},
-        8, cloth, true);
+        7, cloth, true);
     // A leather strap across the chest.
     m.tube({{0.3f, 0.9f, 0.3f}, {0.0f, 1.12f, 0.32f}, {-0.3f, 1.34f, 0.27f}},
            {{0.015f, 0.06f}, {0.015f, 0.06f}, {0.015f, 0.06f}}, 4, leather, true);
-    m.lathe({{0.86f, 0.35f, 0.285f}, {0.95f, 0.35f, 0.285f}}, 8, trim, false);
+    m.lathe({{0.86f, 0.35f, 0.285f}, {0.95f, 0.35f, 0.285f}}, 7, trim, false);
     // A short cape hangs from the shoulders.
     Mesh cape;
     cape.extrude({{-0.3f, -0.5f}, {0.0f, -0.62f}, {0.3f, -0.5f}, {0.33f, 0.45f}, {-0.33f, 0.45f}}, 0.04f, cloth, cloth);
     m.append(cape, moved(glm::vec3(0.0f, 0.9f, -0.31f)) * turned(0.12f, glm::vec3(1, 0, 0)));
     // Bow arm raised forward to the grip of the bow, drawing hand at the chest.
-    limb(m, {{0.36f, 1.33f, 0.0f}, {0.6f, 1.15f, 0.14f}, {0.8f, 1.03f, 0.22f}}, 0.09f, 0.075f, 5, cloth, false);
-    limb(m, {{0.66f, 1.12f, 0.17f}, {0.8f, 1.03f, 0.22f}}, 0.085f, 0.085f, 5, leather, false);
-    ball(m, glm::vec3(0.86f, 1.0f, 0.2f), glm::vec3(0.085f), skin, 2, 6);
-    limb(m, {{-0.36f, 1.33f, 0.0f}, {-0.46f, 1.1f, 0.2f}, {-0.22f, 1.12f, 0.36f}}, 0.09f, 0.075f, 5, cloth, false);
-    ball(m, glm::vec3(-0.16f, 1.12f, 0.38f), glm::vec3(0.08f), skin, 2, 6);
+    limb(m, {{0.36f, 1.33f, 0.0f}, {0.6f, 1.15f, 0.14f}, {0.8f, 1.03f, 0.22f}}, 0.09f, 0.075f, 4, cloth, false);
+    limb(m, {{0.66f, 1.12f, 0.17f}, {0.8f, 1.03f, 0.22f}}, 0.085f, 0.085f, 4, leather, false);
+    ball(m, glm::vec3(0.86f, 1.0f, 0.2f), glm::vec3(0.085f), skin, 2, 5);
+    limb(m, {{-0.36f, 1.33f, 0.0f}, {-0.46f, 1.1f, 0.2f}, {-0.22f, 1.12f, 0.36f}}, 0.09f, 0.075f, 4, cloth, false);
+    ball(m, glm::vec3(-0.16f, 1.12f, 0.38f), glm::vec3(0.08f), skin, 2, 5);
     for (float side : {-1.0f, 1.0f})
         ball(m, glm::vec3(side * 0.36f, 1.36f, 0.0f), glm::vec3(0.13f, 0.11f, 0.13f), leather);
     // Head in a pointed hood that leaves the face free; the hood hides the neck.
-    ball(m, glm::vec3(0.0f, 1.62f, 0.04f), glm::vec3(0.18f, 0.2f, 0.18f), face, 4, 8);
-    ball(m, glm::vec3(0.0f, 1.66f, -0.04f), glm::vec3(0.225f, 0.24f, 0.2f), cloth, 4, 8);
-    limb(m, {{0.0f, 1.78f, -0.12f}, {0.0f, 1.9f, -0.26f}, {0.0f, 1.94f, -0.38f}}, 0.12f, 0.0f, 5, cloth, false);
+    ball(m, glm::vec3(0.0f, 1.62f, 0.04f), glm::vec3(0.18f, 0.2f, 0.18f), face, 3, 7);
+    ball(m, glm::vec3(0.0f, 1.66f, -0.04f), glm::vec3(0.225f, 0.24f, 0.2f), cloth, 3, 7);
+    limb(m, {{0.0f, 1.78f, -0.12f}, {0.0f, 1.9f, -0.26f}, {0.0f, 1.94f, -0.38f}}, 0.12f, 0.0f, 4, cloth, false);
     return m;
 }
 
@@ -220,7 +220,7 @@ Mesh bow()
         radii.emplace_back(r, r);
     }
     m.tube(limbPath, radii, 4, wood, true);
-    limb(m, {{0.0f, 0.4f, 0.22f}, {0.0f, 0.6f, 0.22f}}, 0.062f, 0.062f, 5, atlas::region(atlas::leatherBox));
+    limb(m, {{0.0f, 0.4f, 0.22f}, {0.0f, 0.6f, 0.22f}}, 0.062f, 0.062f, 4, atlas::region(atlas::leatherBox));
     limb(m, {{0.0f, -0.14f, 0.0f}, {0.0f, 1.14f, 0.0f}}, 0.013f, 0.013f, 3, atlas::region(atlas::parchmentBox), false);
     return m;
 }
@@ -234,9 +234,9 @@ Mesh quiver()
     glm::vec3 bottom(0.2f, -0.8f, -0.16f);
     glm::vec3 top(-0.08f, -0.05f, -0.16f);
     glm::vec3 along = glm::normalize(top - bottom);
-    limb(m, {bottom, top}, 0.1f, 0.11f, 6, leather);
+    limb(m, {bottom, top}, 0.1f, 0.11f, 5, leather);
     for (float t : {0.15f, 0.85f})
-        limb(m, {bottom + (top - bottom) * t, bottom + (top - bottom) * (t + 0.06f)}, 0.118f, 0.118f, 6, trim, false);
+        limb(m, {bottom + (top - bottom) * t, bottom + (top - bottom) * (t + 0.06f)}, 0.118f, 0.118f, 5, trim, false);
     // Fletched arrows standing out of the top.
     for (int i = 0; i < 3; ++i) {
         glm::vec3 side(std::cos(i * 2.1f) * 0.05f, 0.0f, std::sin(i * 2.1f) * 0.05f);
@@ -276,8 +276,8 @@ Mesh clericBody()
     // A long robe down to the ground.
     m.lathe(
         {{0.0f, 0.5f, 0.46f}, {0.9f, 0.36f, 0.31f}, {1.2f, 0.34f, 0.28f}, {1.42f, 0.38f, 0.3f}, {1.52f, 0.18f, 0.15f}},
-        8, cloth, true);
-    m.lathe({{0.92f, 0.36f, 0.305f}, {1.02f, 0.355f, 0.3f}}, 8, trim, false);
+        7, cloth, true);
+    m.lathe({{0.92f, 0.36f, 0.305f}, {1.02f, 0.355f, 0.3f}}, 7, trim, false);
     // A stole hanging down the front.
     for (float side : {-1.0f, 1.0f}) {
         std::vector<glm::vec3> path{
@@ -285,14 +285,14 @@ Mesh clericBody()
         m.tube(path, {{0.012f, 0.06f}, {0.012f, 0.06f}, {0.012f, 0.06f}}, 4, trim, true);
     }
     // Wide sleeves to the staff hand and the book hand.
-    limb(m, {{0.36f, 1.38f, 0.0f}, {0.56f, 1.12f, 0.12f}, {0.76f, 0.98f, 0.2f}}, 0.1f, 0.14f, 5, cloth);
-    ball(m, glm::vec3(0.86f, 0.96f, 0.2f), glm::vec3(0.085f), skin, 2, 6);
-    limb(m, {{-0.36f, 1.38f, 0.0f}, {-0.52f, 1.08f, 0.22f}, {-0.56f, 0.92f, 0.42f}}, 0.1f, 0.14f, 5, cloth);
-    ball(m, glm::vec3(-0.6f, 0.86f, 0.5f), glm::vec3(0.085f), skin, 2, 6);
+    limb(m, {{0.36f, 1.38f, 0.0f}, {0.56f, 1.12f, 0.12f}, {0.76f, 0.98f, 0.2f}}, 0.1f, 0.14f, 4, cloth);
+    ball(m, glm::vec3(0.86f, 0.96f, 0.2f), glm::vec3(0.085f), skin, 2, 5);
+    limb(m, {{-0.36f, 1.38f, 0.0f}, {-0.52f, 1.08f, 0.22f}, {-0.56f, 0.92f, 0.42f}}, 0.1f, 0.14f, 4, cloth);
+    ball(m, glm::vec3(-0.6f, 0.86f, 0.5f), glm::vec3(0.085f), skin, 2, 5);
     // Head (its chin hides the neck) with a tall mitre.
-    ball(m, glm::vec3(0.0f, 1.68f, 0.02f), glm::vec3(0.19f, 0.21f, 0.19f), face, 4, 8);
-    m.lathe({{1.78f, 0.2f, 0.2f}, {1.86f, 0.21f, 0.2f}}, 8, trim, true);
-    m.lathe({{1.86f, 0.2f, 0.19f}, {2.1f, 0.15f, 0.12f}, {2.24f, 0.0f, 0.0f}}, 8, cloth, false);
+    ball(m, glm::vec3(0.0f, 1.68f, 0.02f), glm::vec3(0.19f, 0.21f, 0.19f), face, 3, 7);
+    m.lathe({{1.78f, 0.2f, 0.2f}, {1.86f, 0.21f, 0.2f}}, 7, trim, true);
+    m.lathe({{1.86f, 0.2f, 0.19f}, {2.1f, 0.15f, 0.12f}, {2.24f, 0.0f, 0.0f}}, 7, cloth, false);
     m.box(glm::vec3(0.0f, 2.02f, 0.16f), glm::vec3(0.02f, 0.1f, 0.02f), trim);
     m.box(glm::vec3(0.0f, 2.04f, 0.16f), glm::vec3(0.07f, 0.02f, 0.02f), trim);
     return m;
@@ -302,7 +302,7 @@ Mesh staff()
 {
     Mesh m;
     UvRect iron = atlas::region(atlas::ironBox);
-    limb(m, {{0.0f, -0.45f, 0.0f}, {0.0f, 1.55f, 0.0f}}, 0.04f, 0.048f, 5, atlas::region(atlas::woodBox));
+    limb(m, {{0.0f, -0.45f, 0.0f}, {0.0f, 1.55f, 0.0f}}, 0.04f, 0.048f, 4, atlas::region(atlas::woodBox));
     // Four prongs hold a glowing crystal.
     for (int i = 0; i < 4; ++i) {
         float a = i * pi * 0.5f + pi * 0.25f;
@@ -310,7 +310,7 @@ Mesh staff()
         limb(m, {{0.0f, 1.5f, 0.0f}, out * 0.12f + glm::vec3(0, 1.64f, 0), out * 0.09f + glm::vec3(0, 1.86f, 0)},
              0.035f, 0.015f, 3, iron, false);
     }
-    limb(m, {{0.0f, 1.45f, 0.0f}, {0.0f, 1.56f, 0.0f}}, 0.07f, 0.07f, 5, atlas::region(atlas::trimBox));
+    limb(m, {{0.0f, 1.45f, 0.0f}, {0.0f, 1.56f, 0.0f}}, 0.07f, 0.07f, 4, atlas::region(atlas::trimBox));
     m.append(crystal(1.56f, 1.74f, 1.78f, 2.02f, 0.12f, 6, atlas::region(atlas::glowBox)), glm::mat4(1.0f));
     return m;
 }
@@ -354,8 +354,8 @@ Mesh bruteBody()
              {1.3f, 0.74f, 0.56f},
              {1.62f, 0.8f, 0.56f},
              {1.82f, 0.42f, 0.34f}},
-            9, cloth, true);
-    m.lathe({{0.78f, 0.62f, 0.51f}, {0.94f, 0.655f, 0.53f}}, 9, atlas::region(atlas::leatherBox), false);
+            8, cloth, true);
+    m.lathe({{0.78f, 0.62f, 0.51f}, {0.94f, 0.655f, 0.53f}}, 8, atlas::region(atlas::leatherBox), false);
     m.box(glm::vec3(0.0f, 0.87f, 0.53f), glm::vec3(0.12f, 0.1f, 0.04f), trim);
     // A mantle in the team's cloth with a fur collar, and trimmed shoulder plates, all seen from above.
     m.lathe({{1.55f, 0.84f, 0.6f}, {1.68f, 0.9f, 0.66f}, {1.8f, 0.66f, 0.5f}}, 8, cloth, true);
@@ -363,21 +363,21 @@ Mesh bruteBody()
     for (float side : {-1.0f, 1.0f})
         ball(m, glm::vec3(side * 0.75f, 1.68f, 0.0f), glm::vec3(0.28f, 0.22f, 0.28f), trim, 3, 7);
     // Heavy arms: hammer hand at the grip of part 1, buckler hand behind part 2.
-    limb(m, {{0.75f, 1.6f, 0.0f}, {0.95f, 1.1f, 0.05f}, {1.03f, 0.72f, 0.18f}}, 0.18f, 0.14f, 6, skin, false);
-    limb(m, {{0.97f, 1.0f, 0.08f}, {1.03f, 0.74f, 0.18f}}, 0.16f, 0.16f, 6, iron);
-    ball(m, glm::vec3(1.05f, 0.6f, 0.2f), glm::vec3(0.14f), skin, 2, 6);
-    limb(m, {{-0.75f, 1.6f, 0.0f}, {-0.95f, 1.15f, 0.2f}, {-0.86f, 0.9f, 0.42f}}, 0.18f, 0.14f, 6, skin, false);
-    limb(m, {{-0.94f, 1.08f, 0.26f}, {-0.87f, 0.92f, 0.4f}}, 0.16f, 0.16f, 6, iron);
-    ball(m, glm::vec3(-0.84f, 0.85f, 0.47f), glm::vec3(0.13f), skin, 2, 6);
+    limb(m, {{0.75f, 1.6f, 0.0f}, {0.95f, 1.1f, 0.05f}, {1.03f, 0.72f, 0.18f}}, 0.18f, 0.14f, 5, skin, false);
+    limb(m, {{0.97f, 1.0f, 0.08f}, {1.03f, 0.74f, 0.18f}}, 0.16f, 0.16f, 5, iron);
+    ball(m, glm::vec3(1.05f, 0.6f, 0.2f), glm::vec3(0.14f), skin, 2, 5);
+    limb(m, {{-0.75f, 1.6f, 0.0f}, {-0.95f, 1.15f, 0.2f}, {-0.86f, 0.9f, 0.42f}}, 0.18f, 0.14f, 5, skin, false);
+    limb(m, {{-0.94f, 1.08f, 0.26f}, {-0.87f, 0.92f, 0.4f}}, 0.16f, 0.16f, 5, iron);
+    ball(m, glm::vec3(-0.84f, 0.85f, 0.47f), glm::vec3(0.13f), skin, 2, 5);
     // A small head thrust forward under a horned helmet.
-    ball(m, glm::vec3(0.0f, 1.93f, 0.24f), glm::vec3(0.21f, 0.22f, 0.21f), face, 4, 8);
+    ball(m, glm::vec3(0.0f, 1.93f, 0.24f), glm::vec3(0.21f, 0.22f, 0.21f), face, 3, 7);
     Mesh helmet;
-    helmet.lathe({{0.0f, 0.235f, 0.235f}, {0.1f, 0.235f, 0.235f}, {0.2f, 0.17f, 0.17f}, {0.26f, 0.0f, 0.0f}}, 8, iron,
+    helmet.lathe({{0.0f, 0.235f, 0.235f}, {0.1f, 0.235f, 0.235f}, {0.2f, 0.17f, 0.17f}, {0.26f, 0.0f, 0.0f}}, 7, iron,
                  true);
     m.append(helmet, moved(glm::vec3(0.0f, 1.97f, 0.22f)));
     for (float side : {-1.0f, 1.0f})
         limb(m, {{side * 0.2f, 2.05f, 0.22f}, {side * 0.38f, 2.14f, 0.24f}, {side * 0.45f, 2.34f, 0.16f}}, 0.07f, 0.0f,
-             5, parchment, false);
+             4, parchment, false);
     return m;
 }
 
@@ -388,8 +388,8 @@ Mesh hammer()
     UvRect trim = atlas::region(atlas::trimBox);
     // Held a little further out than the other hand pieces: the brute's hands sit wider.
     const float out = 0.15f;
-    limb(m, {{out, -0.35f, 0.0f}, {out, 1.2f, 0.0f}}, 0.065f, 0.06f, 5, atlas::region(atlas::woodBox), false);
-    ball(m, glm::vec3(out, -0.38f, 0.0f), glm::vec3(0.08f), iron, 2, 6);
+    limb(m, {{out, -0.35f, 0.0f}, {out, 1.2f, 0.0f}}, 0.065f, 0.06f, 4, atlas::region(atlas::woodBox), false);
+    ball(m, glm::vec3(out, -0.38f, 0.0f), glm::vec3(0.08f), iron, 2, 5);
     m.box(glm::vec3(out, 1.32f, 0.0f), glm::vec3(0.17f, 0.17f, 0.3f), iron);
     for (float side : {-1.0f, 1.0f})
         m.box(glm::vec3(out, 1.32f, side * 0.2f), glm::vec3(0.185f, 0.185f, 0.035f), trim);
@@ -400,11 +400,11 @@ Mesh buckler()
 {
     Mesh m;
     Mesh disc;
-    disc.extrude(circleOutline(0.42f, 10), 0.05f, atlas::region(atlas::ironBox), atlas::region(atlas::ironBox));
+    disc.extrude(circleOutline(0.42f, 8), 0.05f, atlas::region(atlas::ironBox), atlas::region(atlas::ironBox));
     Mesh face;
-    face.extrude(circleOutline(0.34f, 10), 0.04f, atlas::region(atlas::clothBox), atlas::region(atlas::trimBox));
+    face.extrude(circleOutline(0.34f, 8), 0.04f, atlas::region(atlas::clothBox), atlas::region(atlas::trimBox));
     disc.append(face, moved(glm::vec3(0.0f, 0.0f, 0.035f)));
-    disc.ellipsoid(glm::vec3(0.0f, 0.0f, 0.06f), glm::vec3(0.1f, 0.1f, 0.07f), 2, 6, atlas::region(atlas::trimBox));
+    disc.ellipsoid(glm::vec3(0.0f, 0.0f, 0.06f), glm::vec3(0.1f, 0.1f, 0.07f), 2, 5, atlas::region(atlas::trimBox));
     m.append(disc, moved(glm::vec3(-0.15f, 0.88f, 0.0f)));
     return m;
 }
