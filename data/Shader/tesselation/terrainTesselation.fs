@@ -36,7 +36,8 @@ void main()
 {
     vec3 stone = texture(gSampler0, surfaceUV).rgb;
     vec3 grass = texture(gSampler1, surfaceUV).rgb;
-    vec3 surface = mix(grass, stone, surfaceLight.x);
+    // The blend comes from the vertices; steepening it again per pixel keeps the edges of the rock crisp.
+    vec3 surface = mix(grass, stone, smoothstep(0.15, 0.85, surfaceLight.x));
     float visible = sunVisibility(shadowCoord.xyz / shadowCoord.w);
     color = vec4(surface * sunLight.vColor * (sunLight.fAmbientIntensity + surfaceLight.y * visible), 1.0);
 }
