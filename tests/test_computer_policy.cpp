@@ -1,6 +1,6 @@
 // The computer opponent on small scripted battlefields: it plays nothing it cannot pay for, defends its ancient at
-// once with fighters that answer the attackers, saves for waves that go out slowest first, and only reaches the cards
-// its team's keys reach. Also the "only:KIND" policies, and the computer against an idle player in the runner.
+// once with fighters that answer the attackers, saves for waves that go out slowest first, sends an early wave only
+// while the enemy has little on the field and in its purse, and only reaches the cards its team's keys reach. Also the "only:KIND" policies, and the computer against an idle player in the runner.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -123,7 +123,9 @@ TEST_F(ComputerSight, PlaysNothingItCannotPayForOrWithoutCards)
     EXPECT_EQ(redChoice(computer), -1);
 
     world.redMana = 50;
+    // An empty hand, freed as the world frees a card: its picture and itself.
     for (Card* card : world.redHand) {
+        delete card->picture;
         delete card;
     }
     world.redHand.clear();
