@@ -21,6 +21,7 @@
 #include "game/unit.h"
 #include "render/CelShadedGameObject.h"
 #include "render/Texture.h"
+#include "ui/BaseInterface.h"
 #include "sim/MatchRunner.h"
 #include "sim/RulesData.h"
 
