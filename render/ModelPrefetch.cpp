@@ -74,7 +74,7 @@ struct Prefetch {
             {
                 std::lock_guard<std::mutex> guard(lock);
                 if (i >= slots.size())
-                    return;
+                    break;
                 file = slots[i].file;
             }
             if (stopping)
@@ -92,6 +92,9 @@ struct Prefetch {
             }
             imported.notify_all();
         }
+        // The import's large read buffers were freed in this thread's own arena, which keeps them: give them back
+        // before the scene's own loading grows the process.
+        malloc_trim(0);
     }
 };
 
@@ -162,6 +165,4 @@ bool ModelPrefetch::take(const std::string& path, bool& readable, ModelTriangles
 void ModelPrefetch::stop()
 {
     prefetch().stopWorker();
-    // The import's large read buffers were freed in the worker's own arena, which keeps them: give them back.
-    malloc_trim(0);
 }
