@@ -13,6 +13,7 @@
 #include "game/MatchRecording.h"
 #include "game/StateHash.h"
 #include "game/UnitTemplate.h"
+#include "game/policies/OnlyKindPolicy.h"
 #include "sim/DataCheck.h"
 #include "sim/KindMatrix.h"
 #include "sim/MatchReplay.h"
@@ -83,11 +84,34 @@ std::vector<std::string> kindNames(const RulesData& data)
     return names;
 }
 
+// A side told to play only a kind that the data does not have would play nothing at all: told on standard error.
+bool playsKnownKinds(const SimArguments& arguments, const RulesData& data)
+{
+    const std::string family = "only:";
+    bool known = true;
+    for (const std::string& policy : {arguments.settings.red, arguments.settings.blue}) {
+        if (policy.compare(0, family.size(), family) != 0)
+            continue;
+        if (OnlyKindPolicy::kindFor(policy.substr(family.size()), data.unitKinds()) < 0) {
+            std::string names;
+            for (const std::string& name : kindNames(data))
+                names += (names.empty() ? "" : ", ") + name;
+            std::fprintf(stderr,
+                         "kelvoshard-sim: %s: the data in %s has no unit kind of that index or name (0 to %d: %s)\n",
+                         policy.c_str(), arguments.dataDirectory.c_str(), data.kindCount() - 1, names.c_str());
+            known = false;
+        }
+    }
+    return known;
+}
+
 int play(const SimArguments& arguments)
 {
     const std::unique_ptr<RulesData> data = loadPlayable(arguments);
     if (data == nullptr)
         return 1;
+    if (!playsKnownKinds(arguments, *data))
+        return kUsageStatus;
 
     std::ofstream csv;
     if (!arguments.csvPath.empty()) {

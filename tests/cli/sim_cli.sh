@@ -75,6 +75,14 @@ else
 fi
 if [ ! -s "$WORK/one.err" ]; then pass "no progress bar when standard error is a file"; else fail "standard error: $(cat "$WORK/one.err")"; fi
 
+# A side told to play only a kind the data does not have is refused once the data is read, naming the kinds there are.
+for only in nobody 9; do
+    expect_status 2 "only:$only" "$SIM" play --red "only:$only" --blue idle --matches 1 --limit 5 --data "$DATA"
+    expect_in err "^kelvoshard-sim: only:$only: the data in .* has no unit kind of that index or name \(0 to 4: melee, " \
+        "only:$only: the reason and the kinds"
+done
+expect_status 0 "only:ranged plays" "$SIM" play --red only:ranged --blue idle --matches 1 --limit 5 --data "$DATA"
+
 # The matrix plays every pair of card kinds and prints who won, the draws and a line on the balance.
 expect_status 0 "a short matrix" "$SIM" matrix --matches 2 --limit 30 --step 0.05 --data "$DATA"
 expect_in out '^2 matches per pair of kinds \(1 with each as red\)' "the matrix says how many matches a cell has"
