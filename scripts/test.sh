@@ -3,7 +3,7 @@
 #   build/           Release: the whole suite, the window checks and the soak included
 #   build-sanitize/  AddressSanitizer and UndefinedBehaviorSanitizer: the whole suite except the slow window checks
 #                    (label e2e), plus the game against hostile data files and the leak check of whole matches
-#   build-fuzz/      clang's libFuzzer: each data reader fuzzed for 20 seconds from its seed corpus
+#   build-fuzz/      clang's libFuzzer: each data reader fuzzed from its seed corpus, a fixed seed and count of inputs
 # Extra arguments go to every ctest run (for example -R camera). Each tree is only rebuilt where sources changed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

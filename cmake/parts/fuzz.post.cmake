@@ -1,11 +1,20 @@
 # tests/fuzz/: libFuzzer targets (KELVO_FUZZ trees only): one per data reader and one for the model import, each
 # with a seed corpus made of our own data files in tests/fuzz/corpus/<target>/ and the reader's keywords in
-# tests/fuzz/dict/<target>.dict. CTest runs each for KELVO_FUZZ_SECONDS (20 by default); longer runs are
-# documented in README.md.
+# tests/fuzz/dict/<target>.dict. CTest runs each for a fixed number of inputs from a fixed seed, so that a run is the
+# same on every machine and fails for an input, never for the machine's speed (the model import fuzzes Debian's Assimp,
+# which is not instrumented: a slip inside it shows only when a later input trips over it). KELVO_FUZZ_SECONDS only
+# caps the time on a slow machine. Longer runs are documented in README.md.
 if(KELVO_FUZZ)
-  set(KELVO_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under CTest")
+  set(KELVO_FUZZ_SECONDS 120 CACHE STRING "Most seconds each fuzz target runs under CTest")
   set(KELVO_FUZZ_TARGETS fuzz_unit_config fuzz_asset_config fuzz_interface_layout fuzz_height_grid fuzz_model_import
       fuzz_match_recording)
+  # Inputs per target under CTest: about 20 seconds of each on a quiet two-core machine.
+  set(KELVO_FUZZ_RUNS_fuzz_unit_config 100000)
+  set(KELVO_FUZZ_RUNS_fuzz_asset_config 50000)
+  set(KELVO_FUZZ_RUNS_fuzz_interface_layout 60000)
+  set(KELVO_FUZZ_RUNS_fuzz_height_grid 10000)
+  set(KELVO_FUZZ_RUNS_fuzz_model_import 400)
+  set(KELVO_FUZZ_RUNS_fuzz_match_recording 300000)
   add_custom_target(kelvo_fuzzers)
   enable_testing()
   foreach(fuzzer ${KELVO_FUZZ_TARGETS})
@@ -16,7 +25,7 @@ if(KELVO_FUZZ)
     add_test(NAME ${fuzzer}
       COMMAND bash ${CMAKE_SOURCE_DIR}/tests/fuzz/run_fuzzer.sh $<TARGET_FILE:${fuzzer}> ${KELVO_FUZZ_SECONDS}
               ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${fuzzer} ${CMAKE_BINARY_DIR}/fuzz/${fuzzer}
-              -dict=${CMAKE_SOURCE_DIR}/tests/fuzz/dict/${fuzzer}.dict)
+              -dict=${CMAKE_SOURCE_DIR}/tests/fuzz/dict/${fuzzer}.dict -seed=1 -runs=${KELVO_FUZZ_RUNS_${fuzzer}})
     set_tests_properties(${fuzzer} PROPERTIES LABELS fuzz TIMEOUT 600)
   endforeach()
 endif()
