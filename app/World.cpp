@@ -579,7 +579,7 @@ std::vector<InterfaceInterface*> World::interfaceElements()
     return elements;
 }
 
-void World::releaseAll()
+void World::clearMatchPieces()
 {
     clearHand(redHand);
     clearHand(blueHand);
@@ -594,6 +594,11 @@ void World::releaseAll()
     projectiles.clear();
     delete winScreen;
     winScreen = nullptr;
+}
+
+void World::releaseAll()
+{
+    clearMatchPieces();
     delete cameraController;
     cameraController = nullptr;
 }
@@ -657,20 +662,8 @@ void World::startMatch()
 
 void World::newMatch()
 {
-    clearHand(redHand);
-    clearHand(blueHand);
     // Nothing outlives the match: no live unit is left to target the fallen, and no shot is left to fly.
-    for (unit* fighter : units)
-        reclaimUnit(fighter);
-    units.clear();
-    for (unit* fallen : graveyard)
-        reclaimUnit(fallen);
-    graveyard.clear();
-    for (projectile* shot : projectiles)
-        reclaimProjectile(shot);
-    projectiles.clear();
-    delete winScreen;
-    winScreen = nullptr;
+    clearMatchPieces();
     redMana = 0;
     blueMana = 0;
     manaTimer = 0.0f;

@@ -197,6 +197,8 @@ private:
     unit* deploy(int kind, int team);
     bool matchCanStart();
     void clearHand(std::vector<Card*>& hand);
+    // Both hands, every unit (the fallen too), every shot and the win picture, freed and emptied.
+    void clearMatchPieces();
     void clearBattlefield();
     void declareWinner(int fallenTeam);
     void removeFallen();
