@@ -1,6 +1,7 @@
 #include "game/MatchRecording.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -39,7 +40,8 @@ bool readInt(const std::string& text, int& value)
     return true;
 }
 
-// A finite float written in full, nothing before or after it.
+// A finite float written in full, nothing before or after it. One below the normal range reads as the nearest
+// subnormal float or zero, since the writer writes those too (strtof reports them as out of range).
 bool readFloat(const std::string& text, float& value)
 {
     if (text.empty() || text.size() > 40)
@@ -47,7 +49,8 @@ bool readFloat(const std::string& text, float& value)
     char* end = nullptr;
     errno = 0;
     const float read = std::strtof(text.c_str(), &end);
-    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(read))
+    const bool underflow = errno == ERANGE && std::fabs(read) <= FLT_MIN;
+    if ((errno != 0 && !underflow) || end != text.c_str() + text.size() || !std::isfinite(read))
         return false;
     value = read;
     return true;

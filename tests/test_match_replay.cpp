@@ -265,7 +265,9 @@ TEST_F(MatchReplayTest, ForeignBrokenOrCutFilesGiveAClearProblemNamingTheLine)
 
 TEST_F(MatchReplayTest, FrameTimesSurviveTheTextExactly)
 {
-    const float times[] = {0.0f, 1.0f / 60.0f, 3.7f, 123.456789f, 1e-7f, 599.99994f, 16777215.0f, 0.1f + 0.2f};
+    // The smallest normal float and subnormal ones too: the writer writes whatever time it is given.
+    const float times[] = {0.0f,        1.0f / 60.0f,    3.7f,     123.456789f, 1e-7f, 599.99994f, 16777215.0f,
+                           0.1f + 0.2f, 1.17549435e-38f, 1.4e-45f, 3e-40f};
     for (float time : times) {
         SCOPED_TRACE(time);
         const std::string text = MatchRecording::headerLine() + "\n" + MatchRecording::setupLine(1) + "\n" +
