@@ -129,7 +129,11 @@ TEST_F(DataFiles, GroundPicturesAreSeamlessWhenTiled)
         SCOPED_TRACE(path);
         Texture texture(dataPath(path));
         ASSERT_NE(texture.id, 0u);
-        const int size = 256;
+        glBindTexture(GL_TEXTURE_2D, texture.id);
+        // Square pictures; their size is pinned by the test above.
+        const int size = levelParameter(GL_TEXTURE_WIDTH);
+        ASSERT_EQ(levelParameter(GL_TEXTURE_HEIGHT), size);
+        ASSERT_GE(size, 8);
         std::vector<unsigned char> rgba = texels(texture, size, size);
         // The jump from the last column (row) to the first must look like any step inside the picture.
         auto columnStep = [&](int a, int b) {
@@ -146,7 +150,12 @@ TEST_F(DataFiles, GroundPicturesAreSeamlessWhenTiled)
                     sum += std::abs(texel(rgba, size, x, a)[k] - texel(rgba, size, x, b)[k]);
             return sum / (size * 3);
         };
-        double inside = (columnStep(100, 101) + columnStep(300, 301) + rowStep(100, 101) + rowStep(300, 301)) / 4.0;
+        // Steps at a fifth and three fifths of the way across stand for the inside.
+        const int fifth = size / 5;
+        const int threeFifths = size * 3 / 5;
+        double inside = (columnStep(fifth, fifth + 1) + columnStep(threeFifths, threeFifths + 1) +
+                         rowStep(fifth, fifth + 1) + rowStep(threeFifths, threeFifths + 1)) /
+            4.0;
         EXPECT_LT(columnStep(size - 1, 0), inside * 1.6);
         EXPECT_LT(rowStep(size - 1, 0), inside * 1.6);
     }
