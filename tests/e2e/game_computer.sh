@@ -9,9 +9,7 @@ e2e_setup "$1"
 # Wide enough for blue's mana figure, which stands at x 1240 whatever the window's width; low to keep frames quick.
 W=1300
 H=480
-e2e_start_game $W $H
-e2e_wait_window 60 || e2e_finish
-e2e_wait_scene 90 || e2e_finish
+e2e_start_shown $W $H
 # X is refused within the first second of the game's clock.
 e2e_wait_clock 1.1
 

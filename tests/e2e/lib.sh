@@ -517,6 +517,14 @@ e2e_play() {
     done
 }
 
+# e2e_start_shown W H: starts the game in a W by H window and waits until it shows a drawn frame; ends the check when
+# it does not.
+e2e_start_shown() {
+    e2e_start_game "$1" "$2"
+    e2e_wait_window 60 || e2e_finish
+    e2e_wait_scene 90 || e2e_finish
+}
+
 # e2e_wait_scene SECONDS: waits until the window shows a drawn frame (less than half of it black).
 e2e_wait_scene() {
     local deadline=$((SECONDS + $1))
