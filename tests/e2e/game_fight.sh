@@ -33,14 +33,24 @@ UNIT_BLUE='b > 0.25 && b > 1.5*r && b > 1.15*g'
 seen_red=0
 seen_blue=0
 met=""
-# Units walk at their own pace in game time: look until they meet, for up to 90 seconds.
+# Units walk at their own pace in game time: look until they meet, for at least 90 s of it. Each look is taken
+# and measured with the game stopped (SIGSTOP): when it goes on, its world steps at most its budget of 2 s for the
+# pause, so however slow the machine, the units cannot walk through their meeting between two looks. Game time is
+# counted as e2e_play counts it, at most 1.5 s from one fence to the next.
 look=0
-deadline=$((SECONDS + 90))
-while [ "$SECONDS" -lt "$deadline" ]; do
+played_us=0
+since="$(e2e_now_us)"
+while [ "$played_us" -lt 90000000 ]; do
     look=$((look + 1))
-    e2e_shot "look$look" || break
-    read -r -a red <<<"$(e2e_bands "look$look" $FIELD 10 "$UNIT_RED")"
-    read -r -a blue <<<"$(e2e_bands "look$look" $FIELD 10 "$UNIT_BLUE")"
+    kill -STOP "$E2E_PID"
+    shot=1
+    e2e_shot "look$look" || shot=0
+    if [ "$shot" -eq 1 ]; then
+        read -r -a red <<<"$(e2e_bands "look$look" $FIELD 10 "$UNIT_RED")"
+        read -r -a blue <<<"$(e2e_bands "look$look" $FIELD 10 "$UNIT_BLUE")"
+    fi
+    kill -CONT "$E2E_PID"
+    [ "$shot" -eq 1 ] || break
     e2e_log "look $look: red ${red[*]} | blue ${blue[*]}"
     for band in 0 1 2 3 4 5 6 7 8 9; do
         awk -v r="${red[$band]:-0}" 'BEGIN { exit !(r > 0.001) }' && seen_red=1
@@ -56,7 +66,11 @@ while [ "$SECONDS" -lt "$deadline" ]; do
     if [ -n "$met" ]; then
         break
     fi
-    e2e_nap 1
+    e2e_fence || break
+    now="$(e2e_now_us)"
+    gap=$((now - since))
+    played_us=$((played_us + (gap < 1500000 ? gap : 1500000)))
+    since="$now"
 done
 
 e2e_check "red units are on the field" "$seen_red == 1"
