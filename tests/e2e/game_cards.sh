@@ -69,13 +69,18 @@ e2e_check "blue's column changed after keypad 2" "$(e2e_changed before_play play
 e2e_check "blue's top card stayed (keypad 2 plays the second card)" \
     "$(e2e_changed before_play played $(slot_box $((W - 153)) 150 0)) < 0.01"
 
-# The figure after the play is one seen earlier, not the one before the play: the mana dropped.
+# The mana only grows by itself, so a figure seen before the play that shows again after it means the card was paid
+# for: the figure right after the play, or one it rises through again (the figure before the play at the latest),
+# so that a look that misses one value on a slow machine does not hide the drop.
 dropped=""
-for print in "${seen[@]}"; do
-    [ "$print" = "$last" ] && continue
-    [ "$print" = "$played_print" ] && dropped=1
-done
-if [ -n "$dropped" ]; then e2e_pass "red's mana dropped back to a figure seen before"; else e2e_fail "red's mana figure did not drop"; fi
+seen_before() {
+    local print
+    for print in "${seen[@]}"; do
+        [ "$print" = "$1" ] && return 0
+    done
+    return 1
+}
+[ "$played_print" != "$last" ] && seen_before "$played_print" && dropped="right after the play"
 
 # Red's new unit stands in red's spawn area (x 60..69, z 50..59), seen from the overview camera.
 read -r c1 r1 _ <<<"$(e2e_project 21 38 44 7.85 -0.488 60 "$(e2e_ground 60 50)" 50)"
@@ -104,8 +109,14 @@ while [ "$rises" -lt 4 ] && [ "$SECONDS" -lt "$deadline" ]; do
     if [ -n "$print" ] && [ "$print" != "$last" ]; then
         rises=$((rises + 1))
         last="$print"
+        [ -z "$dropped" ] && seen_before "$print" && dropped="on its way up again"
     fi
 done
+if [ -n "$dropped" ]; then
+    e2e_pass "red's mana dropped back to a figure seen before ($dropped)"
+else
+    e2e_fail "red's mana figure did not drop"
+fi
 e2e_check "red's mana rose four times after the plays" "$rises >= 4"
 e2e_settle && e2e_shot before_extra || e2e_finish
 e2e_taps y u && e2e_settle || e2e_finish
