@@ -7,9 +7,7 @@ e2e_setup "$1"
 
 W=640
 H=480
-e2e_start_game $W $H
-e2e_wait_window 60 || e2e_finish
-e2e_wait_scene 90 || e2e_finish
+e2e_start_shown $W $H
 # X is refused within the first second of the game's clock.
 e2e_wait_clock 1.1
 

@@ -29,9 +29,7 @@ settled_shot() {
 
 # show_start NAME: starts the game from $E2E_DATA and takes the settled start-up view.
 show_start() {
-    e2e_start_game $W $H
-    e2e_wait_window 60 || e2e_finish
-    e2e_wait_scene 90 || e2e_finish
+    e2e_start_shown $W $H
     settled_shot "$1" || e2e_finish
     e2e_stop_game
     e2e_expect_status 0

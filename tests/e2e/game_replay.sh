@@ -14,9 +14,7 @@ W=640
 H=480
 # Exported, so that a game started again after a refused window records too.
 export KELVOSHARD_RECORD="$RECORDING"
-e2e_start_game $W $H
-e2e_wait_window 60 || e2e_finish
-e2e_wait_scene 90 || e2e_finish
+e2e_start_shown $W $H
 
 # X starts a match only once a second has passed since start-up; the overview eye, printed with the key after it,
 # shows that it did.

@@ -35,9 +35,7 @@ STOP_MARGIN=$((SECOND_BYTES / 4))
 
 W=640
 H=480
-e2e_start_game $W $H
-e2e_wait_window 60 || e2e_finish
-e2e_wait_scene 90 || e2e_finish
+e2e_start_shown $W $H
 
 size() {
     stat -c %s "$RECORDING" 2>/dev/null || echo 0

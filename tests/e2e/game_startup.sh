@@ -7,9 +7,7 @@ e2e_setup "$1"
 
 W=640
 H=480
-e2e_start_game $W $H
-e2e_wait_window 60 || e2e_finish
-e2e_wait_scene 90 || e2e_finish
+e2e_start_shown $W $H
 geometry="$(timeout 5 xdotool getwindowgeometry "$E2E_WINDOW" | sed -n 's/.*Geometry: *//p')"
 if [ "$geometry" = "${W}x${H}" ]; then e2e_pass "window is ${W}x${H}"; else e2e_fail "window geometry '$geometry'"; fi
 

@@ -9,9 +9,7 @@ e2e_setup "$1"
 # Wide enough for the overlay's values right of x 500 (the first view needs no particular size).
 W=1040
 H=480
-e2e_start_game $W $H
-e2e_wait_window 60 || e2e_finish
-e2e_wait_scene 90 || e2e_finish
+e2e_start_shown $W $H
 
 # line_box BASELINE: the rows 1 to 13 pixels above a line's baseline (text of scale 0.5), which no
 # neighbouring line reaches with its descenders or capitals.
