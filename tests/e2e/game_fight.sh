@@ -35,12 +35,10 @@ seen_blue=0
 met=""
 # Units walk at their own pace in game time: look until they meet, for at least 90 s of it. Each look is taken
 # and measured with the game stopped (SIGSTOP): when it goes on, its world steps at most its budget of 2 s for the
-# pause, so however slow the machine, the units cannot walk through their meeting between two looks. Game time is
-# counted as e2e_play counts it, at most 1.5 s from one fence to the next.
+# pause, so however slow the machine, the units cannot walk through their meeting between two looks.
 look=0
-played_us=0
-since="$(e2e_now_us)"
-while [ "$played_us" -lt 90000000 ]; do
+e2e_count_from
+while [ "$E2E_PLAYED_US" -lt 90000000 ]; do
     look=$((look + 1))
     kill -STOP "$E2E_PID"
     shot=1
@@ -66,11 +64,7 @@ while [ "$played_us" -lt 90000000 ]; do
     if [ -n "$met" ]; then
         break
     fi
-    e2e_fence || break
-    now="$(e2e_now_us)"
-    gap=$((now - since))
-    played_us=$((played_us + (gap < 1500000 ? gap : 1500000)))
-    since="$now"
+    e2e_counted_fence || break
 done
 
 e2e_check "red units are on the field" "$seen_red == 1"

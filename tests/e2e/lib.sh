@@ -502,18 +502,33 @@ e2e_wait_clock() {
     return 0
 }
 
-# e2e_play SECONDS: lets at least SECONDS of game time pass. The world drops what a frame takes beyond its
-# budget of 2 seconds, so time is counted between frame fences, at most 1.5 seconds for each.
+# e2e_count_from / e2e_counted_fence: E2E_PLAYED_US counts the game time from e2e_count_from to the last counted
+# frame fence. The world drops what a frame takes beyond its budget of 2 seconds, so at most 1.5 seconds are counted
+# from one fence to the next.
+E2E_PLAYED_US=0
+E2E_PLAYED_SINCE=0
+e2e_count_from() {
+    E2E_PLAYED_US=0
+    E2E_PLAYED_SINCE="$(e2e_now_us)"
+}
+
+e2e_counted_fence() {
+    e2e_fence || return 1
+    local now gap
+    now="$(e2e_now_us)"
+    gap=$((now - E2E_PLAYED_SINCE))
+    E2E_PLAYED_US=$((E2E_PLAYED_US + (gap < 1500000 ? gap : 1500000)))
+    E2E_PLAYED_SINCE="$now"
+}
+
+# e2e_play SECONDS: lets at least SECONDS of game time pass.
 e2e_play() {
-    local left_us
-    left_us="$(awk -v s="$1" 'BEGIN { printf "%d", s * 1000000 }')"
-    local start gap
-    while [ "$left_us" -gt 0 ]; do
-        start="$(e2e_now_us)"
+    local until_us
+    until_us="$(awk -v s="$1" 'BEGIN { printf "%d", s * 1000000 }')"
+    e2e_count_from
+    while [ "$E2E_PLAYED_US" -lt "$until_us" ]; do
         e2e_nap 0.5
-        e2e_fence || return 1
-        gap=$(($(e2e_now_us) - start))
-        left_us=$((left_us - (gap < 1500000 ? gap : 1500000)))
+        e2e_counted_fence || return 1
     done
 }
 
