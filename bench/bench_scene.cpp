@@ -20,6 +20,7 @@
 #include "render/BackfaceCelShader.h"
 #include "render/CelShadedGameObject.h"
 #include "render/HeightMapTesselationShader.h"
+#include "render/HiddenContext.h"
 #include "render/Model.h"
 #include "render/ModelLoader.h"
 #include "render/ProgramBuilder.h"
@@ -41,20 +42,7 @@ GLFWwindow* context()
     if (tried)
         return window;
     tried = true;
-    if (!glfwInit())
-        return nullptr;
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    window = glfwCreateWindow(width, height, "bench_scene", nullptr, nullptr);
-    if (window == nullptr)
-        return nullptr;
-    glfwMakeContextCurrent(window);
-    glewExperimental = true;
-    glewInit();
-    glGetError();
-    ilInit();
+    window = openHiddenContext(width, height, "bench_scene");
     return window;
 }
 

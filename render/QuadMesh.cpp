@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 
+#include "render/AttributeLocations.h"
 #include "render/VertexBuffer.h"
 
 QuadMesh::QuadMesh(VertexBuffer* positionBuffer, VertexBuffer* texcoordBuffer)
@@ -11,12 +12,8 @@ QuadMesh::QuadMesh(VertexBuffer* positionBuffer, VertexBuffer* texcoordBuffer)
 {
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
-    glEnableVertexAttribArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, positions->id);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glEnableVertexAttribArray(1);
-    glBindBuffer(GL_ARRAY_BUFFER, texcoords->id);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    positions->bindAsAttribute(attribute::position, 2);
+    texcoords->bindAsAttribute(attribute::texcoord, 2);
     // The vertex array stays bound; whatever is built next binds its own.
 }
 

@@ -15,3 +15,10 @@ VertexBuffer::VertexBuffer(std::vector<glm::vec2> vectors, GLenum usage)
     glBindBuffer(target, id);
     glBufferData(target, static_cast<GLsizeiptr>(vectors.size() * sizeof(glm::vec2)), vectors.data(), usage);
 }
+
+void VertexBuffer::bindAsAttribute(GLuint location, GLint components) const
+{
+    glEnableVertexAttribArray(location);
+    glBindBuffer(GL_ARRAY_BUFFER, id);
+    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0, nullptr);
+}

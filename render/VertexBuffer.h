@@ -15,4 +15,7 @@ public:
 
     VertexBuffer(GLenum target, std::vector<glm::vec3> vectors, GLenum usage);
     VertexBuffer(std::vector<glm::vec2> vectors, GLenum usage);
+
+    // Feeds this buffer, tightly packed floats of `components` each, to the bound vertex array's input `location`.
+    void bindAsAttribute(GLuint location, GLint components) const;
 };

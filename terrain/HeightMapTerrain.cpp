@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/DataPath.h"
+#include "render/AttributeLocations.h"
 #include "render/VertexBuffer.h"
 #include "terrain/HeightPicture.h"
 
@@ -14,17 +15,6 @@ namespace {
 const int smallestSide = 2;
 // The texture repeats once every two pixels.
 const float texcoordRepeatsPerPixel = 0.5f;
-
-const GLuint positionLocation = 0;
-const GLuint texcoordLocation = 1;
-const GLuint normalLocation = 2;
-
-void bindStream(GLuint location, const VertexBuffer* buffer, GLint components)
-{
-    glEnableVertexAttribArray(location);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer->id);
-    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0, nullptr);
-}
 
 }  // namespace
 
@@ -146,7 +136,7 @@ void HeightMapTerrain::build(std::string path)
 
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
-    bindStream(positionLocation, positions, 3);
-    bindStream(texcoordLocation, texcoords, 2);
-    bindStream(normalLocation, normals, 3);
+    positions->bindAsAttribute(attribute::position, 3);
+    texcoords->bindAsAttribute(attribute::texcoord, 2);
+    normals->bindAsAttribute(attribute::normal, 3);
 }

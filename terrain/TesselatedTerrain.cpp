@@ -7,6 +7,7 @@
 
 #include "app/Camera.h"
 #include "app/ScreenSize.h"
+#include "render/AttributeLocations.h"
 #include "render/HeightMapTesselationShader.h"
 #include "render/Texture.h"
 
@@ -19,7 +20,6 @@ const glm::vec3 sunColour(1.0f, 1.0f, 1.0f);
 const float sunAmbientIntensity = 0.25f;
 const glm::vec3 sunPosition(30.0f, 40.0f, 30.0f);
 const int heightTextureUnit = 3;
-const GLuint positionLocation = 0;
 
 GLuint textureName(const Texture* texture)
 {
@@ -73,9 +73,9 @@ void TesselatedTerrain::build()
 
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
-    glEnableVertexAttribArray(positionLocation);
+    glEnableVertexAttribArray(attribute::position);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glVertexAttribPointer(positionLocation, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glVertexAttribPointer(attribute::position, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindVertexArray(0);
 }
 

@@ -24,6 +24,7 @@
 #include "render/CelShadedGameObject.h"
 #include "render/GameObject.h"
 #include "render/HeightMapTesselationShader.h"
+#include "render/HiddenContext.h"
 #include "render/Model.h"
 #include "render/ModelLoader.h"
 #include "render/ProgramBuilder.h"
@@ -138,24 +139,11 @@ int main(int argc, char** argv)
     const std::string output = argc > 1 ? argv[1] : "scene_shot.png";
     const int width = argc > 3 ? std::atoi(argv[2]) : 640;
     const int height = argc > 3 ? std::atoi(argv[3]) : 480;
-    if (!glfwInit()) {
-        std::fprintf(stderr, "scene_shot: no display\n");
-        return 1;
-    }
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    GLFWwindow* window = glfwCreateWindow(width, height, "scene_shot", nullptr, nullptr);
+    GLFWwindow* window = openHiddenContext(width, height, "scene_shot");
     if (window == nullptr) {
-        std::fprintf(stderr, "scene_shot: no 3.3 core context\n");
+        std::fprintf(stderr, "scene_shot: no display or no 3.3 core context\n");
         return 1;
     }
-    glfwMakeContextCurrent(window);
-    glewExperimental = true;
-    glewInit();
-    glGetError();
-    ilInit();
 
     ScreenSize screen(width, height);
     Shaderprogram* lit =

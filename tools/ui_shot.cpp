@@ -13,6 +13,7 @@
 #include "app/Application.h"
 #include "app/DataPath.h"
 #include "app/ScreenSize.h"
+#include "render/HiddenContext.h"
 #include "render/ProgramBuilder.h"
 #include "render/Shaderprogram.h"
 #include "ui/BaseInterface.h"
@@ -54,24 +55,11 @@ int main(int argc, char** argv)
 {
     const std::string output = argc > 1 ? argv[1] : "ui_shot.png";
 
-    if (!glfwInit()) {
-        std::fprintf(stderr, "ui_shot: no display\n");
-        return 1;
-    }
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    GLFWwindow* window = glfwCreateWindow(64, 64, "ui_shot", nullptr, nullptr);
+    GLFWwindow* window = openHiddenContext(64, 64, "ui_shot");
     if (window == nullptr) {
-        std::fprintf(stderr, "ui_shot: no 3.3 core context\n");
+        std::fprintf(stderr, "ui_shot: no display or no 3.3 core context\n");
         return 1;
     }
-    glfwMakeContextCurrent(window);
-    glewExperimental = true;
-    glewInit();
-    glGetError();
-    ilInit();
 
     // Draws into a window-sized framebuffer of its own, whatever the hidden window's size.
     GLuint framebuffer = 0;

@@ -8,6 +8,7 @@ list(APPEND KELVO_SOURCES
   render/HeightMapShaderprogram.cpp
   render/HeightMapTesselationShader.cpp
   render/ProgramBuilder.cpp
+  render/HiddenContext.cpp
   render/BmpHeader.cpp
   render/BmpRewrite.cpp
   render/PictureFile.cpp

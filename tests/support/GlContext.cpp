@@ -1,12 +1,11 @@
 #include "tests/support/GlContext.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include <GLFW/glfw3.h>
-#include <IL/il.h>
+
+#include "render/HiddenContext.h"
 
 GLFWwindow* GlContext::get(int width, int height)
 {
@@ -18,30 +17,9 @@ GLFWwindow* GlContext::get(int width, int height)
     glfwSetErrorCallback([](int code, const char* description) {
         std::fprintf(stderr, "GlContext: GLFW error %d: %s\n", code, description);
     });
-    // A busy X server now and then refuses a connection or a context; a few patient attempts ride that out.
-    const int attempts = 5;
-    for (int attempt = 0; attempt < attempts && window == nullptr; ++attempt) {
-        if (attempt > 0) {
-            glfwTerminate();
-            std::this_thread::sleep_for(std::chrono::milliseconds(300 * attempt));
-        }
-        if (!glfwInit())
-            continue;
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-        window = glfwCreateWindow(width, height, "kelvo-test", nullptr, nullptr);
-    }
-    if (window == nullptr) {
+    window = openHiddenContext(width, height, "kelvo-test", 5);
+    if (window == nullptr)
         std::fprintf(stderr, "GlContext: no 3.3 core context available (no display?)\n");
-        return nullptr;
-    }
-    glfwMakeContextCurrent(window);
-    glewExperimental = true;
-    glewInit();
-    glGetError();
-    ilInit();
     return window;
 }
 
