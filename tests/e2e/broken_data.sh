@@ -103,7 +103,7 @@ run_case() {
     # Y and U, which deal one more card each; god-mode spawns of every kind for both teams; the two switches that
     # walk every texture.
     if e2e_wait_window 60 && e2e_fence; then
-        e2e_wait_clock 1.1
+        e2e_wait_x_accepted
         # X jumps to the overview whether or not a match can start; the report after the next key shows it.
         if e2e_tap x && e2e_tap y; then
             if [ "$(e2e_last_position)" != "21 38 44" ]; then

@@ -8,11 +8,8 @@ e2e_setup "$1"
 
 W=640
 H=480
-e2e_start_shown $W $H
-# X is refused within the first second of the game's clock.
-e2e_wait_clock 1.1
+e2e_start_ready $W $H
 
-GRASS='g > r*1.1 && g > b*1.15 && g > 0.12'
 # The lower part of red's card column, which the win picture leaves to the ground on this window; red's mana figure.
 RED_LOWER="0 270 158 130"
 MANA_BOX="40 $((H - 72)) 60 38"
@@ -46,13 +43,13 @@ e2e_taps x F6 || e2e_finish
 play_to_win 1 first_fight
 e2e_settle || e2e_finish
 e2e_shot first_won || e2e_finish
-e2e_check "the first win shows its picture over red's cards" "$(e2e_fraction first_won $RED_LOWER "$GRASS") > 0.5"
+e2e_check "the first win shows its picture over red's cards" "$(e2e_fraction first_won $RED_LOWER "$E2E_GRASS") > 0.5"
 
 e2e_tap Return || e2e_finish
 if grep -q 'new match$' "$E2E_OUT"; then e2e_pass "Enter printed 'new match'"; else e2e_fail "Enter printed no 'new match'"; fi
 e2e_settle || e2e_finish
 e2e_shot again || e2e_finish
-e2e_check "red's cards are back" "$(e2e_fraction again $RED_LOWER "$GRASS") < 0.1"
+e2e_check "red's cards are back" "$(e2e_fraction again $RED_LOWER "$E2E_GRASS") < 0.1"
 e2e_check "red's mana figure is back" "$(e2e_near again $MANA_BOX "$MANA_BLUE" 0) > 0.01"
 e2e_check "the win picture is gone" "$(e2e_changed first_won again 0 0 $W 250) > 0.3"
 if [ "$(e2e_last_position)" = "21 38 44" ]; then
@@ -62,7 +59,7 @@ else
 fi
 
 play_to_win 2 second_fight
-e2e_check "cards were shown in the second match" "$(e2e_fraction second_fight $RED_LOWER "$GRASS") < 0.1"
+e2e_check "cards were shown in the second match" "$(e2e_fraction second_fight $RED_LOWER "$E2E_GRASS") < 0.1"
 e2e_check "mana was shown in the second match" "$(e2e_near second_fight $MANA_BOX "$MANA_BLUE" 0) > 0.01"
 e2e_no_output_matching "$E2E_OUT" 'blue won' "blue did not win"
 

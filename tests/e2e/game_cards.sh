@@ -8,9 +8,7 @@ e2e_setup "$1"
 
 W=640
 H=480
-e2e_start_shown $W $H
-# X is refused within the first second of the game's clock.
-e2e_wait_clock 1.1
+e2e_start_ready $W $H
 
 # Card columns (cards 150 high every 80 pixels from y 80 up, rows 10..400): red's x 0..158, blue's from
 # width-153; the overlay covers blue's column below row 280. Card slot k shows rows 10+80k .. 90+80k

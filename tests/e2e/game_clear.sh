@@ -7,9 +7,7 @@ e2e_setup "$1"
 
 W=640
 H=480
-e2e_start_shown $W $H
-# X is refused within the first second of the game's clock.
-e2e_wait_clock 1.1
+e2e_start_ready $W $H
 
 # The card columns below the title band and above the overlay, and the dark blue of the card pictures
 # (the sky's purple has more red).

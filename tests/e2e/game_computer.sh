@@ -9,9 +9,7 @@ e2e_setup "$1"
 # Wide enough for blue's mana figure, which stands at x 1240 whatever the window's width; low to keep frames quick.
 W=1300
 H=480
-e2e_start_shown $W $H
-# X is refused within the first second of the game's clock.
-e2e_wait_clock 1.1
+e2e_start_ready $W $H
 
 # The mana figures (scale 0.8 on the baseline y 40) and the cues ("CPU", scale 0.5, same baseline) beside them.
 BLUE_MANA="1238 $((H - 70)) 62 36"

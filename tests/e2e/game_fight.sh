@@ -11,8 +11,7 @@ H=720
 e2e_start_game
 e2e_wait_window 60 || e2e_finish
 e2e_wait_scene 120 || e2e_finish
-# X is refused within the first second of the game's clock.
-e2e_wait_clock 1.1
+e2e_wait_x_accepted
 
 e2e_taps x F6 || e2e_finish
 for round in 1 2; do

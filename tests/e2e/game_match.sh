@@ -7,9 +7,7 @@ e2e_setup "$1"
 
 W=640
 H=480
-e2e_start_shown $W $H
-# The overview jump is refused during the first second of the program's clock.
-e2e_wait_clock 1.1
+e2e_start_ready $W $H
 e2e_settle || e2e_finish
 e2e_shot start || e2e_finish
 
@@ -29,18 +27,17 @@ e2e_check "the overview looks down onto the terrain" "$ground > 0.6"
 
 # Both hands: cards 150 pixels high every height/6 = 80 pixels, bottoms at y 80 ... 320, so they cover rows
 # 10 to 400. Red's column shows x 0..160, blue's width-155..width (the overlay covers blue's lower part).
-GRASS='g > r*1.1 && g > b*1.15 && g > 0.12'
 red_black="$(e2e_near overview 0 12 158 386 black 3)"
-red_grass="$(e2e_fraction overview 0 12 158 386 "$GRASS")"
+red_grass="$(e2e_fraction overview 0 12 158 386 "$E2E_GRASS")"
 e2e_check "red's card column is drawn (not black)" "$red_black < 0.15"
 e2e_check "red's card column covers the terrain" "$red_grass < 0.1"
 blue_black="$(e2e_near overview $((W - 153)) 12 152 270 black 3)"
-blue_grass="$(e2e_fraction overview $((W - 153)) 12 152 270 "$GRASS")"
+blue_grass="$(e2e_fraction overview $((W - 153)) 12 152 270 "$E2E_GRASS")"
 e2e_check "blue's card column is drawn (not black)" "$blue_black < 0.15"
 e2e_check "blue's card column covers the terrain" "$blue_grass < 0.1"
 # No card reaches past its column: just inside of both columns the terrain shows.
-inner_left="$(e2e_fraction overview 170 150 20 200 "$GRASS")"
-inner_right="$(e2e_fraction overview $((W - 185)) 100 20 150 "$GRASS")"
+inner_left="$(e2e_fraction overview 170 150 20 200 "$E2E_GRASS")"
+inner_right="$(e2e_fraction overview $((W - 185)) 100 20 150 "$E2E_GRASS")"
 e2e_check "terrain right of red's column" "$inner_left > 0.5"
 e2e_check "terrain left of blue's column" "$inner_right > 0.5"
 

@@ -14,9 +14,7 @@ window_gone() {
 }
 
 # A single tap of Escape, while a match runs.
-e2e_start_shown $W $H
-# X is refused within the first second of the game's clock.
-e2e_wait_clock 1.1
+e2e_start_ready $W $H
 e2e_tap x || e2e_finish
 window=$E2E_WINDOW
 e2e_press Escape
@@ -29,8 +27,7 @@ else
 fi
 
 # The close box, while a match runs.
-e2e_start_shown $W $H
-e2e_wait_clock 1.1
+e2e_start_ready $W $H
 e2e_tap x || e2e_finish
 window=$E2E_WINDOW
 if "$close_request" "$window"; then

@@ -18,7 +18,7 @@ e2e_start_shown $W $H
 
 # X starts a match only once a second has passed since start-up; the overview eye, printed with the key after it,
 # shows that it did.
-e2e_wait_clock 1.1
+e2e_wait_x_accepted
 e2e_taps x F6 || e2e_finish
 if [ "$(e2e_last_position)" != "21 38 44" ]; then
     e2e_fail "X never started a match (the eye is at $(e2e_last_position))"

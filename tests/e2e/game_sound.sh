@@ -87,8 +87,7 @@ fence
 [ -n "$(data_start)" ] || { e2e_fail "the wave backend wrote no recording at $RECORDING"; e2e_finish; }
 before_x=$(size)
 
-# X is refused within the first second of the game's clock.
-e2e_wait_clock 1.1
+e2e_wait_x_accepted
 e2e_tap x || e2e_finish
 e2e_tap F6 || e2e_finish
 for round in 1 2; do

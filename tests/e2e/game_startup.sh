@@ -35,14 +35,13 @@ scenery="$(e2e_fraction start 0 0 500 $H 'r > 0.45 && r > 2*g && r > 2*b')"
 e2e_check "red scenery models are on screen" "$scenery > 0.01"
 
 # The overlay's eight white lines, each in its own row band (baselines y 175, 155, 130 ... 5 from the bottom).
-WHITE='r>0.85 && g>0.85 && b>0.85'
 for baseline in 175 155 130 105 80 55 30 5; do
     top=$((H - baseline - 14))
-    line="$(e2e_fraction start 500 $top $((W - 500)) 14 "$WHITE")"
+    line="$(e2e_fraction start 500 $top $((W - 500)) 14 "$E2E_WHITE")"
     e2e_check "overlay line at y $baseline has white text" "$line > 0.04"
 done
 # Between the first line and the top of the window there is no overlay text.
-above="$(e2e_fraction start 500 $((H - 230)) $((W - 500)) 30 "$WHITE")"
+above="$(e2e_fraction start 500 $((H - 230)) $((W - 500)) 30 "$E2E_WHITE")"
 e2e_check "no overlay text above its first line" "$above < 0.01"
 
 # Red's mana "0" in blue at (40, 40), scale 0.8.

@@ -13,8 +13,7 @@ e2e_start_game 640 480
 e2e_wait_window 60 || e2e_finish
 # The first answer to P says that loading is over and the main loop runs.
 e2e_fence || e2e_finish
-# X is refused within the first second of the game's clock.
-e2e_wait_clock 1.1
+e2e_wait_x_accepted
 # A match, god mode, and two units of each red kind, each key in a frame of its own.
 e2e_taps x F6 1 2 3 4 1 2 3 4 || e2e_finish
 

@@ -18,7 +18,6 @@ line_box() {
 }
 OVERLAY="500 $((H - 195)) $((W - 500)) 195"
 MANA_BOX="40 $((H - 40 - 32)) 60 38"
-WHITE='r>0.85 && g>0.85 && b>0.85'
 GODMODE=155
 FRAMETIME=130
 WIREFRAME=105
@@ -89,16 +88,16 @@ e2e_shot culling_off
 same_line base culling_off $CULLING "F8 again shows culling off"
 
 # F1 hides the whole overlay, mana figures included, and shows it again.
-before_white="$(e2e_fraction base $OVERLAY "$WHITE")"
+before_white="$(e2e_fraction base $OVERLAY "$E2E_WHITE")"
 e2e_tap F1 && e2e_settle || e2e_finish
 e2e_shot hidden
-hidden_white="$(e2e_fraction hidden $OVERLAY "$WHITE")"
+hidden_white="$(e2e_fraction hidden $OVERLAY "$E2E_WHITE")"
 e2e_check "the overlay shows white text" "$before_white > 0.05"
 e2e_check "F1 hides the overlay" "$hidden_white < 0.005"
 e2e_check "F1 hides the mana figure" "$(e2e_fraction hidden $MANA_BOX 'b > 0.8 && r < 0.2 && g < 0.2') < 0.005"
 e2e_tap F1 && e2e_settle || e2e_finish
 e2e_shot shown
-e2e_check "F1 again shows the overlay" "$(e2e_fraction shown $OVERLAY "$WHITE") > 0.8 * $before_white"
+e2e_check "F1 again shows the overlay" "$(e2e_fraction shown $OVERLAY "$E2E_WHITE") > 0.8 * $before_white"
 e2e_check "F1 again shows the mana figure" "$(e2e_fraction shown $MANA_BOX 'b > 0.8 && r < 0.2 && g < 0.2') > 0.05"
 
 # F switches to wireframe: the models in front of the eye turn into lines with the purple clear colour

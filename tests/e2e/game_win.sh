@@ -8,12 +8,8 @@ e2e_setup "$1"
 
 W=640
 H=480
-e2e_start_shown $W $H
-# X is refused within the first second of the game's clock.
-e2e_wait_clock 1.1
+e2e_start_ready $W $H
 
-GRASS='g > r*1.1 && g > b*1.15 && g > 0.12'
-WHITE='r>0.85 && g>0.85 && b>0.85'
 # The lower part of both card columns, and the overlay; the win picture is clear there on this window.
 RED_LOWER="0 270 158 130"
 OVERLAY="500 $((H - 190)) $((W - 500)) 180"
@@ -54,18 +50,18 @@ fi
 
 e2e_settle || e2e_finish
 e2e_shot won || e2e_finish
-e2e_check "cards were shown before the win" "$(e2e_fraction fighting $RED_LOWER "$GRASS") < 0.1"
-e2e_check "the overlay was shown before the win" "$(e2e_fraction fighting $OVERLAY "$WHITE") > 0.05"
+e2e_check "cards were shown before the win" "$(e2e_fraction fighting $RED_LOWER "$E2E_GRASS") < 0.1"
+e2e_check "the overlay was shown before the win" "$(e2e_fraction fighting $OVERLAY "$E2E_WHITE") > 0.05"
 e2e_check "the win picture changed the window" "$(e2e_changed fighting won 0 0 $W 250) > 0.3"
-e2e_check "red's cards are gone" "$(e2e_fraction won $RED_LOWER "$GRASS") > 0.5"
-e2e_check "the overlay is gone" "$(e2e_fraction won $OVERLAY "$WHITE") < 0.01"
+e2e_check "red's cards are gone" "$(e2e_fraction won $RED_LOWER "$E2E_GRASS") > 0.5"
+e2e_check "the overlay is gone" "$(e2e_fraction won $OVERLAY "$E2E_WHITE") < 0.01"
 e2e_check "the mana figure is gone" "$(e2e_fraction won $MANA_BOX 'b > 0.8 && r < 0.2 && g < 0.2') < 0.005"
 
 # The picture stays while the game goes on: F1 does not bring the overlay back.
 e2e_tap F1 && e2e_settle || e2e_finish
 e2e_shot later
 e2e_check "the win picture stays" "$(e2e_changed won later 0 0 $W 240) < 0.1"
-e2e_check "the overlay stays hidden after F1" "$(e2e_fraction later $OVERLAY "$WHITE") < 0.01"
+e2e_check "the overlay stays hidden after F1" "$(e2e_fraction later $OVERLAY "$E2E_WHITE") < 0.01"
 
 e2e_stop_game
 e2e_expect_status 0

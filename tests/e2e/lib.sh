@@ -532,6 +532,22 @@ e2e_play() {
     done
 }
 
+# e2e_wait_x_accepted: waits until X can start a match; the game refuses it within the first second of its clock.
+e2e_wait_x_accepted() {
+    e2e_wait_clock 1.1
+}
+
+# e2e_start_ready W H: starts the game in a W by H window, waits for a drawn frame and until X can start a match.
+e2e_start_ready() {
+    e2e_start_shown "$1" "$2"
+    e2e_wait_x_accepted
+}
+
+# Colour tests for e2e_fraction and e2e_mask_sum: the battlefield's grass, and the white of the win picture and the
+# overlay's text.
+E2E_GRASS='g > r*1.1 && g > b*1.15 && g > 0.12'
+E2E_WHITE='r>0.85 && g>0.85 && b>0.85'
+
 # e2e_start_shown W H: starts the game in a W by H window and waits until it shows a drawn frame; ends the check when
 # it does not.
 e2e_start_shown() {
