@@ -117,14 +117,18 @@ int Mesh::triangleCount() const
     return static_cast<int>(corners.size() / 3);
 }
 
-void Mesh::box(glm::vec3 centre, glm::vec3 half, const UvRect& uv)
+void Mesh::box(glm::vec3 centre, glm::vec3 half, const UvRect& uv, unsigned faces)
 {
     // Each face: outward axis n and two tangents s, t with s x t = n, so the corners run counter-clockwise.
-    const glm::vec3 faces[6][3] = {
+    // In the order of the BoxFace bits.
+    const glm::vec3 axes[6][3] = {
         {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
         {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
     };
-    for (const auto& face : faces) {
+    for (int i = 0; i < 6; ++i) {
+        if ((faces & (1u << i)) == 0)
+            continue;
+        const auto& face = axes[i];
         glm::vec3 n = face[0] * half;
         glm::vec3 s = face[1] * half;
         glm::vec3 t = face[2] * half;
@@ -246,6 +250,24 @@ void Mesh::extrude(const std::vector<glm::vec2>& outline, float depth, const UvR
         quad(Corner{glm::vec3(p, h), side.at(s0, 1)}, Corner{glm::vec3(p, -h), side.at(s0, 0)},
              Corner{glm::vec3(q, -h), side.at(s1, 0)}, Corner{glm::vec3(q, h), side.at(s1, 1)});
     }
+}
+
+void Mesh::panel(const std::vector<glm::vec2>& outline, float z, const UvRect& face)
+{
+    glm::vec2 low = outline[0];
+    glm::vec2 high = outline[0];
+    for (const glm::vec2& p : outline) {
+        low = glm::min(low, p);
+        high = glm::max(high, p);
+    }
+    glm::vec2 extent = glm::max(high - low, glm::vec2(1e-6f));
+    auto corner = [&](glm::vec2 p) {
+        glm::vec2 f = (p - low) / extent;
+        return Corner{glm::vec3(p, z), face.at(f.x, f.y)};
+    };
+    std::vector<int> triangles = triangulate(outline);
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3)
+        triangle(corner(outline[triangles[i]]), corner(outline[triangles[i + 1]]), corner(outline[triangles[i + 2]]));
 }
 
 void Mesh::ellipsoid(glm::vec3 centre, glm::vec3 radii, int ringCount, int sides, const UvRect& uv)

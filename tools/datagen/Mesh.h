@@ -28,6 +28,17 @@ struct Ring {
     float radiusZ = 0.0f;
 };
 
+// Faces of a box, so that faces lying inside or under other parts can be left out.
+enum BoxFace : unsigned {
+    boxRight = 1,
+    boxLeft = 2,
+    boxFront = 4,
+    boxBack = 8,
+    boxTop = 16,
+    boxBottom = 32,
+    boxAll = 63,
+};
+
 // A triangle list with texture coordinates, built from simple solids. Every triangle is
 // counter-clockwise seen from outside. Normals are made when writing: one per position,
 // averaged over every face that touches it, so the outline pass never tears corners apart.
@@ -46,8 +57,9 @@ public:
     void append(const Mesh& other, const glm::mat4& transform);
     int triangleCount() const;
 
-    // A box centred on `centre` with half sizes `half`; every face shows the whole rectangle.
-    void box(glm::vec3 centre, glm::vec3 half, const UvRect& uv);
+    // A box centred on `centre` with half sizes `half`, made of the faces in `faces` (BoxFace bits); every face
+    // shows the whole rectangle.
+    void box(glm::vec3 centre, glm::vec3 half, const UvRect& uv, unsigned faces = boxAll);
     // A tube along a path with elliptic cross-sections; u runs around, v along the path.
     // A zero radius at an end closes it to a point; otherwise `caps` closes the ends flat.
     void tube(const std::vector<glm::vec3>& path, const std::vector<glm::vec2>& radii, int sides, const UvRect& uv,
@@ -57,6 +69,9 @@ public:
     // A prism: an outline in the x-y plane (counter-clockwise), `depth` thick along z, centred on z = 0.
     // The front and back show `face` mapped flat over the outline's bounds, the sides show `side`.
     void extrude(const std::vector<glm::vec2>& outline, float depth, const UvRect& face, const UvRect& side);
+    // The front face alone of such an outline, at depth z and facing +z, with the picture mapped as on a prism's
+    // front: a painted panel lying on a board that hides its back.
+    void panel(const std::vector<glm::vec2>& outline, float z, const UvRect& face);
     // A faceted ellipsoid (rings by sides).
     void ellipsoid(glm::vec3 centre, glm::vec3 radii, int rings, int sides, const UvRect& uv);
 

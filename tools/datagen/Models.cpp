@@ -10,6 +10,10 @@ namespace {
 
 const float pi = 3.14159265f;
 
+// Sides of the units' round bodies, heads and helmets: an odd count puts a flat face (not an edge) at the front, where
+// faces, buckles and stoles sit.
+const int bodySides = 5;
+
 glm::mat4 moved(glm::vec3 offset)
 {
     return glm::translate(glm::mat4(1.0f), offset);
@@ -34,10 +38,64 @@ void limb(Mesh& mesh, const std::vector<glm::vec3>& points, float r0, float r1, 
     mesh.tube(points, radii, sides, uv, caps);
 }
 
-// Small round parts: a few rings are enough for a unit seen from the battlefield's cameras.
-void ball(Mesh& mesh, glm::vec3 centre, glm::vec3 radii, const UvRect& uv, int rings = 3, int sides = 6)
+// Small round parts: with cel shading and outlines a few rings and sides read as round on the battlefield.
+void ball(Mesh& mesh, glm::vec3 centre, glm::vec3 radii, const UvRect& uv, int rings, int sides)
 {
     mesh.ellipsoid(centre, radii, rings, sides, uv);
+}
+
+// A head whose crown lies inside a helmet or hood: a ball of three rings without its top cone. Its rows of the picture
+// are those the whole ball would give them, so the face sits where it always did.
+void headUnderCrown(Mesh& mesh, glm::vec3 centre, glm::vec3 radii, const UvRect& uv)
+{
+    std::vector<Ring> rings;
+    for (int k = 0; k <= 2; ++k) {
+        float phi = pi * static_cast<float>(k) / 3.0f;
+        rings.push_back(Ring{-std::cos(phi) * radii.y, std::sin(phi) * radii.x, std::sin(phi) * radii.z});
+    }
+    UvRect lower = uv;
+    lower.v1 = uv.v0 + (uv.v1 - uv.v0) * (2.0f / 3.0f);
+    Mesh shape;
+    shape.lathe(rings, bodySides, lower, false);
+    mesh.append(shape, moved(centre));
+}
+
+// The cross-section of a solid of revolution at height y, between its rings.
+Ring ringAt(const std::vector<Ring>& rings, float y)
+{
+    for (size_t i = 0; i + 1 < rings.size(); ++i) {
+        if (y <= rings[i + 1].y || i + 2 == rings.size()) {
+            float t = (y - rings[i].y) / (rings[i + 1].y - rings[i].y);
+            return Ring{y, rings[i].radiusX + (rings[i + 1].radiusX - rings[i].radiusX) * t,
+                        rings[i].radiusZ + (rings[i + 1].radiusZ - rings[i].radiusZ) * t};
+        }
+    }
+    return rings.front();
+}
+
+// How far in front of the axis the front face of a body lathed with `bodySides` sides lies at height y.
+float frontAt(const std::vector<Ring>& rings, float y)
+{
+    return ringAt(rings, y).radiusZ * std::cos(pi / static_cast<float>(bodySides));
+}
+
+// A flat band through the points, `halfWidth` to either side along `across`. Only its face towards `outward` is made:
+// it lies on a surface that hides its back.
+void ribbon(Mesh& mesh, const std::vector<glm::vec3>& points, glm::vec3 across, float halfWidth, glm::vec3 outward,
+            const UvRect& uv)
+{
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        float v0 = static_cast<float>(i) / static_cast<float>(points.size() - 1);
+        float v1 = static_cast<float>(i + 1) / static_cast<float>(points.size() - 1);
+        Mesh::Corner a{points[i] - across * halfWidth, uv.at(0.0f, v0)};
+        Mesh::Corner b{points[i] + across * halfWidth, uv.at(1.0f, v0)};
+        Mesh::Corner c{points[i + 1] + across * halfWidth, uv.at(1.0f, v1)};
+        Mesh::Corner d{points[i + 1] - across * halfWidth, uv.at(0.0f, v1)};
+        if (glm::dot(glm::cross(b.position - a.position, c.position - a.position), outward) >= 0.0f)
+            mesh.quad(a, b, c, d);
+        else
+            mesh.quad(a, d, c, b);
+    }
 }
 
 // A crystal: two pyramids joined at their widest ring, optionally with a prism between them.
@@ -52,11 +110,13 @@ Mesh crystal(float bottom, float waistLow, float waistHigh, float top, float rad
     return mesh;
 }
 
+// Boots stand on the ground, which hides their soles.
 void boots(Mesh& mesh, float spread, float size)
 {
     UvRect leather = atlas::region(atlas::leatherBox);
     for (float side : {-1.0f, 1.0f})
-        mesh.box(glm::vec3(side * spread, 0.09f * size, 0.07f * size), glm::vec3(0.13f, 0.09f, 0.21f) * size, leather);
+        mesh.box(glm::vec3(side * spread, 0.09f * size, 0.07f * size), glm::vec3(0.13f, 0.09f, 0.21f) * size, leather,
+                 boxAll & ~boxBottom);
 }
 
 // Both ends hide in the boots and the clothes above.
@@ -65,6 +125,12 @@ void legs(Mesh& mesh, float spread, float top, float radius)
     UvRect dark = atlas::region(atlas::darkBox);
     for (float side : {-1.0f, 1.0f})
         limb(mesh, {{side * spread, 0.12f, 0.0f}, {side * spread, top, 0.0f}}, radius, radius * 1.12f, 4, dark, false);
+}
+
+// A cone from a round base to a point: the boss of a shield.
+void boss(Mesh& mesh, glm::vec3 base, glm::vec3 tip, float radius, int sides, const UvRect& uv)
+{
+    mesh.tube({base, tip}, {{radius, radius}, {0.0f, 0.0f}}, sides, uv, false);
 }
 
 }  // namespace
@@ -81,30 +147,26 @@ Mesh meleeBody()
 
     legs(m, 0.2f, 0.8f, 0.15f);
     boots(m, 0.2f, 1.0f);
-    // Tunic from the knees to the shoulders.
-    m.lathe(
-        {{0.5f, 0.46f, 0.38f}, {0.95f, 0.36f, 0.28f}, {1.2f, 0.41f, 0.3f}, {1.42f, 0.45f, 0.31f}, {1.53f, 0.2f, 0.16f}},
-        7, cloth, true);
-    // Belt with a buckle; its ends lie inside the tunic.
-    m.lathe({{0.9f, 0.38f, 0.3f}, {1.02f, 0.385f, 0.305f}}, 7, leather, false);
-    m.box(glm::vec3(0.0f, 0.96f, 0.3f), glm::vec3(0.07f, 0.06f, 0.03f), trim);
+    // Tunic from the knees to the shoulders, which slope into the neck inside the head.
+    m.lathe({{0.5f, 0.46f, 0.38f}, {0.95f, 0.36f, 0.28f}, {1.42f, 0.45f, 0.31f}, {1.62f, 0.0f, 0.0f}}, bodySides, cloth,
+            true);
+    // Belt with a buckle on its front face; the belt's ends lie inside the tunic.
+    const std::vector<Ring> belt{{0.9f, 0.38f, 0.3f}, {1.02f, 0.385f, 0.305f}};
+    m.lathe(belt, bodySides, leather, false);
+    m.box(glm::vec3(0.0f, 0.96f, frontAt(belt, 0.96f) + 0.02f), glm::vec3(0.07f, 0.06f, 0.03f), trim,
+          boxAll & ~boxBack & ~boxBottom);
     // Pauldrons in the team's trim: gold or white is what the overview camera sees first.
     for (float side : {-1.0f, 1.0f})
-        ball(m, glm::vec3(side * 0.45f, 1.42f, 0.0f), glm::vec3(0.19f, 0.16f, 0.19f), trim);
-    // Sword arm reaching to the grip of part 1, shield arm to the back of part 2.
-    limb(m, {{0.45f, 1.38f, 0.0f}, {0.64f, 1.0f, 0.06f}, {0.8f, 0.68f, 0.17f}}, 0.11f, 0.09f, 4, cloth, false);
-    ball(m, glm::vec3(0.87f, 0.58f, 0.2f), glm::vec3(0.1f), skin, 2, 5);
+        ball(m, glm::vec3(side * 0.45f, 1.42f, 0.0f), glm::vec3(0.19f, 0.16f, 0.19f), trim, 2, 5);
+    // Sword arm reaching to the grip of part 1, shield arm bent to the back of part 2.
+    limb(m, {{0.45f, 1.38f, 0.0f}, {0.8f, 0.68f, 0.17f}}, 0.11f, 0.09f, 4, cloth, false);
+    ball(m, glm::vec3(0.87f, 0.58f, 0.2f), glm::vec3(0.1f), skin, 2, 4);
     limb(m, {{-0.45f, 1.38f, 0.0f}, {-0.62f, 1.05f, 0.18f}, {-0.62f, 0.84f, 0.4f}}, 0.11f, 0.09f, 4, cloth, false);
-    ball(m, glm::vec3(-0.62f, 0.8f, 0.46f), glm::vec3(0.09f), skin, 2, 5);
-    // Head (its chin hides the neck) and a crested helmet.
-    ball(m, glm::vec3(0.0f, 1.7f, 0.02f), glm::vec3(0.2f, 0.22f, 0.2f), face, 3, 7);
-    m.lathe({{1.74f, 0.225f, 0.235f},
-             {1.84f, 0.24f, 0.25f},
-             {1.94f, 0.19f, 0.2f},
-             {2.0f, 0.09f, 0.1f},
-             {2.02f, 0.0f, 0.0f}},
-            7, steel, true);
-    m.box(glm::vec3(0.0f, 2.04f, -0.03f), glm::vec3(0.035f, 0.07f, 0.2f), trim);
+    ball(m, glm::vec3(-0.62f, 0.8f, 0.46f), glm::vec3(0.09f), skin, 2, 4);
+    // Head (its chin hides the neck) under a crested helmet.
+    headUnderCrown(m, glm::vec3(0.0f, 1.7f, 0.02f), glm::vec3(0.2f, 0.22f, 0.2f), face);
+    m.lathe({{1.74f, 0.235f, 0.245f}, {1.9f, 0.21f, 0.22f}, {2.02f, 0.0f, 0.0f}}, bodySides, steel, true);
+    m.box(glm::vec3(0.0f, 2.04f, -0.03f), glm::vec3(0.035f, 0.07f, 0.2f), trim, boxAll & ~boxBottom);
     return m;
 }
 
@@ -113,8 +175,8 @@ Mesh sword()
     Mesh m;
     UvRect steel = atlas::region(atlas::steelBox);
     UvRect trim = atlas::region(atlas::trimBox);
-    ball(m, glm::vec3(0.0f, -0.15f, 0.0f), glm::vec3(0.06f), trim, 2, 5);
-    limb(m, {{0.0f, -0.12f, 0.0f}, {0.0f, 0.1f, 0.0f}}, 0.045f, 0.045f, 4, atlas::region(atlas::leatherBox), false);
+    ball(m, glm::vec3(0.0f, -0.15f, 0.0f), glm::vec3(0.06f), trim, 2, 3);
+    limb(m, {{0.0f, -0.12f, 0.0f}, {0.0f, 0.1f, 0.0f}}, 0.045f, 0.045f, 3, atlas::region(atlas::leatherBox), false);
     // Cross-guard across the blade's width.
     m.box(glm::vec3(0.0f, 0.13f, 0.0f), glm::vec3(0.05f, 0.035f, 0.2f), trim);
     // The blade's flat faces look sideways (x), so a swing about x cuts edge first.
@@ -131,8 +193,8 @@ namespace {
 std::vector<glm::vec2> heaterOutline(float scale)
 {
     const glm::vec2 centre(0.0f, 0.75f);
-    std::vector<glm::vec2> points{{-0.4f, 1.3f},  {-0.4f, 0.78f}, {-0.33f, 0.48f}, {-0.18f, 0.26f}, {0.0f, 0.12f},
-                                  {0.18f, 0.26f}, {0.33f, 0.48f}, {0.4f, 0.78f},   {0.4f, 1.3f},    {0.0f, 1.34f}};
+    std::vector<glm::vec2> points{{-0.4f, 1.31f}, {-0.4f, 0.78f}, {-0.27f, 0.4f}, {0.0f, 0.12f},
+                                  {0.27f, 0.4f},  {0.4f, 0.78f},  {0.4f, 1.31f}};
     for (glm::vec2& p : points)
         p = centre + (p - centre) * scale;
     return points;
@@ -155,14 +217,34 @@ Mesh shield()
     Mesh m;
     UvRect cloth = atlas::region(atlas::clothBox);
     UvRect trim = atlas::region(atlas::trimBox);
-    // A metal-rimmed board: the rim plate behind, the painted face in front of it.
+    // A metal-rimmed board: the rim plate, the painted face just in front of it.
     m.extrude(heaterOutline(1.0f), 0.06f, trim, trim);
-    Mesh front;
-    front.extrude(heaterOutline(0.84f), 0.04f, cloth, trim);
-    m.append(front, moved(glm::vec3(0.0f, 0.0f, 0.04f)));
-    ball(m, glm::vec3(0.0f, 0.86f, 0.06f), glm::vec3(0.1f, 0.1f, 0.06f), atlas::region(atlas::steelBox), 2, 6);
+    m.panel(heaterOutline(0.84f), 0.04f, cloth);
+    boss(m, glm::vec3(0.0f, 0.86f, 0.04f), glm::vec3(0.0f, 0.86f, 0.12f), 0.1f, 5, atlas::region(atlas::steelBox));
     return m;
 }
+
+namespace {
+
+// Where a strap laid over the front of a body lathed with `bodySides` sides meets its surface: the z of the foremost
+// face at (x, y). x must lie within the body's width there.
+float frontSurface(const std::vector<Ring>& rings, float x, float y)
+{
+    Ring ring = ringAt(rings, y);
+    float best = -1e30f;
+    for (int i = 0; i < bodySides; ++i) {
+        float a0 = pi + 2.0f * pi * static_cast<float>(i) / static_cast<float>(bodySides);
+        float a1 = pi + 2.0f * pi * static_cast<float>(i + 1) / static_cast<float>(bodySides);
+        glm::vec2 p(std::sin(a0) * ring.radiusX, std::cos(a0) * ring.radiusZ);
+        glm::vec2 q(std::sin(a1) * ring.radiusX, std::cos(a1) * ring.radiusZ);
+        if ((x - p.x) * (x - q.x) > 0.0f || p.x == q.x)
+            continue;
+        best = std::max(best, p.y + (q.y - p.y) * (x - p.x) / (q.x - p.x));
+    }
+    return best;
+}
+
+}  // namespace
 
 Mesh rangedBody()
 {
@@ -175,30 +257,34 @@ Mesh rangedBody()
 
     legs(m, 0.17f, 0.78f, 0.13f);
     boots(m, 0.17f, 0.9f);
-    // Tunic, leather jerkin over the chest, belt.
-    m.lathe(
-        {{0.55f, 0.38f, 0.32f}, {0.8f, 0.34f, 0.28f}, {1.05f, 0.33f, 0.26f}, {1.3f, 0.38f, 0.28f}, {1.4f, 0.2f, 0.16f}},
-        7, cloth, true);
-    // A leather strap across the chest.
-    m.tube({{0.3f, 0.9f, 0.3f}, {0.0f, 1.12f, 0.32f}, {-0.3f, 1.34f, 0.27f}},
-           {{0.015f, 0.06f}, {0.015f, 0.06f}, {0.015f, 0.06f}}, 4, leather, true);
-    m.lathe({{0.86f, 0.35f, 0.285f}, {0.95f, 0.35f, 0.285f}}, 7, trim, false);
+    // Tunic with the shoulders sloping into the neck inside the hood, a belt round it.
+    const std::vector<Ring> tunic{
+        {0.55f, 0.38f, 0.32f}, {1.05f, 0.33f, 0.26f}, {1.3f, 0.38f, 0.28f}, {1.51f, 0.0f, 0.0f}};
+    m.lathe(tunic, bodySides, cloth, true);
+    m.lathe({{0.86f, 0.355f, 0.29f}, {0.95f, 0.35f, 0.285f}}, bodySides, trim, false);
+    // A leather strap across the chest, from the right hip to the left shoulder, following the tunic's faces.
+    std::vector<glm::vec3> strap;
+    for (float x : {0.28f, 0.19f, 0.0f, -0.19f, -0.28f}) {
+        float y = 1.12f - x * 0.75f;
+        strap.emplace_back(x, y, frontSurface(tunic, x, y) + 0.012f);
+    }
+    ribbon(m, strap, glm::normalize(glm::vec3(0.6f, 0.8f, 0.0f)), 0.045f, glm::vec3(0, 0, 1), leather);
     // A short cape hangs from the shoulders.
     Mesh cape;
     cape.extrude({{-0.3f, -0.5f}, {0.0f, -0.62f}, {0.3f, -0.5f}, {0.33f, 0.45f}, {-0.33f, 0.45f}}, 0.04f, cloth, cloth);
     m.append(cape, moved(glm::vec3(0.0f, 0.9f, -0.31f)) * turned(0.12f, glm::vec3(1, 0, 0)));
-    // Bow arm raised forward to the grip of the bow, drawing hand at the chest.
-    limb(m, {{0.36f, 1.33f, 0.0f}, {0.6f, 1.15f, 0.14f}, {0.8f, 1.03f, 0.22f}}, 0.09f, 0.075f, 4, cloth, false);
+    // Bow arm raised forward to the grip of the bow with a leather bracer, drawing hand at the chest.
+    limb(m, {{0.36f, 1.33f, 0.0f}, {0.8f, 1.03f, 0.22f}}, 0.09f, 0.075f, 4, cloth, false);
     limb(m, {{0.66f, 1.12f, 0.17f}, {0.8f, 1.03f, 0.22f}}, 0.085f, 0.085f, 4, leather, false);
-    ball(m, glm::vec3(0.86f, 1.0f, 0.2f), glm::vec3(0.085f), skin, 2, 5);
+    ball(m, glm::vec3(0.86f, 1.0f, 0.2f), glm::vec3(0.085f), skin, 2, 4);
     limb(m, {{-0.36f, 1.33f, 0.0f}, {-0.46f, 1.1f, 0.2f}, {-0.22f, 1.12f, 0.36f}}, 0.09f, 0.075f, 4, cloth, false);
-    ball(m, glm::vec3(-0.16f, 1.12f, 0.38f), glm::vec3(0.08f), skin, 2, 5);
+    ball(m, glm::vec3(-0.16f, 1.12f, 0.38f), glm::vec3(0.08f), skin, 2, 4);
     for (float side : {-1.0f, 1.0f})
-        ball(m, glm::vec3(side * 0.36f, 1.36f, 0.0f), glm::vec3(0.13f, 0.11f, 0.13f), leather);
+        ball(m, glm::vec3(side * 0.36f, 1.36f, 0.0f), glm::vec3(0.13f, 0.11f, 0.13f), leather, 2, 4);
     // Head in a pointed hood that leaves the face free; the hood hides the neck.
-    ball(m, glm::vec3(0.0f, 1.62f, 0.04f), glm::vec3(0.18f, 0.2f, 0.18f), face, 3, 7);
-    ball(m, glm::vec3(0.0f, 1.66f, -0.04f), glm::vec3(0.225f, 0.24f, 0.2f), cloth, 3, 7);
-    limb(m, {{0.0f, 1.78f, -0.12f}, {0.0f, 1.9f, -0.26f}, {0.0f, 1.94f, -0.38f}}, 0.12f, 0.0f, 4, cloth, false);
+    ball(m, glm::vec3(0.0f, 1.62f, 0.04f), glm::vec3(0.18f, 0.2f, 0.18f), face, 3, bodySides);
+    ball(m, glm::vec3(0.0f, 1.66f, -0.04f), glm::vec3(0.225f, 0.24f, 0.2f), cloth, 3, bodySides);
+    limb(m, {{0.0f, 1.78f, -0.12f}, {0.0f, 1.9f, -0.26f}, {0.0f, 1.94f, -0.38f}}, 0.12f, 0.0f, 3, cloth, false);
     return m;
 }
 
@@ -206,21 +292,22 @@ Mesh bow()
 {
     Mesh m;
     UvRect wood = atlas::region(atlas::woodBox);
-    // Limbs bend forward (+z) from the grip; the string runs straight between the tips.
+    // Limbs bend forward (+z) from the grip to pointed tips; the string runs straight between the tips.
     std::vector<glm::vec3> limbPath;
     std::vector<glm::vec2> radii;
-    const int points = 7;
+    const int points = 5;
     for (int i = 0; i < points; ++i) {
         float t = static_cast<float>(i) / (points - 1);
         float y = -0.15f + 1.3f * t;
         float fromGrip = (y - 0.5f) / 0.65f;
         float bend = 0.22f * (1.0f - fromGrip * fromGrip);
         limbPath.emplace_back(0.0f, y, bend);
-        float r = 0.05f - 0.022f * std::fabs(fromGrip);
+        float r = i == 0 || i == points - 1 ? 0.0f : 0.05f - 0.022f * std::fabs(fromGrip);
         radii.emplace_back(r, r);
     }
-    m.tube(limbPath, radii, 4, wood, true);
-    limb(m, {{0.0f, 0.4f, 0.22f}, {0.0f, 0.6f, 0.22f}}, 0.062f, 0.062f, 4, atlas::region(atlas::leatherBox));
+    m.tube(limbPath, radii, 3, wood, false);
+    // The grip's ends lie flush on the limb.
+    limb(m, {{0.0f, 0.4f, 0.22f}, {0.0f, 0.6f, 0.22f}}, 0.062f, 0.062f, 3, atlas::region(atlas::leatherBox), false);
     limb(m, {{0.0f, -0.14f, 0.0f}, {0.0f, 1.14f, 0.0f}}, 0.013f, 0.013f, 3, atlas::region(atlas::parchmentBox), false);
     return m;
 }
@@ -234,18 +321,17 @@ Mesh quiver()
     glm::vec3 bottom(0.2f, -0.8f, -0.16f);
     glm::vec3 top(-0.08f, -0.05f, -0.16f);
     glm::vec3 along = glm::normalize(top - bottom);
-    limb(m, {bottom, top}, 0.1f, 0.11f, 5, leather);
+    limb(m, {bottom, top}, 0.1f, 0.11f, 4, leather);
     for (float t : {0.15f, 0.85f})
-        limb(m, {bottom + (top - bottom) * t, bottom + (top - bottom) * (t + 0.06f)}, 0.118f, 0.118f, 5, trim, false);
-    // Fletched arrows standing out of the top.
+        limb(m, {bottom + (top - bottom) * t, bottom + (top - bottom) * (t + 0.06f)}, 0.118f, 0.118f, 4, trim, false);
+    // The fletching of three arrows standing out of the top: thin enough that its edges need no faces.
     for (int i = 0; i < 3; ++i) {
         glm::vec3 side(std::cos(i * 2.1f) * 0.05f, 0.0f, std::sin(i * 2.1f) * 0.05f);
         glm::vec3 start = top + side;
-        limb(m, {start, start + along * 0.2f}, 0.02f, 0.02f, 3, atlas::region(atlas::woodBox), false);
         Mesh feather;
-        feather.box(glm::vec3(0.0f), glm::vec3(0.05f, 0.07f, 0.012f), trim);
+        feather.box(glm::vec3(0.0f), glm::vec3(0.05f, 0.11f, 0.012f), trim, boxFront | boxBack);
         glm::mat4 place =
-            moved(start + along * 0.15f) * turned(0.36f, glm::vec3(0, 0, 1)) * turned(i * 1.05f, glm::vec3(0, 1, 0));
+            moved(start + along * 0.11f) * turned(0.36f, glm::vec3(0, 0, 1)) * turned(i * 1.05f, glm::vec3(0, 1, 0));
         m.append(feather, place);
     }
     return m;
@@ -273,28 +359,40 @@ Mesh clericBody()
     UvRect skin = atlas::region(atlas::skinBox);
     UvRect face = atlas::region(atlas::faceBox);
 
-    // A long robe down to the ground.
-    m.lathe(
-        {{0.0f, 0.5f, 0.46f}, {0.9f, 0.36f, 0.31f}, {1.2f, 0.34f, 0.28f}, {1.42f, 0.38f, 0.3f}, {1.52f, 0.18f, 0.15f}},
-        7, cloth, true);
-    m.lathe({{0.92f, 0.36f, 0.305f}, {1.02f, 0.355f, 0.3f}}, 7, trim, false);
-    // A stole hanging down the front.
+    // A long robe from the ground (which hides its hem's underside) to the shoulders, sloping into the neck.
+    const std::vector<Ring> robe{{0.0f, 0.5f, 0.46f}, {0.9f, 0.36f, 0.31f}, {1.42f, 0.38f, 0.3f}, {1.61f, 0.0f, 0.0f}};
+    m.lathe(robe, bodySides, cloth, false);
+    m.lathe({{0.92f, 0.37f, 0.32f}, {1.02f, 0.375f, 0.318f}}, bodySides, trim, false);
+    // A stole hanging down the robe's front face.
     for (float side : {-1.0f, 1.0f}) {
-        std::vector<glm::vec3> path{
-            {side * 0.12f, 0.25f, 0.445f}, {side * 0.12f, 0.9f, 0.325f}, {side * 0.12f, 1.38f, 0.315f}};
-        m.tube(path, {{0.012f, 0.06f}, {0.012f, 0.06f}, {0.012f, 0.06f}}, 4, trim, true);
+        std::vector<glm::vec3> path;
+        for (float y : {0.25f, 0.9f, 1.38f})
+            path.emplace_back(side * 0.12f, y, frontAt(robe, y) + 0.012f);
+        ribbon(m, path, glm::vec3(1, 0, 0), 0.06f, glm::vec3(0, 0, 1), trim);
     }
-    // Wide sleeves to the staff hand and the book hand.
-    limb(m, {{0.36f, 1.38f, 0.0f}, {0.56f, 1.12f, 0.12f}, {0.76f, 0.98f, 0.2f}}, 0.1f, 0.14f, 4, cloth);
-    ball(m, glm::vec3(0.86f, 0.96f, 0.2f), glm::vec3(0.085f), skin, 2, 5);
-    limb(m, {{-0.36f, 1.38f, 0.0f}, {-0.52f, 1.08f, 0.22f}, {-0.56f, 0.92f, 0.42f}}, 0.1f, 0.14f, 4, cloth);
-    ball(m, glm::vec3(-0.6f, 0.86f, 0.5f), glm::vec3(0.085f), skin, 2, 5);
-    // Head (its chin hides the neck) with a tall mitre.
-    ball(m, glm::vec3(0.0f, 1.68f, 0.02f), glm::vec3(0.19f, 0.21f, 0.19f), face, 3, 7);
-    m.lathe({{1.78f, 0.2f, 0.2f}, {1.86f, 0.21f, 0.2f}}, 7, trim, true);
-    m.lathe({{1.86f, 0.2f, 0.19f}, {2.1f, 0.15f, 0.12f}, {2.24f, 0.0f, 0.0f}}, 7, cloth, false);
-    m.box(glm::vec3(0.0f, 2.02f, 0.16f), glm::vec3(0.02f, 0.1f, 0.02f), trim);
-    m.box(glm::vec3(0.0f, 2.04f, 0.16f), glm::vec3(0.07f, 0.02f, 0.02f), trim);
+    // Wide sleeves to the staff hand and the book hand, closed round the wrists.
+    for (float side : {-1.0f, 1.0f}) {
+        std::vector<glm::vec3> path = side > 0.0f
+            ? std::vector<glm::vec3>{{0.36f, 1.38f, 0.0f}, {0.56f, 1.12f, 0.12f}, {0.76f, 0.98f, 0.2f}}
+            : std::vector<glm::vec3>{{-0.36f, 1.38f, 0.0f}, {-0.52f, 1.08f, 0.22f}, {-0.56f, 0.92f, 0.42f}};
+        path.push_back(path[2] + glm::normalize(path[2] - path[1]) * 0.02f);
+        m.tube(path, {{0.1f, 0.1f}, {0.12f, 0.12f}, {0.14f, 0.14f}, {0.0f, 0.0f}}, 4, cloth, false);
+    }
+    ball(m, glm::vec3(0.86f, 0.96f, 0.2f), glm::vec3(0.085f), skin, 2, 4);
+    ball(m, glm::vec3(-0.6f, 0.86f, 0.5f), glm::vec3(0.085f), skin, 2, 4);
+    // Head (its chin hides the neck) under a tall mitre on a trim band.
+    headUnderCrown(m, glm::vec3(0.0f, 1.68f, 0.02f), glm::vec3(0.19f, 0.21f, 0.19f), face);
+    // The band's underside is a flat cone from inside the head; the mitre closes its top.
+    m.lathe({{1.77f, 0.0f, 0.0f}, {1.78f, 0.2f, 0.2f}, {1.86f, 0.21f, 0.2f}}, bodySides, trim, false);
+    const std::vector<Ring> mitre{{1.86f, 0.21f, 0.2f}, {2.1f, 0.15f, 0.12f}, {2.24f, 0.0f, 0.0f}};
+    m.lathe(mitre, bodySides, cloth, false);
+    // A cross on the mitre's front, its bar a hair prouder than its post.
+    std::vector<glm::vec3> post;
+    for (float y : {1.92f, 2.12f})
+        post.emplace_back(0.0f, y, frontAt(mitre, y) + 0.008f);
+    ribbon(m, post, glm::vec3(1, 0, 0), 0.02f, glm::vec3(0, 0, 1), trim);
+    const float barZ = frontAt(mitre, 2.04f) + 0.016f;
+    ribbon(m, {{-0.07f, 2.04f, barZ}, {0.07f, 2.04f, barZ}}, glm::vec3(0, 1, 0), 0.02f, glm::vec3(0, 0, 1), trim);
     return m;
 }
 
@@ -302,16 +400,21 @@ Mesh staff()
 {
     Mesh m;
     UvRect iron = atlas::region(atlas::ironBox);
-    limb(m, {{0.0f, -0.45f, 0.0f}, {0.0f, 1.55f, 0.0f}}, 0.04f, 0.048f, 4, atlas::region(atlas::woodBox));
-    // Four prongs hold a glowing crystal.
-    for (int i = 0; i < 4; ++i) {
-        float a = i * pi * 0.5f + pi * 0.25f;
+    UvRect wood = atlas::region(atlas::woodBox);
+    // The shaft's foot is closed; its head lies inside the collar.
+    m.tube({{0.0f, -0.46f, 0.0f}, {0.0f, -0.45f, 0.0f}, {0.0f, 1.5f, 0.0f}},
+           {{0.0f, 0.0f}, {0.04f, 0.04f}, {0.048f, 0.048f}}, 4, wood, false);
+    // Three prongs hold a glowing crystal.
+    for (int i = 0; i < 3; ++i) {
+        float a = i * pi * 2.0f / 3.0f + pi * 0.5f;
         glm::vec3 out(std::cos(a), 0.0f, std::sin(a));
-        limb(m, {{0.0f, 1.5f, 0.0f}, out * 0.12f + glm::vec3(0, 1.64f, 0), out * 0.09f + glm::vec3(0, 1.86f, 0)},
-             0.035f, 0.015f, 3, iron, false);
+        m.tube({{0.0f, 1.5f, 0.0f}, out * 0.12f + glm::vec3(0, 1.64f, 0), out * 0.09f + glm::vec3(0, 1.86f, 0)},
+               {{0.035f, 0.035f}, {0.025f, 0.025f}, {0.0f, 0.0f}}, 3, iron, false);
     }
-    limb(m, {{0.0f, 1.45f, 0.0f}, {0.0f, 1.56f, 0.0f}}, 0.07f, 0.07f, 4, atlas::region(atlas::trimBox));
-    m.append(crystal(1.56f, 1.74f, 1.78f, 2.02f, 0.12f, 6, atlas::region(atlas::glowBox)), glm::mat4(1.0f));
+    // The collar's underside is seen only from below the staff's hand.
+    m.tube({{0.0f, 1.45f, 0.0f}, {0.0f, 1.56f, 0.0f}, {0.0f, 1.561f, 0.0f}},
+           {{0.07f, 0.07f}, {0.07f, 0.07f}, {0.0f, 0.0f}}, 4, atlas::region(atlas::trimBox), false);
+    m.append(crystal(1.56f, 1.76f, 1.76f, 2.02f, 0.12f, 6, atlas::region(atlas::glowBox)), glm::mat4(1.0f));
     return m;
 }
 
@@ -322,12 +425,17 @@ Mesh book()
     UvRect parchment = atlas::region(atlas::parchmentBox);
     UvRect trim = atlas::region(atlas::trimBox);
     Mesh open;
-    // Two thick covers in a shallow V with their pages on top, big enough to read from afar.
+    // Two thick covers in a shallow V with their pages on top, big enough to read from afar. The covers meet at the
+    // spine, the pages lie on the covers, and the corner pieces wrap the covers' outer corners.
     for (float side : {-1.0f, 1.0f}) {
+        const unsigned inner = side > 0.0f ? boxLeft : boxRight;
+        const unsigned outer = side > 0.0f ? boxRight : boxLeft;
         Mesh half;
-        half.box(glm::vec3(side * 0.16f, 0.0f, 0.0f), glm::vec3(0.16f, 0.025f, 0.21f), leather);
-        half.box(glm::vec3(side * 0.15f, 0.055f, 0.0f), glm::vec3(0.14f, 0.035f, 0.19f), parchment);
-        half.box(glm::vec3(side * 0.27f, 0.0f, 0.17f), glm::vec3(0.045f, 0.03f, 0.045f), trim);
+        half.box(glm::vec3(side * 0.16f, 0.0f, 0.0f), glm::vec3(0.16f, 0.025f, 0.21f), leather, boxAll & ~inner);
+        half.box(glm::vec3(side * 0.15f, 0.055f, 0.0f), glm::vec3(0.14f, 0.035f, 0.19f), parchment,
+                 boxAll & ~boxBottom);
+        half.box(glm::vec3(side * 0.27f, 0.0f, 0.17f), glm::vec3(0.045f, 0.03f, 0.045f), trim,
+                 outer | boxFront | boxTop);
         open.append(half, turned(side * 0.18f, glm::vec3(0, 0, 1)));
     }
     // Held in front of the chest, pages turned up towards the reader.
@@ -348,36 +456,34 @@ Mesh bruteBody()
 
     legs(m, 0.32f, 0.72f, 0.21f);
     boots(m, 0.32f, 1.35f);
-    // A barrel of a body, widest at the shoulders.
-    m.lathe({{0.55f, 0.56f, 0.46f},
-             {0.9f, 0.64f, 0.52f},
-             {1.3f, 0.74f, 0.56f},
-             {1.62f, 0.8f, 0.56f},
-             {1.82f, 0.42f, 0.34f}},
-            8, cloth, true);
-    m.lathe({{0.78f, 0.62f, 0.51f}, {0.94f, 0.655f, 0.53f}}, 8, atlas::region(atlas::leatherBox), false);
-    m.box(glm::vec3(0.0f, 0.87f, 0.53f), glm::vec3(0.12f, 0.1f, 0.04f), trim);
-    // A mantle in the team's cloth with a fur collar, and trimmed shoulder plates, all seen from above.
-    m.lathe({{1.55f, 0.84f, 0.6f}, {1.68f, 0.9f, 0.66f}, {1.8f, 0.66f, 0.5f}}, 8, cloth, true);
-    m.lathe({{1.78f, 0.6f, 0.46f}, {1.86f, 0.52f, 0.42f}, {1.92f, 0.3f, 0.26f}}, 8, fur, true);
+    // A barrel of a body flaring into a mantle over the shoulders, in the team's cloth; the fur collar closes it.
+    m.lathe(
+        {{0.54f, 0.0f, 0.0f}, {0.55f, 0.56f, 0.46f}, {1.3f, 0.74f, 0.56f}, {1.68f, 0.9f, 0.66f}, {1.79f, 0.62f, 0.47f}},
+        bodySides, cloth, false);
+    const std::vector<Ring> belt{{0.78f, 0.625f, 0.515f}, {0.94f, 0.66f, 0.535f}};
+    m.lathe(belt, bodySides, atlas::region(atlas::leatherBox), false);
+    m.box(glm::vec3(0.0f, 0.87f, frontAt(belt, 0.87f) + 0.03f), glm::vec3(0.12f, 0.1f, 0.04f), trim,
+          boxAll & ~boxBack & ~boxBottom);
+    m.lathe({{1.79f, 0.62f, 0.47f}, {1.9f, 0.36f, 0.3f}, {1.93f, 0.0f, 0.0f}}, bodySides, fur, false);
+    // Trimmed shoulder plates, seen from above.
     for (float side : {-1.0f, 1.0f})
-        ball(m, glm::vec3(side * 0.75f, 1.68f, 0.0f), glm::vec3(0.28f, 0.22f, 0.28f), trim, 3, 7);
-    // Heavy arms: hammer hand at the grip of part 1, buckler hand behind part 2.
-    limb(m, {{0.75f, 1.6f, 0.0f}, {0.95f, 1.1f, 0.05f}, {1.03f, 0.72f, 0.18f}}, 0.18f, 0.14f, 5, skin, false);
-    limb(m, {{0.97f, 1.0f, 0.08f}, {1.03f, 0.74f, 0.18f}}, 0.16f, 0.16f, 5, iron);
-    ball(m, glm::vec3(1.05f, 0.6f, 0.2f), glm::vec3(0.14f), skin, 2, 5);
-    limb(m, {{-0.75f, 1.6f, 0.0f}, {-0.95f, 1.15f, 0.2f}, {-0.86f, 0.9f, 0.42f}}, 0.18f, 0.14f, 5, skin, false);
-    limb(m, {{-0.94f, 1.08f, 0.26f}, {-0.87f, 0.92f, 0.4f}}, 0.16f, 0.16f, 5, iron);
-    ball(m, glm::vec3(-0.84f, 0.85f, 0.47f), glm::vec3(0.13f), skin, 2, 5);
+        ball(m, glm::vec3(side * 0.75f, 1.68f, 0.0f), glm::vec3(0.28f, 0.22f, 0.28f), trim, 2, 5);
+    // Heavy bare arms in iron bracers: hammer hand at the grip of part 1, buckler hand behind part 2. Each upper arm
+    // ends inside its bracer, each bracer on its hand.
+    limb(m, {{0.75f, 1.6f, 0.0f}, {0.965f, 1.03f, 0.075f}}, 0.18f, 0.15f, 4, skin, false);
+    limb(m, {{0.97f, 1.0f, 0.08f}, {1.03f, 0.74f, 0.18f}}, 0.16f, 0.16f, 4, iron, false);
+    ball(m, glm::vec3(1.05f, 0.6f, 0.2f), glm::vec3(0.14f), skin, 2, 4);
+    limb(m, {{-0.75f, 1.6f, 0.0f}, {-0.935f, 1.06f, 0.27f}}, 0.18f, 0.15f, 4, skin, false);
+    limb(m, {{-0.94f, 1.08f, 0.26f}, {-0.87f, 0.92f, 0.4f}}, 0.16f, 0.16f, 4, iron, false);
+    ball(m, glm::vec3(-0.84f, 0.85f, 0.47f), glm::vec3(0.13f), skin, 2, 4);
     // A small head thrust forward under a horned helmet.
-    ball(m, glm::vec3(0.0f, 1.93f, 0.24f), glm::vec3(0.21f, 0.22f, 0.21f), face, 3, 7);
+    headUnderCrown(m, glm::vec3(0.0f, 1.93f, 0.24f), glm::vec3(0.21f, 0.22f, 0.21f), face);
     Mesh helmet;
-    helmet.lathe({{0.0f, 0.235f, 0.235f}, {0.1f, 0.235f, 0.235f}, {0.2f, 0.17f, 0.17f}, {0.26f, 0.0f, 0.0f}}, 7, iron,
-                 true);
+    helmet.lathe({{0.0f, 0.235f, 0.235f}, {0.14f, 0.21f, 0.21f}, {0.26f, 0.0f, 0.0f}}, bodySides, iron, true);
     m.append(helmet, moved(glm::vec3(0.0f, 1.97f, 0.22f)));
     for (float side : {-1.0f, 1.0f})
         limb(m, {{side * 0.2f, 2.05f, 0.22f}, {side * 0.38f, 2.14f, 0.24f}, {side * 0.45f, 2.34f, 0.16f}}, 0.07f, 0.0f,
-             4, parchment, false);
+             3, parchment, false);
     return m;
 }
 
@@ -389,10 +495,12 @@ Mesh hammer()
     // Held a little further out than the other hand pieces: the brute's hands sit wider.
     const float out = 0.15f;
     limb(m, {{out, -0.35f, 0.0f}, {out, 1.2f, 0.0f}}, 0.065f, 0.06f, 4, atlas::region(atlas::woodBox), false);
-    ball(m, glm::vec3(out, -0.38f, 0.0f), glm::vec3(0.08f), iron, 2, 5);
+    ball(m, glm::vec3(out, -0.38f, 0.0f), glm::vec3(0.08f), iron, 2, 3);
     m.box(glm::vec3(out, 1.32f, 0.0f), glm::vec3(0.17f, 0.17f, 0.3f), iron);
+    // Bands round the head near its ends; their edges stand out by a hair and need no faces.
     for (float side : {-1.0f, 1.0f})
-        m.box(glm::vec3(out, 1.32f, side * 0.2f), glm::vec3(0.185f, 0.185f, 0.035f), trim);
+        m.box(glm::vec3(out, 1.32f, side * 0.2f), glm::vec3(0.185f, 0.185f, 0.035f), trim,
+              boxLeft | boxRight | boxTop | boxBottom);
     return m;
 }
 
@@ -401,10 +509,8 @@ Mesh buckler()
     Mesh m;
     Mesh disc;
     disc.extrude(circleOutline(0.42f, 8), 0.05f, atlas::region(atlas::ironBox), atlas::region(atlas::ironBox));
-    Mesh face;
-    face.extrude(circleOutline(0.34f, 8), 0.04f, atlas::region(atlas::clothBox), atlas::region(atlas::trimBox));
-    disc.append(face, moved(glm::vec3(0.0f, 0.0f, 0.035f)));
-    disc.ellipsoid(glm::vec3(0.0f, 0.0f, 0.06f), glm::vec3(0.1f, 0.1f, 0.07f), 2, 5, atlas::region(atlas::trimBox));
+    disc.panel(circleOutline(0.34f, 8), 0.035f, atlas::region(atlas::clothBox));
+    boss(disc, glm::vec3(0.0f, 0.0f, 0.035f), glm::vec3(0.0f, 0.0f, 0.13f), 0.1f, 5, atlas::region(atlas::trimBox));
     m.append(disc, moved(glm::vec3(-0.15f, 0.88f, 0.0f)));
     return m;
 }
