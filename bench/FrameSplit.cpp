@@ -60,6 +60,7 @@ FrameSplit::Sample FrameSplit::bareFrame()
     sample.total = millisecondsSince(start);
     sample.processor = processorMilliseconds() - processorStart;
     sample.steps[Swap] = sample.total;
+    sample.stepProcessor[Swap] = sample.processor;
     return sample;
 }
 
@@ -69,12 +70,16 @@ FrameSplit::Sample FrameSplit::gameFrame(float t, int code, bool split)
     const Clock::time_point start = Clock::now();
     const double processorStart = processorMilliseconds();
     Clock::time_point stepStart = start;
+    double stepProcessorStart = processorStart;
     auto stepDone = [&](Step step) {
         if (!split)
             return;
         glFinish();
         sample.steps[step] = millisecondsSince(stepStart);
+        const double processorNow = processorMilliseconds();
+        sample.stepProcessor[step] = processorNow - stepProcessorStart;
         stepStart = Clock::now();
+        stepProcessorStart = processorNow;
     };
 
     glClear(GL_COLOR_BUFFER_BIT);
@@ -131,6 +136,13 @@ void FrameSplit::printRow(const char* name, const std::vector<Sample>& whole, co
         std::vector<double> values;
         for (const Sample& sample : split)
             values.push_back(sample.steps[step]);
+        std::printf(" %8.2f", percentile(values, 0.5));
+    }
+    std::printf("\n%-22s %8s %8s %8s %8s |", "  processor time", "", "", "", "");
+    for (int step = 0; step < StepCount; ++step) {
+        std::vector<double> values;
+        for (const Sample& sample : split)
+            values.push_back(sample.stepProcessor[step]);
         std::printf(" %8.2f", percentile(values, 0.5));
     }
     std::printf("\n");

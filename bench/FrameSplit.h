@@ -19,6 +19,8 @@ public:
         double total = 0.0;
         double processor = 0.0;
         double steps[StepCount] = {};
+        // The processor time of each step, all threads (0 in a frame timed whole).
+        double stepProcessor[StepCount] = {};
     };
 
     FrameSplit(GLFWwindow* window, World* world, Renderer* renderer);
@@ -30,7 +32,8 @@ public:
 
     static void printHeader();
     // Median of the whole frames, that median over `bareMedian` (the bare frame's median of the same run), the 95th
-    // percentile, the median processor time, and the median of each step of the split frames.
+    // percentile, the median processor time, and the median of each step of the split frames; on a second line the
+    // median processor time of each step.
     static void printRow(const char* name, const std::vector<Sample>& whole, const std::vector<Sample>& split,
                          double bareMedian);
     // The median whole-frame time of the samples.
