@@ -110,13 +110,13 @@ Mesh crystal(float bottom, float waistLow, float waistHigh, float top, float rad
     return mesh;
 }
 
-// Boots stand on the ground, which hides their soles.
-void boots(Mesh& mesh, float spread, float size)
+// Boots; those of a unit that only ever stands on the ground need no soles.
+void boots(Mesh& mesh, float spread, float size, bool soles)
 {
     UvRect leather = atlas::region(atlas::leatherBox);
     for (float side : {-1.0f, 1.0f})
         mesh.box(glm::vec3(side * spread, 0.09f * size, 0.07f * size), glm::vec3(0.13f, 0.09f, 0.21f) * size, leather,
-                 boxAll & ~boxBottom);
+                 soles ? boxAll : boxAll & ~boxBottom);
 }
 
 // Both ends hide in the boots and the clothes above.
@@ -145,8 +145,9 @@ Mesh meleeBody()
     UvRect face = atlas::region(atlas::faceBox);
     UvRect leather = atlas::region(atlas::leatherBox);
 
+    // The start-up view looks up at this model from below its feet, so everything is closed underneath.
     legs(m, 0.2f, 0.8f, 0.15f);
-    boots(m, 0.2f, 1.0f);
+    boots(m, 0.2f, 1.0f, true);
     // Tunic from the knees to the shoulders, which slope into the neck inside the head.
     m.lathe({{0.5f, 0.46f, 0.38f}, {0.95f, 0.36f, 0.28f}, {1.42f, 0.45f, 0.31f}, {1.62f, 0.0f, 0.0f}}, bodySides, cloth,
             true);
@@ -154,7 +155,7 @@ Mesh meleeBody()
     const std::vector<Ring> belt{{0.9f, 0.38f, 0.3f}, {1.02f, 0.385f, 0.305f}};
     m.lathe(belt, bodySides, leather, false);
     m.box(glm::vec3(0.0f, 0.96f, frontAt(belt, 0.96f) + 0.02f), glm::vec3(0.07f, 0.06f, 0.03f), trim,
-          boxAll & ~boxBack & ~boxBottom);
+          boxAll & ~boxBack);
     // Pauldrons in the team's trim: gold or white is what the overview camera sees first.
     for (float side : {-1.0f, 1.0f})
         ball(m, glm::vec3(side * 0.45f, 1.42f, 0.0f), glm::vec3(0.19f, 0.16f, 0.19f), trim, 2, 5);
@@ -166,7 +167,7 @@ Mesh meleeBody()
     // Head (its chin hides the neck) under a crested helmet.
     headUnderCrown(m, glm::vec3(0.0f, 1.7f, 0.02f), glm::vec3(0.2f, 0.22f, 0.2f), face);
     m.lathe({{1.74f, 0.235f, 0.245f}, {1.9f, 0.21f, 0.22f}, {2.02f, 0.0f, 0.0f}}, bodySides, steel, true);
-    m.box(glm::vec3(0.0f, 2.04f, -0.03f), glm::vec3(0.035f, 0.07f, 0.2f), trim, boxAll & ~boxBottom);
+    m.box(glm::vec3(0.0f, 2.04f, -0.03f), glm::vec3(0.035f, 0.07f, 0.2f), trim);
     return m;
 }
 
@@ -256,7 +257,7 @@ Mesh rangedBody()
     UvRect trim = atlas::region(atlas::trimBox);
 
     legs(m, 0.17f, 0.78f, 0.13f);
-    boots(m, 0.17f, 0.9f);
+    boots(m, 0.17f, 0.9f, false);
     // Tunic with the shoulders sloping into the neck inside the hood, a belt round it.
     const std::vector<Ring> tunic{
         {0.55f, 0.38f, 0.32f}, {1.05f, 0.33f, 0.26f}, {1.3f, 0.38f, 0.28f}, {1.51f, 0.0f, 0.0f}};
@@ -455,7 +456,7 @@ Mesh bruteBody()
     UvRect parchment = atlas::region(atlas::parchmentBox);
 
     legs(m, 0.32f, 0.72f, 0.21f);
-    boots(m, 0.32f, 1.35f);
+    boots(m, 0.32f, 1.35f, false);
     // A barrel of a body flaring into a mantle over the shoulders, in the team's cloth; the fur collar closes it.
     m.lathe(
         {{0.54f, 0.0f, 0.0f}, {0.55f, 0.56f, 0.46f}, {1.3f, 0.74f, 0.56f}, {1.68f, 0.9f, 0.66f}, {1.79f, 0.62f, 0.47f}},
