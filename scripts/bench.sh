@@ -120,7 +120,7 @@ cd "$root/data"
 echo
 echo "== Frames at 1280 by 720: milliseconds, $frames frames per row (median of whole frames and that median over the"
 echo "   bare frame's, the 95th percentile, their processor time over all threads, then the median of each step with the"
-echo "   GPU waited for after it)"
+echo "   GPU waited for after it, and under it the median processor time of each step)"
 "$build/bench_frames" "$frames" | grep -v -e '^loading' -e '^Loaded' || true
 
 # ---- start-up --------------------------------------------------------------------------------------------------
