@@ -102,10 +102,11 @@ bool parseMatchOption(const std::string& option, const std::string& value, SimAr
     return true;
 }
 
-void parsePlay(const std::vector<std::string>& words, SimArguments& arguments)
+// Walks the OPTION VALUE pairs of play and matrix: --help anywhere asks for the help and an option without a value is
+// an error; every other pair goes to take(option, value), which sets arguments.error when it cannot use it.
+template <typename Take>
+void parseOptionPairs(const std::vector<std::string>& words, SimArguments& arguments, Take take)
 {
-    bool red = false;
-    bool blue = false;
     for (std::size_t i = 0; i < words.size() && arguments.error.empty(); ++i) {
         const std::string& option = words[i];
         if (option == "--help" || option == "-h") {
@@ -116,7 +117,15 @@ void parsePlay(const std::vector<std::string>& words, SimArguments& arguments)
             arguments.error = option.rfind("--", 0) == 0 ? option + " needs a value" : "unexpected \"" + option + "\"";
             return;
         }
-        const std::string& value = words[++i];
+        take(option, words[++i]);
+    }
+}
+
+void parsePlay(const std::vector<std::string>& words, SimArguments& arguments)
+{
+    bool red = false;
+    bool blue = false;
+    parseOptionPairs(words, arguments, [&](const std::string& option, const std::string& value) {
         if (option == "--red" || option == "--blue") {
             if (!PolicyRegistry::create(value, 0))
                 arguments.error = "no policy \"" + value + "\" (there are: " + policyNames() + ")";
@@ -127,27 +136,18 @@ void parsePlay(const std::vector<std::string>& words, SimArguments& arguments)
         } else if (!parseMatchOption(option, value, arguments)) {
             arguments.error = "unknown option \"" + option + "\"";
         }
-    }
-    if (arguments.error.empty() && (!red || !blue))
+    });
+    if (arguments.command != SimArguments::Command::Help && arguments.error.empty() && (!red || !blue))
         arguments.error = std::string("play needs ") + (!red ? "--red POLICY" : "--blue POLICY");
 }
 
 void parseMatrix(const std::vector<std::string>& words, SimArguments& arguments)
 {
     arguments.matches = kMatrixMatches;
-    for (std::size_t i = 0; i < words.size() && arguments.error.empty(); ++i) {
-        const std::string& option = words[i];
-        if (option == "--help" || option == "-h") {
-            arguments.command = SimArguments::Command::Help;
-            return;
-        }
-        if (i + 1 >= words.size()) {
-            arguments.error = option.rfind("--", 0) == 0 ? option + " needs a value" : "unexpected \"" + option + "\"";
-            return;
-        }
-        if (!parseMatchOption(option, words[++i], arguments))
+    parseOptionPairs(words, arguments, [&](const std::string& option, const std::string& value) {
+        if (!parseMatchOption(option, value, arguments))
             arguments.error = "unknown option \"" + option + "\"";
-    }
+    });
 }
 
 void parseReplay(const std::vector<std::string>& words, SimArguments& arguments)
