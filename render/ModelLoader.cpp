@@ -6,6 +6,8 @@
 #include <iterator>
 #include <new>
 
+#include <strings.h>
+
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -28,6 +30,9 @@ const unsigned int smallestMeshFaces = 3;
 const glm::vec3 missingNormal(1.0f, 1.0f, 1.0f);
 const glm::vec2 missingTexcoord(0.0f, 0.0f);
 const char plyHeaderEnd[] = "end_header";
+// What Assimp accepts right after a header word: a space, a tab, a line end or a form feed (strchr also finds the
+// terminating zero, so a zero byte ends the word too, as it does for Assimp).
+const char plyTokenEnds[] = " \t\r\n\f";
 
 bool isReadableTriangle(const aiFace& face, unsigned int vertexCount)
 {
@@ -40,10 +45,10 @@ bool isReadableTriangle(const aiFace& face, unsigned int vertexCount)
     return true;
 }
 
-// Assimp takes a file for PLY only when it starts with "ply" or "PLY".
+// Assimp takes a file for PLY when it starts with "ply" in any mix of cases ("plY" too).
 bool startsLikePly(const char* data, std::size_t size)
 {
-    return size >= 3 && (std::strncmp(data, "ply", 3) == 0 || std::strncmp(data, "PLY", 3) == 0);
+    return size >= 3 && strncasecmp(data, "ply", 3) == 0;
 }
 
 // Assimp reads a PLY header line by line until its "end_header" line and never stops when there is none, so
@@ -61,7 +66,7 @@ bool plyHeaderNeverEnds(const char* data, std::size_t size)
             ++at;
         if (static_cast<std::size_t>(end - at) >= tokenLength && std::strncmp(at, plyHeaderEnd, tokenLength) == 0) {
             const char* after = at + tokenLength;
-            if (after == end || *after == ' ' || *after == '\t' || *after == '\r' || *after == '\n' || *after == '\0')
+            if (after == end || std::strchr(plyTokenEnds, *after) != nullptr)
                 return false;
         }
         const void* lineEnd = std::memchr(line, '\n', static_cast<std::size_t>(end - line));

@@ -247,12 +247,19 @@ TEST_F(RenderModelLoaderTest, UnreadableFileGivesAnEmptyModelThatDrawsNothing)
 }
 
 // A PLY pyramid of four triangles; Assimp reads its header up to the "end_header" line.
-std::string plyPyramid(const std::string& headerEnd, const std::string& lastFace = "3 3 0 4\n")
+std::string plyPyramid(const std::string& headerEnd, const std::string& lastFace = "3 3 0 4\n",
+                       const std::string& magic = "ply")
 {
-    return "ply\nformat ascii 1.0\ncomment made by hand\nelement vertex 5\nproperty float x\nproperty float y\n"
-           "property float z\nelement face 4\nproperty list uchar int vertex_indices\n" +
+    return magic + "\nformat ascii 1.0\ncomment made by hand\nelement vertex 5\nproperty float x\nproperty float y\n"
+                   "property float z\nelement face 4\nproperty list uchar int vertex_indices\n" +
         headerEnd + "0 0 0\n1 0 0\n1 1 0\n0 1 0\n0.5 0.5 1\n3 0 1 4\n3 1 2 4\n3 2 3 4\n" + lastFace;
 }
+
+// What the model fuzzer found hanging the import: a "plY" file whose header words are all glued to what follows.
+const char plyGluedHeaderEnd[] =
+    "plY\nformat ascii 1.0\nelement vertex 5\nproperty float x\nproperty float y\nproperty float z\n"
+    "property float nx\nproperty float ny\nproperty float nz\ner1s\nend_header\xff\xff\xff"
+    "1 0 0 0 1\nend_header0.5 0.5 1 0 0 1\n3 0 1 4\n3 1 2 4\n30 0 1\n3 0 1 0 0 1\n";
 
 // Assimp never stops reading a PLY header that has no "end_header" line; such files are refused up front, and so
 // are faces without corners.
@@ -273,6 +280,12 @@ TEST(ModelReader, PlyFilesAreReadOnlyWithAnEndOfHeaderAndCornersToEveryFace)
         {plyPyramid("end_header\n", "0\n"), false},
         {"PLY\nformat ascii 1.0\n", false},
         {"ply", false},
+        // Assimp takes the magic word in any mix of cases, and a form feed as the end of a word.
+        {plyPyramid("end_header\n", "3 3 0 4\n", "Ply"), true},
+        {plyPyramid("end_header\f\n"), true},
+        {plyPyramid("", "3 3 0 4\n", "plY"), false},
+        {plyPyramid("end_header:\n", "3 3 0 4\n", "pLY"), false},
+        {plyGluedHeaderEnd, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
