@@ -49,6 +49,16 @@ const UnitTemplate* kindAt(const PlayerView& view, int index)
     return kinds[static_cast<std::size_t>(index)];
 }
 
+// The kind of the card in the hand's slot `slot` when it can be played now (a key reaches it and the mana covers it);
+// null otherwise.
+const UnitTemplate* playableKind(const PlayerView& view, int slot)
+{
+    const Card* card = view.hand()[static_cast<std::size_t>(slot)];
+    if (view.playCode(slot) == NoCode || card->cost > view.mana())
+        return nullptr;
+    return kindAt(view, card->kind);
+}
+
 // Fighting worth of a body: hit points times damage per second, as a square root, since by Lanchester's square law
 // the strength of a group grows with the square of its summed worths.
 float worth(float hitPoints, const UnitTemplate& kind)
@@ -185,13 +195,10 @@ int ComputerPolicy::defender(const PlayerView& view, const Sight& sight) const
     int best = -1;
     float bestScore = 0.0f;
     for (int i = 0; i < static_cast<int>(hand.size()); ++i) {
-        const Card* card = hand[static_cast<std::size_t>(i)];
-        const UnitTemplate* kind = kindAt(view, card->kind);
-        if (view.playCode(i) == NoCode || card->cost > view.mana() || kind == nullptr)
+        const UnitTemplate* kind = playableKind(view, i);
+        if (kind == nullptr || (roleOf(*kind) == Role::Healer && fighterInReach))
             continue;
-        if (roleOf(*kind) == Role::Healer && fighterInReach)
-            continue;
-        const float value = score(*kind, card->cost, sight);
+        const float value = score(*kind, hand[static_cast<std::size_t>(i)]->cost, sight);
         if (best < 0 || value > bestScore) {
             best = i;
             bestScore = value;
@@ -206,25 +213,21 @@ int ComputerPolicy::waveCard(const PlayerView& view, const Sight& sight) const
     // Roles go out in order: no ranged unit while a front-liner is still to go, no healer while a fighter is.
     int rank = -1;
     for (int i = 0; i < static_cast<int>(hand.size()); ++i) {
-        const Card* card = hand[static_cast<std::size_t>(i)];
-        const UnitTemplate* kind = kindAt(view, card->kind);
-        if (view.playCode(i) != NoCode && card->cost <= view.mana() && kind != nullptr &&
-            (rank < 0 || waveRank(roleOf(*kind)) < rank))
+        const UnitTemplate* kind = playableKind(view, i);
+        if (kind != nullptr && (rank < 0 || waveRank(roleOf(*kind)) < rank))
             rank = waveRank(roleOf(*kind));
     }
     int best = -1;
     float bestScore = 0.0f;
     for (int i = 0; i < static_cast<int>(hand.size()); ++i) {
-        const Card* card = hand[static_cast<std::size_t>(i)];
-        const UnitTemplate* kind = kindAt(view, card->kind);
-        if (view.playCode(i) == NoCode || card->cost > view.mana() || kind == nullptr ||
-            waveRank(roleOf(*kind)) != rank)
+        const UnitTemplate* kind = playableKind(view, i);
+        if (kind == nullptr || waveRank(roleOf(*kind)) != rank)
             continue;
         // A faster kind waits until the slower ones have the lead it would make up on the way.
         const float hold = tuning.approach * (1.0f / waveSlowest - 1.0f / speedOf(*kind));
         if (view.time() - waveStart < hold)
             continue;
-        const float value = score(*kind, card->cost, sight);
+        const float value = score(*kind, hand[static_cast<std::size_t>(i)]->cost, sight);
         if (best < 0 || value > bestScore) {
             best = i;
             bestScore = value;
@@ -259,10 +262,8 @@ void ComputerPolicy::startWave(const PlayerView& view)
     waveSlowest = 0.0f;
     const std::vector<Card*>& hand = view.hand();
     for (int i = 0; i < static_cast<int>(hand.size()); ++i) {
-        const Card* card = hand[static_cast<std::size_t>(i)];
-        const UnitTemplate* kind = kindAt(view, card->kind);
-        if (view.playCode(i) == NoCode || card->cost > view.mana() || kind == nullptr ||
-            roleOf(*kind) == Role::Healer || roleOf(*kind) == Role::None)
+        const UnitTemplate* kind = playableKind(view, i);
+        if (kind == nullptr || roleOf(*kind) == Role::Healer || roleOf(*kind) == Role::None)
             continue;
         const float speed = speedOf(*kind);
         if (waveSlowest == 0.0f || speed < waveSlowest)
