@@ -12,6 +12,7 @@
 #include "app/World.h"
 #include "game/MatchRecorder.h"
 #include "render/ModelPrefetch.h"
+#include "render/PicturePrefetch.h"
 
 Application::Application(ScreenSize* screenSize) : screen(screenSize)
 {
@@ -26,8 +27,10 @@ int Application::initWindow()
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
 
-    // Importing the models needs no context, so it runs on a worker while the window and context are made.
+    // Importing the models and decoding the pictures need no context, so they run on workers while the window and
+    // context are made.
     ModelPrefetch::start(modelPaths(workingDirectory()));
+    PicturePrefetch::start(picturePaths(workingDirectory()));
 
     window = nullptr;
     // GLFW refuses sizes of 0 or less with an error of its own; we keep the game's one message.
@@ -50,6 +53,8 @@ int Application::initWindow()
     glGetError();
     LoadingSteps::done("GLEW", "window");
 
+    // The picture worker started DevIL and is its only user until it is done.
+    PicturePrefetch::finish();
     ilInit();
     LoadingSteps::done("DevIL", "window");
     return 0;

@@ -41,6 +41,9 @@ public:
     // The model files loadScene loads, in its order, with directory in front: the scene's own, then the asset file's
     // (read here without a word on the console; a missing or broken file adds none).
     static std::vector<std::string> modelPaths(const std::string& directory);
+    // The picture files the world, loadScene and the layout and asset files load, with directory in front (the two
+    // files read here without a word on the console).
+    static std::vector<std::string> picturePaths(const std::string& directory);
 
     // Reads the screen layout file; returns its pictures in file order.
     std::vector<BaseInterface*> loadInterfaceLayout(std::string path);

@@ -23,6 +23,7 @@
 #include "render/Model.h"
 #include "render/ModelLoader.h"
 #include "render/ModelPrefetch.h"
+#include "render/PicturePrefetch.h"
 #include "render/ProgramBuilder.h"
 #include "render/Renderer.h"
 #include "render/Shaderprogram.h"
@@ -30,6 +31,7 @@
 #include "terrain/HeightMapTerrain.h"
 #include "terrain/TesselatedTerrain.h"
 #include "ui/BaseInterface.h"
+#include "ui/InterfaceLayout.h"
 
 namespace {
 
@@ -46,6 +48,27 @@ glm::mat4 terrainScale()
 // The scene's own models in their loading order: the tree, suzanne, then the footie's body, sword and shield.
 const char* const sceneModels[] = {DataFiles::treeModel, DataFiles::suzanneModel, DataFiles::bodyModel,
                                    DataFiles::swordModel, DataFiles::shieldModel};
+// The scene's own pictures in their loading order: the ground (grass twice), the ground's heights, the tree's and
+// the footie's.
+const char* const scenePictures[] = {DataFiles::stonePicture,  DataFiles::grassPicture,  DataFiles::grassPicture,
+                                     DataFiles::terrainHeights, DataFiles::treePicture,   DataFiles::treeSpecular,
+                                     DataFiles::footiePicture,  DataFiles::footieSpecular};
+
+// The asset file as its loading step will read it; a missing file gives no entries.
+AssetConfig readAssetConfig(const std::string& directory)
+{
+    std::string text;
+    if (!readDataFile(directory + DataFiles::assetConfig, text))
+        return AssetConfig();
+    return AssetConfig::parse(fileNameOf(DataFiles::assetConfig), text);
+}
+
+void appendEntries(std::vector<std::string>& paths, const std::string& directory,
+                   const std::vector<AssetConfig::Entry>& entries)
+{
+    for (const AssetConfig::Entry& entry : entries)
+        paths.push_back(directory + entry.path);
+}
 
 }  // namespace
 
@@ -54,12 +77,25 @@ std::vector<std::string> Application::modelPaths(const std::string& directory)
     std::vector<std::string> paths;
     for (const char* model : sceneModels)
         paths.push_back(directory + nativePath(model));
+    appendEntries(paths, directory, readAssetConfig(directory).models);
+    return paths;
+}
+
+std::vector<std::string> Application::picturePaths(const std::string& directory)
+{
+    std::vector<std::string> paths = {directory + DataFiles::redWinsPicture, directory + DataFiles::blueWinsPicture};
+    for (const char* picture : scenePictures)
+        paths.push_back(directory + nativePath(picture));
     std::string text;
-    if (readDataFile(directory + DataFiles::assetConfig, text)) {
-        const AssetConfig config = AssetConfig::parse(fileNameOf(DataFiles::assetConfig), text);
-        for (const AssetConfig::Entry& entry : config.models)
-            paths.push_back(directory + entry.path);
+    if (readDataFile(directory + nativePath(DataFiles::layout), text)) {
+        const InterfaceLayout layout = InterfaceLayout::parse(fileNameOf(DataFiles::layout), text, 0, 0);
+        for (const InterfaceLayout::Block& block : layout.blocks)
+            paths.push_back(directory + block.picturePath);
     }
+    const AssetConfig config = readAssetConfig(directory);
+    appendEntries(paths, directory, config.textures);
+    appendEntries(paths, directory, config.speculars);
+    appendEntries(paths, directory, config.cards);
     return paths;
 }
 
@@ -160,8 +196,9 @@ void Application::loadScene()
     LoadingSteps::done("renderer: shadow program and map", "shaders");
 
     loadAssetConfig(directory, DataFiles::assetConfig);
-    // Every model is loaded by now; whatever the worker still holds is let go.
+    // Every model and picture is loaded by now; whatever the workers still hold is let go.
     ModelPrefetch::stop();
+    PicturePrefetch::stop();
     world->loadUnitConfig(directory);
     LoadingSteps::done("unit file", "configuration files");
 

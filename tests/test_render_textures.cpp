@@ -9,7 +9,9 @@
 #include <IL/il.h>
 
 #include "render/BmpRewrite.h"
+#include "render/PicturePrefetch.h"
 #include "render/Texture.h"
+#include "render/TexturePixels.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/PictureBytes.h"
 #include "tests/support/TempDir.h"
@@ -364,6 +366,37 @@ TEST_P(RenderPictureFormats, ShowsTrueColoursWithTheFirstRowAtTheBottom)
     EXPECT_EQ(texels(), expectedTexels(c.shown));
 }
 
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A PNG or BMP decoded on the worker gives the pixels its loading step would decode; other kinds are left to the
+// loading step. Queued twice, the file is taken twice, and the second use becomes the texture itself.
+TEST_P(RenderPictureFormats, DecodedAheadGivesThePixelsOfTheLoadingStep)
+{
+    const PictureCase& c = GetParam();
+    const std::string path = c.make(dir);
+    PicturePrefetch::start({path, path});
+    TexturePixels ahead;
+    const bool taken = PicturePrefetch::take(path, ahead);
+    EXPECT_EQ(taken, !endsWith(path, ".tga"));
+    TexturePixels here;
+    ASSERT_TRUE(TexturePixels::decode(path, 16384, here));
+    if (taken) {
+        EXPECT_EQ(ahead.width, here.width);
+        EXPECT_EQ(ahead.height, here.height);
+        EXPECT_EQ(ahead.format, here.format);
+        EXPECT_EQ(ahead.bytes, here.bytes);
+    }
+    std::string printed;
+    Texture* texture = loadCaptured(path, printed);
+    PicturePrefetch::stop();
+    ASSERT_NE(texture->id, 0u);
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(texels(), expectedTexels(c.shown));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, RenderPictureFormats,
     ::testing::Values(
@@ -534,6 +567,46 @@ TEST_F(RenderTextureTest, UnreadableFilesLeaveIdZeroAndPrintNothing)
         EXPECT_EQ(printed, "");
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A picture rewritten after the worker decoded it is decoded again at its loading step.
+TEST_F(RenderTextureTest, PictureChangedSinceItWasDecodedAheadIsDecodedAgain)
+{
+    const std::string path = dir.write("p.bmp", bmp(sample, 24));
+    PicturePrefetch::start({path});
+    PicturePrefetch::finish();
+    dir.write("p.bmp", bmp(translucent, 24));
+    std::string printed;
+    Texture* texture = loadCaptured(path, printed);
+    PicturePrefetch::stop();
+    ASSERT_NE(texture->id, 0u);
+    EXPECT_EQ(texels(), expectedTexels(opaque(translucent)));
+}
+
+// Files not queued, taken more often than queued, unreadable, or larger than every GL takes are not handed out; the
+// loading step reads them and says what it says then.
+TEST_F(RenderTextureTest, OnlyQueuedPicturesThatDecodeSilentlyAreHandedOut)
+{
+    const std::string once = dir.write("once.bmp", bmp(sample, 24));
+    const std::string garbage = dir.write("garbage.png", "not a picture at all");
+    const Picture wide = {1025, {std::vector<Rgba>(1025, Rgba{10, 20, 30, 255})}};
+    const std::string large = savePng(dir.path() + "/wide.png", wide, IL_RGB, IL_UNSIGNED_BYTE);
+    const std::string missing = dir.path() + "/missing.png";
+    PicturePrefetch::start({once, garbage, large, missing});
+    TexturePixels pixels;
+    EXPECT_FALSE(PicturePrefetch::take(dir.write("other.bmp", bmp(sample, 24)), pixels));
+    EXPECT_TRUE(PicturePrefetch::take(once, pixels));
+    EXPECT_EQ(pixels.width, 3);
+    EXPECT_FALSE(PicturePrefetch::take(once, pixels));
+    EXPECT_EQ(pixels.width, 3);
+    for (const std::string& path : {garbage, large, missing})
+        EXPECT_FALSE(PicturePrefetch::take(path, pixels)) << path;
+    std::string printed;
+    EXPECT_NE(loadCaptured(large, printed)->id, 0u);
+    EXPECT_EQ(level0(GL_TEXTURE_WIDTH), 1025);
+    EXPECT_EQ(loadCaptured(garbage, printed)->id, 0u);
+    EXPECT_EQ(printed, "");
+    PicturePrefetch::stop();
 }
 
 TEST_F(RenderTextureTest, LoadLaterFillsADefaultTexture)

@@ -19,7 +19,10 @@ list(APPEND KELVO_SOURCES
   render/Model.cpp
   render/QuadMesh.cpp
   render/ModelLoader.cpp
+  render/FileStamp.cpp
   render/ModelPrefetch.cpp
+  render/TexturePixels.cpp
+  render/PicturePrefetch.cpp
   render/BaseGameObject.cpp
   render/GameObject.cpp
   render/CelShadedGameObject.cpp
