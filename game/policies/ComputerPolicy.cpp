@@ -192,19 +192,9 @@ int ComputerPolicy::defender(const PlayerView& view, const Sight& sight) const
             roleOf(*kind) != Role::None)
             fighterInReach = true;
     }
-    int best = -1;
-    float bestScore = 0.0f;
-    for (int i = 0; i < static_cast<int>(hand.size()); ++i) {
-        const UnitTemplate* kind = playableKind(view, i);
-        if (kind == nullptr || (roleOf(*kind) == Role::Healer && fighterInReach))
-            continue;
-        const float value = score(*kind, hand[static_cast<std::size_t>(i)]->cost, sight);
-        if (best < 0 || value > bestScore) {
-            best = i;
-            bestScore = value;
-        }
-    }
-    return best;
+    return bestPlayable(view, sight, [fighterInReach](const UnitTemplate& kind) {
+        return !(roleOf(kind) == Role::Healer && fighterInReach);
+    });
 }
 
 int ComputerPolicy::waveCard(const PlayerView& view, const Sight& sight) const
@@ -217,15 +207,24 @@ int ComputerPolicy::waveCard(const PlayerView& view, const Sight& sight) const
         if (kind != nullptr && (rank < 0 || waveRank(roleOf(*kind)) < rank))
             rank = waveRank(roleOf(*kind));
     }
+    return bestPlayable(view, sight, [this, &view, rank](const UnitTemplate& kind) {
+        if (waveRank(roleOf(kind)) != rank)
+            return false;
+        // A faster kind waits until the slower ones have the lead it would make up on the way.
+        const float hold = tuning.approach * (1.0f / waveSlowest - 1.0f / speedOf(kind));
+        return !(view.time() - waveStart < hold);
+    });
+}
+
+int ComputerPolicy::bestPlayable(const PlayerView& view, const Sight& sight,
+                                 const std::function<bool(const UnitTemplate&)>& eligible) const
+{
+    const std::vector<Card*>& hand = view.hand();
     int best = -1;
     float bestScore = 0.0f;
     for (int i = 0; i < static_cast<int>(hand.size()); ++i) {
         const UnitTemplate* kind = playableKind(view, i);
-        if (kind == nullptr || waveRank(roleOf(*kind)) != rank)
-            continue;
-        // A faster kind waits until the slower ones have the lead it would make up on the way.
-        const float hold = tuning.approach * (1.0f / waveSlowest - 1.0f / speedOf(*kind));
-        if (view.time() - waveStart < hold)
+        if (kind == nullptr || !eligible(*kind))
             continue;
         const float value = score(*kind, hand[static_cast<std::size_t>(i)]->cost, sight);
         if (best < 0 || value > bestScore) {

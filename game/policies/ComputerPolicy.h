@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "game/Policy.h"
 
 class UnitTemplate;
@@ -65,6 +67,9 @@ private:
     Sight look(const PlayerView& view) const;
     // The score of playing a card of this kind for this cost now.
     float score(const UnitTemplate& kind, int cost, const Sight& sight) const;
+    // The playable card that scores best among those whose kind `eligible` accepts, or -1; a tie keeps the earlier.
+    int bestPlayable(const PlayerView& view, const Sight& sight,
+                     const std::function<bool(const UnitTemplate&)>& eligible) const;
     // The card to play as a defender, or -1.
     int defender(const PlayerView& view, const Sight& sight) const;
     // The next card of the wave, or -1 when none is due yet.
