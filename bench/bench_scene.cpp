@@ -14,6 +14,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/Camera.h"
+#include "app/DataFiles.h"
 #include "app/DataPath.h"
 #include "app/ScreenSize.h"
 #include "game/DesignFacts.h"
@@ -62,14 +63,14 @@ void TessellatedGroundFromOverview(benchmark::State& state)
     }
     static ScreenSize screen(width, height);
     HeightMapTesselationShader* program = makeProgram<HeightMapTesselationShader>(
-        {{dataPath("\\Shader\\tesselation\\terrainTesselation.vs"), GL_VERTEX_SHADER},
-         {dataPath("\\Shader\\tesselation\\terrainTesselation.tcs"), GL_TESS_CONTROL_SHADER},
-         {dataPath("\\Shader\\tesselation\\terrainTesselation.tes"), GL_TESS_EVALUATION_SHADER},
-         {dataPath("\\Shader\\tesselation\\terrainTesselation.fs"), GL_FRAGMENT_SHADER}});
-    std::vector<Texture*> surfaces = {new Texture(dataPath("\\Texture\\Stein.bmp")),
-                                      new Texture(dataPath("\\Texture\\Gras.bmp")),
-                                      new Texture(dataPath("\\Texture\\Gras.bmp"))};
-    TesselatedTerrain terrain(dataPath("\\base\\test.png"), program, surfaces, glm::vec3(0.0f, -11.5f, 0.0f),
+        {{dataPath(DataFiles::tessellationVertexShader), GL_VERTEX_SHADER},
+         {dataPath(DataFiles::tessellationControlShader), GL_TESS_CONTROL_SHADER},
+         {dataPath(DataFiles::tessellationEvaluationShader), GL_TESS_EVALUATION_SHADER},
+         {dataPath(DataFiles::tessellationFragmentShader), GL_FRAGMENT_SHADER}});
+    std::vector<Texture*> surfaces = {new Texture(dataPath(DataFiles::stonePicture)),
+                                      new Texture(dataPath(DataFiles::grassPicture)),
+                                      new Texture(dataPath(DataFiles::grassPicture))};
+    TesselatedTerrain terrain(dataPath(DataFiles::terrainHeights), program, surfaces, glm::vec3(0.0f, -11.5f, 0.0f),
                               glm::scale(glm::mat4(1.0f), glm::vec3(128.0f, 30.0f, 128.0f)), &screen);
     Texture noShadow;
     Camera camera = overviewCamera();
@@ -91,14 +92,13 @@ void OutlinedModel(benchmark::State& state)
         state.SkipWithError("no OpenGL context (run under a display)");
         return;
     }
-    Shaderprogram* lit =
-        makeProgram<Shaderprogram>({{dataPath("\\Shader\\dirlight.fragmentshader"), GL_FRAGMENT_SHADER},
-                                    {dataPath("\\Shader\\dirlight.vertexshader"), GL_VERTEX_SHADER}});
+    Shaderprogram* lit = makeProgram<Shaderprogram>({{dataPath(DataFiles::litFragmentShader), GL_FRAGMENT_SHADER},
+                                                     {dataPath(DataFiles::litVertexShader), GL_VERTEX_SHADER}});
     BackfaceCelShader* outline =
-        makeProgram<BackfaceCelShader>({{dataPath("\\Shader\\cellShading.fragmentshader"), GL_FRAGMENT_SHADER},
-                                        {dataPath("\\Shader\\cellShading.vertexshader"), GL_VERTEX_SHADER}});
-    auto* parts = new std::vector<Model*>{loadModel(dataPath("\\Models\\suzanne.obj"))};
-    Texture* texture = new Texture(dataPath("\\Texture\\footie red.bmp"));
+        makeProgram<BackfaceCelShader>({{dataPath(DataFiles::outlineFragmentShader), GL_FRAGMENT_SHADER},
+                                        {dataPath(DataFiles::outlineVertexShader), GL_VERTEX_SHADER}});
+    auto* parts = new std::vector<Model*>{loadModel(dataPath(DataFiles::suzanneModel))};
+    Texture* texture = new Texture(dataPath(DataFiles::footiePicture));
     CelShadedGameObject object(parts, glm::vec3(0.0f, 0.0f, 0.0f), lit, outline, texture, texture, glm::mat4(1.0f));
     Camera camera(glm::vec3(0.0f, 1.0f, 4.0f), glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 4.0f / 3.0f, 0.1f,
                   100.0f);

@@ -17,6 +17,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/Camera.h"
+#include "app/DataFiles.h"
 #include "app/DataPath.h"
 #include "app/ScreenSize.h"
 #include "game/DesignFacts.h"
@@ -146,44 +147,43 @@ int main(int argc, char** argv)
     }
 
     ScreenSize screen(width, height);
-    Shaderprogram* lit =
-        makeProgram<Shaderprogram>({{dataPath("\\Shader\\dirlight.fragmentshader"), GL_FRAGMENT_SHADER},
-                                    {dataPath("\\Shader\\dirlight.vertexshader"), GL_VERTEX_SHADER}});
+    Shaderprogram* lit = makeProgram<Shaderprogram>({{dataPath(DataFiles::litFragmentShader), GL_FRAGMENT_SHADER},
+                                                     {dataPath(DataFiles::litVertexShader), GL_VERTEX_SHADER}});
     BackfaceCelShader* outline =
-        makeProgram<BackfaceCelShader>({{dataPath("\\Shader\\cellShading.fragmentshader"), GL_FRAGMENT_SHADER},
-                                        {dataPath("\\Shader\\cellShading.vertexshader"), GL_VERTEX_SHADER}});
+        makeProgram<BackfaceCelShader>({{dataPath(DataFiles::outlineFragmentShader), GL_FRAGMENT_SHADER},
+                                        {dataPath(DataFiles::outlineVertexShader), GL_VERTEX_SHADER}});
     HeightMapTesselationShader* ground = makeProgram<HeightMapTesselationShader>(
-        {{dataPath("\\Shader\\tesselation\\terrainTesselation.vs"), GL_VERTEX_SHADER},
-         {dataPath("\\Shader\\tesselation\\terrainTesselation.tcs"), GL_TESS_CONTROL_SHADER},
-         {dataPath("\\Shader\\tesselation\\terrainTesselation.tes"), GL_TESS_EVALUATION_SHADER},
-         {dataPath("\\Shader\\tesselation\\terrainTesselation.fs"), GL_FRAGMENT_SHADER}});
+        {{dataPath(DataFiles::tessellationVertexShader), GL_VERTEX_SHADER},
+         {dataPath(DataFiles::tessellationControlShader), GL_TESS_CONTROL_SHADER},
+         {dataPath(DataFiles::tessellationEvaluationShader), GL_TESS_EVALUATION_SHADER},
+         {dataPath(DataFiles::tessellationFragmentShader), GL_FRAGMENT_SHADER}});
     ShadowMappingShader* depthOnly =
-        makeProgram<ShadowMappingShader>({{dataPath("\\Shader\\ShadowMapping.fragmentshader"), GL_FRAGMENT_SHADER},
-                                          {dataPath("\\Shader\\ShadowMapping.vertexshader"), GL_VERTEX_SHADER}});
+        makeProgram<ShadowMappingShader>({{dataPath(DataFiles::shadowFragmentShader), GL_FRAGMENT_SHADER},
+                                          {dataPath(DataFiles::shadowVertexShader), GL_VERTEX_SHADER}});
 
-    const std::vector<Texture*> surfaces = {new Texture(dataPath("\\Texture\\Stein.bmp")),
-                                            new Texture(dataPath("\\Texture\\Gras.bmp")),
-                                            new Texture(dataPath("\\Texture\\Gras.bmp"))};
+    const std::vector<Texture*> surfaces = {new Texture(dataPath(DataFiles::stonePicture)),
+                                            new Texture(dataPath(DataFiles::grassPicture)),
+                                            new Texture(dataPath(DataFiles::grassPicture))};
     const glm::mat4 groundScale = glm::scale(glm::mat4(1.0f), glm::vec3(128.0f, 30.0f, 128.0f));
-    TesselatedTerrain terrain(dataPath("\\base\\test.png"), ground, surfaces, glm::vec3(0.0f, -11.5f, 0.0f),
+    TesselatedTerrain terrain(dataPath(DataFiles::terrainHeights), ground, surfaces, glm::vec3(0.0f, -11.5f, 0.0f),
                               groundScale, &screen);
 
     // Units stand on the height grid, as in the game.
-    const HeightGrid::Table grid = HeightGrid::read(dataPath("\\base\\Heightmap.bmp"));
+    const HeightGrid::Table grid = HeightGrid::read(dataPath(DataFiles::heightmap));
     auto onGround = [&grid](float x, float z) {
         return glm::vec3(x, HeightGrid::groundHeight(grid, gridScale, x, z), z);
     };
 
     auto* footie = new std::vector<Model*>{
-        modelOr("\\Models\\basic unit.obj", boxModel(glm::vec3(-0.5f, 0.0f, -0.4f), glm::vec3(0.5f, 1.8f, 0.4f))),
-        modelOr("\\Models\\sword.obj", boxModel(glm::vec3(-0.05f, 0.0f, -0.05f), glm::vec3(0.05f, 1.2f, 0.05f))),
-        modelOr("\\Models\\shield.obj", boxModel(glm::vec3(-0.4f, 0.0f, -0.05f), glm::vec3(0.4f, 0.9f, 0.05f)))};
-    auto* suzanne = new std::vector<Model*>{modelOr("\\Models\\suzanne.obj", sphereModel(glm::vec3(0.0f), 1.0f))};
-    auto* tree = new std::vector<Model*>{modelOr("\\Models\\tree.obj", sphereModel(glm::vec3(0.0f, 2.5f, 0.0f), 1.5f))};
-    Texture* red = textureOr("\\Texture\\footie red.bmp", 200, 40, 40);
-    Texture* redSpecular = textureOr("\\Texture\\footie red spec.bmp", 255, 255, 255);
-    Texture* treeTexture = textureOr("\\Texture\\baum.bmp", 40, 120, 40);
-    Texture* treeSpecular = textureOr("\\Texture\\baum spec.bmp", 20, 20, 20);
+        modelOr(DataFiles::bodyModel, boxModel(glm::vec3(-0.5f, 0.0f, -0.4f), glm::vec3(0.5f, 1.8f, 0.4f))),
+        modelOr(DataFiles::swordModel, boxModel(glm::vec3(-0.05f, 0.0f, -0.05f), glm::vec3(0.05f, 1.2f, 0.05f))),
+        modelOr(DataFiles::shieldModel, boxModel(glm::vec3(-0.4f, 0.0f, -0.05f), glm::vec3(0.4f, 0.9f, 0.05f)))};
+    auto* suzanne = new std::vector<Model*>{modelOr(DataFiles::suzanneModel, sphereModel(glm::vec3(0.0f), 1.0f))};
+    auto* tree = new std::vector<Model*>{modelOr(DataFiles::treeModel, sphereModel(glm::vec3(0.0f, 2.5f, 0.0f), 1.5f))};
+    Texture* red = textureOr(DataFiles::footiePicture, 200, 40, 40);
+    Texture* redSpecular = textureOr(DataFiles::footieSpecular, 255, 255, 255);
+    Texture* treeTexture = textureOr(DataFiles::treePicture, 40, 120, 40);
+    Texture* treeSpecular = textureOr(DataFiles::treeSpecular, 20, 20, 20);
 
     const glm::mat4 big = glm::scale(glm::mat4(1.0f), glm::vec3(3.0f));
     std::vector<BaseGameObject*> objects;

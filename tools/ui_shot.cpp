@@ -11,6 +11,7 @@
 #include <IL/il.h>
 
 #include "app/Application.h"
+#include "app/DataFiles.h"
 #include "app/DataPath.h"
 #include "app/ScreenSize.h"
 #include "render/HiddenContext.h"
@@ -27,8 +28,8 @@ const int shotHeight = 720;
 // The overlay's program, built as the world builds it: fragment stage loaded first.
 Shaderprogram* textProgram()
 {
-    return makeProgram<Shaderprogram>(
-        {{dataPath("\\Shader\\text.fs"), GL_FRAGMENT_SHADER}, {dataPath("\\Shader\\text.vs"), GL_VERTEX_SHADER}});
+    return makeProgram<Shaderprogram>({{dataPath(DataFiles::textFragmentShader), GL_FRAGMENT_SHADER},
+                                       {dataPath(DataFiles::textVertexShader), GL_VERTEX_SHADER}});
 }
 
 // Sky above a green field with darker furrows, so that transparent parts of the pictures show.
@@ -75,7 +76,7 @@ int main(int argc, char** argv)
     ScreenSize screen(shotWidth, shotHeight);
     Application app(&screen);
     Text overlay(textProgram(), &screen);
-    std::vector<BaseInterface*> layout = app.loadInterfaceLayout(dataPath("\\base\\Interface\\firsttry.txt"));
+    std::vector<BaseInterface*> layout = app.loadInterfaceLayout(dataPath(DataFiles::layout));
     overlay.frameTimeText = "16.666667";
     overlay.redManaText = "37";
     overlay.blueManaText = "52";
