@@ -25,8 +25,8 @@
 
 namespace {
 
-const int targetWidth = 320;
-const int targetHeight = 240;
+const int kTargetWidth = 320;
+const int kTargetHeight = 240;
 
 std::string readFile(const std::string& path)
 {
@@ -78,33 +78,19 @@ int litCount(const std::vector<unsigned char>& rgba)
     return count;
 }
 
-class InterfaceDraw : public GlTest {
+class InterfaceDraw : public InterfaceTargetTest {
 protected:
+    InterfaceDraw() : InterfaceTargetTest(kTargetWidth, kTargetHeight) {}
     void SetUp() override
     {
-        GlTest::SetUp();
-        if (IsSkipped())
+        InterfaceTargetTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        target = new OffscreenTarget(targetWidth, targetHeight);
-        target->bind();
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
         if (program == nullptr)
             program = scene_fixtures::pictureProgram();
     }
-    void TearDown() override
-    {
-        glDisable(GL_BLEND);
-        delete target;
-        target = nullptr;
-    }
 
-    OffscreenTarget* target = nullptr;
-    ScreenSize screen{targetWidth, targetHeight};
+    ScreenSize screen{kTargetWidth, kTargetHeight};
     static Shaderprogram* program;
 };
 

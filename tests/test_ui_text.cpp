@@ -69,37 +69,23 @@ Box litIn(const std::vector<unsigned char>& rgba, int width, int left, int botto
     return box;
 }
 
-class TextDraw : public GlTest {
+class TextDraw : public InterfaceTargetTest {
 protected:
+    TextDraw() : InterfaceTargetTest(screen.width(), screen.height()) {}
     void SetUp() override
     {
-        GlTest::SetUp();
-        if (IsSkipped())
+        InterfaceTargetTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
         if (shared == nullptr)
             shared = makeText(&screen, sourcePath("data"));
         ASSERT_NE(shared, nullptr);
-        target = new OffscreenTarget(screen.width(), screen.height());
-        target->bind();
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    void TearDown() override
-    {
-        glDisable(GL_BLEND);
-        delete target;
-        target = nullptr;
     }
 
     std::vector<unsigned char> pixels() const { return target->readAll(); }
 
     static ScreenSize screen;
     static Text* shared;
-    OffscreenTarget* target = nullptr;
 };
 
 ScreenSize TextDraw::screen(1280, 720);

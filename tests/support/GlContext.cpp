@@ -84,6 +84,28 @@ void GlTest::SetUp()
     glfwMakeContextCurrent(window);
 }
 
+void InterfaceTargetTest::SetUp()
+{
+    GlTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    target = new OffscreenTarget(targetWidth, targetHeight);
+    target->bind();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void InterfaceTargetTest::TearDown()
+{
+    glDisable(GL_BLEND);
+    delete target;
+    target = nullptr;
+}
+
 std::string sourcePath(const std::string& relative)
 {
     return std::string(KELVO_SOURCE_DIR) + "/" + relative;

@@ -39,5 +39,17 @@ protected:
     GLFWwindow* window = nullptr;
 };
 
+// Base fixture for drawing the screen interface off screen: a black target of the given size, bound, with the
+// interface pass's state (no depth test, no culling, alpha blending); deleted after the test.
+class InterfaceTargetTest : public GlTest {
+protected:
+    InterfaceTargetTest(int width, int height) : targetWidth(width), targetHeight(height) {}
+    void SetUp() override;
+    void TearDown() override;
+    int targetWidth = 0;
+    int targetHeight = 0;
+    OffscreenTarget* target = nullptr;
+};
+
 // Path of a file in the source tree, for tests that read the shipped data.
 std::string sourcePath(const std::string& relative);
