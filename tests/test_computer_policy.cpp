@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <IL/il.h>
 #include <glm/glm.hpp>
 
 #include "app/ScreenSize.h"
@@ -21,6 +20,8 @@
 #include "game/unit.h"
 #include "render/CelShadedGameObject.h"
 #include "render/Texture.h"
+#include "tests/support/ShippedRules.h"
+#include "tests/support/UnitKinds.h"
 #include "ui/BaseInterface.h"
 #include "sim/MatchRunner.h"
 #include "sim/RulesData.h"
@@ -89,10 +90,8 @@ protected:
 
     unit* place(int kind, int team, float x, float z)
     {
-        unit* fighter = kinds[static_cast<std::size_t>(kind)]->spawn(team);
+        unit* fighter = placeUnit(world.units, kinds, kind, team, glm::vec3(x, 5.0f, z));
         fighter->kind = kind;
-        fighter->getDrawable()->setPosition(glm::vec3(x, 5.0f, z));
-        world.units.push_back(fighter);
         return fighter;
     }
 
@@ -330,14 +329,12 @@ TEST_F(ComputerSight, OnlyKindPlaysItsKindByIndexOrName)
 
 TEST(ComputerInTheRunner, BeatsAnIdlePlayerOnEitherSide)
 {
-    ilInit();
-    const std::unique_ptr<RulesData> data = RulesData::load(std::string(KELVO_SOURCE_DIR) + "/data");
     for (int side = 1; side <= 2; ++side) {
         MatchRunner::Settings settings;
         settings.red = side == 1 ? "computer" : "idle";
         settings.blue = side == 1 ? "idle" : "computer";
         settings.limit = 300.0;
-        for (const MatchRunner::Result& result : MatchRunner(*data, settings).playMany(2, 7, 1, nullptr)) {
+        for (const MatchRunner::Result& result : MatchRunner(shippedRules(), settings).playMany(2, 7, 1, nullptr)) {
             EXPECT_EQ(result.winner, side) << "seed " << result.seed;
             const auto& cards = result.cardsPlayed[static_cast<std::size_t>(side - 1)];
             EXPECT_GT(cards[0] + cards[1] + cards[2] + cards[3], 3) << "seed " << result.seed;

@@ -65,10 +65,8 @@ protected:
 
     unit* place(int kind, int team, glm::vec3 where)
     {
-        unit* fighter = kinds[kind]->spawn(team);
+        unit* fighter = placeUnit(world.units, kinds, kind, team, where);
         fighter->kind = kind;
-        fighter->getDrawable()->setPosition(where);
-        world.units.push_back(fighter);
         return fighter;
     }
 

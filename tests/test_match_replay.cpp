@@ -3,12 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <IL/il.h>
 
 #include "app/ScreenSize.h"
 #include "app/World.h"
@@ -18,17 +15,9 @@
 #include "game/StateHash.h"
 #include "sim/MatchReplay.h"
 #include "sim/RulesData.h"
+#include "tests/support/ShippedRules.h"
 
 namespace {
-
-const RulesData& shippedData()
-{
-    static std::unique_ptr<RulesData> data = [] {
-        ilInit();
-        return RulesData::load(std::string(KELVO_SOURCE_DIR) + "/data");
-    }();
-    return *data;
-}
 
 // One frame of a script: the clock and the command.
 struct Step {
@@ -68,7 +57,7 @@ protected:
     {
         ScreenSize screen(640, 480);
         World world(&screen, World::NoLoading{});
-        shippedData().prepare(world);
+        shippedRules().prepare(world);
         world.announcesWins = false;
         world.posesUnits = poses;
         std::ostringstream out;
@@ -138,7 +127,7 @@ TEST_F(MatchReplayTest, ARecordedMatchReplaysWithTheSameHashesAndWinner)
 
     // The replay owes nothing to the C library's state: its draws all come from the recording.
     std::srand(12345);
-    const MatchReplay::Outcome outcome = MatchReplay::run(recording, shippedData());
+    const MatchReplay::Outcome outcome = MatchReplay::run(recording, shippedRules());
     EXPECT_TRUE(outcome.matches) << outcome.problem;
     EXPECT_EQ(outcome.divergedAt, 0);
     EXPECT_EQ(outcome.winner, 1);
@@ -159,7 +148,7 @@ TEST_F(MatchReplayTest, PosingUnitsOrNotChangesNothingInTheRules)
     record(scriptedMatch(), posed, true);
     record(scriptedMatch(), unposed, false);
     EXPECT_EQ(unposed, posed);
-    const MatchReplay::Outcome outcome = MatchReplay::run(parsed(unposed), shippedData());
+    const MatchReplay::Outcome outcome = MatchReplay::run(parsed(unposed), shippedRules());
     EXPECT_TRUE(outcome.matches) << outcome.problem;
 }
 
@@ -175,7 +164,7 @@ TEST_F(MatchReplayTest, AChangedFrameTimeIsReportedAtOrAfterItsFrame)
         const std::string changed =
             replaceLine(text, frameLineNumber(text, frame),
                         MatchRecording::frameLine(time + 0.004f, original.frames[frame - 1].code));
-        const MatchReplay::Outcome outcome = MatchReplay::run(parsed(changed), shippedData());
+        const MatchReplay::Outcome outcome = MatchReplay::run(parsed(changed), shippedRules());
         EXPECT_FALSE(outcome.matches);
         EXPECT_GE(outcome.divergedAt, frame);
         EXPECT_LE(outcome.divergedAt, (frame / 60 + 1) * 60);
@@ -193,7 +182,7 @@ TEST_F(MatchReplayTest, ACommandThatDrawsDifferentlyIsReportedAtItsOwnFrame)
     ASSERT_EQ(original.frames[9].code, NoCode);
     const std::string changed =
         replaceLine(text, frameLineNumber(text, 10), MatchRecording::frameLine(original.frames[9].time, 11));
-    const MatchReplay::Outcome outcome = MatchReplay::run(parsed(changed), shippedData());
+    const MatchReplay::Outcome outcome = MatchReplay::run(parsed(changed), shippedRules());
     EXPECT_FALSE(outcome.matches);
     EXPECT_EQ(outcome.divergedAt, 10);
     EXPECT_NE(outcome.problem.find("the game drew 0 random numbers in this frame, the replay 2"), std::string::npos)
@@ -205,7 +194,7 @@ TEST_F(MatchReplayTest, ARecordingOfOtherDataIsRefusedBeforeReplaying)
     std::string text;
     record(scriptedMatch(), text);
     const std::string changed = replaceLine(text, 2, MatchRecording::setupLine(0x1234));
-    const MatchReplay::Outcome outcome = MatchReplay::run(parsed(changed), shippedData());
+    const MatchReplay::Outcome outcome = MatchReplay::run(parsed(changed), shippedRules());
     EXPECT_FALSE(outcome.matches);
     EXPECT_EQ(outcome.frames, 0);
     EXPECT_NE(outcome.problem.find("made with other data"), std::string::npos) << outcome.problem;
@@ -217,7 +206,7 @@ TEST_F(MatchReplayTest, ACutRecordingReplaysWhatItHoldsAndSaysItWasCutShort)
     record(scriptedMatch(), text);
     // Cut after a whole line: the replay runs the frames present and still fails.
     const std::size_t cut = text.find('\n', text.size() / 2) + 1;
-    const MatchReplay::Outcome outcome = MatchReplay::run(parsed(text.substr(0, cut)), shippedData());
+    const MatchReplay::Outcome outcome = MatchReplay::run(parsed(text.substr(0, cut)), shippedRules());
     EXPECT_FALSE(outcome.matches);
     EXPECT_EQ(outcome.divergedAt, 0);
     EXPECT_NE(outcome.problem.find("cut short"), std::string::npos) << outcome.problem;

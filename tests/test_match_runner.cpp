@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <IL/il.h>
-
 #include "app/ScreenSize.h"
 #include "app/World.h"
 #include "game/ActionCode.h"
@@ -19,17 +17,9 @@
 #include "sim/MatchRunner.h"
 #include "sim/MatchSummary.h"
 #include "sim/RulesData.h"
+#include "tests/support/ShippedRules.h"
 
 namespace {
-
-const RulesData& shippedData()
-{
-    static std::unique_ptr<RulesData> data = [] {
-        ilInit();
-        return RulesData::load(std::string(KELVO_SOURCE_DIR) + "/data");
-    }();
-    return *data;
-}
 
 MatchRunner::Settings settings(const std::string& red, const std::string& blue, double limit)
 {
@@ -42,15 +32,15 @@ MatchRunner::Settings settings(const std::string& red, const std::string& blue, 
 
 TEST(MatchRunner, TheShippedDataLoadsWithoutProblemsOrGl)
 {
-    EXPECT_TRUE(shippedData().problems.empty());
-    EXPECT_EQ(shippedData().kindCount(), 5);
-    EXPECT_EQ(shippedData().cardPictures(), 4);
-    EXPECT_EQ(shippedData().heights().size(), 256u);
+    EXPECT_TRUE(shippedRules().problems.empty());
+    EXPECT_EQ(shippedRules().kindCount(), 5);
+    EXPECT_EQ(shippedRules().cardPictures(), 4);
+    EXPECT_EQ(shippedRules().heights().size(), 256u);
 }
 
 TEST(MatchRunner, TheSameSeedPlaysTheSameMatchAndOtherSeedsOtherMatches)
 {
-    const MatchRunner runner(shippedData(), settings("random", "greedy", 90.0));
+    const MatchRunner runner(shippedRules(), settings("random", "greedy", 90.0));
     const MatchRunner::Result first = runner.play(0, 11);
     const MatchRunner::Result again = runner.play(0, 11);
     EXPECT_EQ(first.seconds, again.seconds);
@@ -71,7 +61,7 @@ TEST(MatchRunner, TheSameSeedPlaysTheSameMatchAndOtherSeedsOtherMatches)
 
 TEST(MatchRunner, ResultsAndTheirRowsDoNotDependOnTheNumberOfJobs)
 {
-    const MatchRunner runner(shippedData(), settings("random", "random", 60.0));
+    const MatchRunner runner(shippedRules(), settings("random", "random", 60.0));
     const std::vector<MatchRunner::Result> alone = runner.playMany(6, 100, 1, nullptr);
     const std::vector<MatchRunner::Result> shared = runner.playMany(6, 100, 3, nullptr);
     ASSERT_EQ(alone.size(), 6u);
@@ -89,7 +79,7 @@ TEST(MatchRunner, AMatchNobodyWinsEndsAsADrawAtTheLimit)
 {
     MatchRunner::Settings idle = settings("idle", "idle", 5.0);
     idle.step = 0.25;
-    const MatchRunner::Result result = MatchRunner(shippedData(), idle).play(0, 1);
+    const MatchRunner::Result result = MatchRunner(shippedRules(), idle).play(0, 1);
     EXPECT_EQ(result.winner, 0);
     EXPECT_DOUBLE_EQ(result.seconds, 5.0);
     // The start frame at time 0, then one frame per step.
@@ -99,11 +89,11 @@ TEST(MatchRunner, AMatchNobodyWinsEndsAsADrawAtTheLimit)
 
 TEST(MatchRunner, AGreedyPlayerBeatsAnIdleOneOnEitherSide)
 {
-    const MatchRunner::Result red = MatchRunner(shippedData(), settings("greedy", "idle", 600.0)).play(0, 3);
+    const MatchRunner::Result red = MatchRunner(shippedRules(), settings("greedy", "idle", 600.0)).play(0, 3);
     EXPECT_EQ(red.winner, 1);
     EXPECT_LT(red.seconds, 600.0);
     EXPECT_GT(red.cardsPlayed[0][0] + red.cardsPlayed[0][1] + red.cardsPlayed[0][2] + red.cardsPlayed[0][3], 0);
-    const MatchRunner::Result blue = MatchRunner(shippedData(), settings("idle", "greedy", 600.0)).play(0, 3);
+    const MatchRunner::Result blue = MatchRunner(shippedRules(), settings("idle", "greedy", 600.0)).play(0, 3);
     EXPECT_EQ(blue.winner, 2);
 }
 
@@ -111,7 +101,7 @@ class Policies : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        shippedData().prepare(world);
+        shippedRules().prepare(world);
         world.announcesWins = false;
         world.carryOut(StartCode);
     }
@@ -237,9 +227,9 @@ TEST(KindMatrix, EveryPairPlaysBothColoursAndTheCountsAddUp)
     MatchRunner::Settings brief;
     brief.limit = 40.0;
     brief.step = 1.0 / 30.0;
-    const KindMatrix alone = KindMatrix::play(shippedData(), brief, World::cardKinds, 3, 5, 1, nullptr);
+    const KindMatrix alone = KindMatrix::play(shippedRules(), brief, World::cardKinds, 3, 5, 1, nullptr);
     int progressed = 0;
-    const KindMatrix shared = KindMatrix::play(shippedData(), brief, World::cardKinds, 3, 5, 2,
+    const KindMatrix shared = KindMatrix::play(shippedRules(), brief, World::cardKinds, 3, 5, 2,
                                                [&progressed](int finished) { progressed = finished; });
     EXPECT_EQ(progressed, 18) << "six pairs of three matches";
     EXPECT_EQ(alone.wins, shared.wins);

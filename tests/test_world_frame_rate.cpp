@@ -14,6 +14,7 @@
 #include "game/UnitTemplate.h"
 #include "game/unit.h"
 #include "render/CelShadedGameObject.h"
+#include "tests/support/UnitKinds.h"
 
 namespace {
 
@@ -68,13 +69,7 @@ protected:
             delete kind;
     }
 
-    unit* place(int kind, int team, glm::vec3 where)
-    {
-        unit* fighter = kinds[kind]->spawn(team);
-        fighter->getDrawable()->setPosition(where);
-        world.units.push_back(fighter);
-        return fighter;
-    }
+    unit* place(int kind, int team, glm::vec3 where) { return placeUnit(world.units, kinds, kind, team, where); }
 
     // Runs frames of the given length for about the given time; false as soon as a position is not finite.
     bool run(float frame, float seconds)

@@ -91,13 +91,7 @@ protected:
         card->cost = world.cardCosts[kind];
     }
 
-    unit* placeUnit(int kind, int team, glm::vec3 place)
-    {
-        unit* fighter = kinds[kind]->spawn(team);
-        fighter->getDrawable()->setPosition(place);
-        world.units.push_back(fighter);
-        return fighter;
-    }
+    unit* placeUnit(int kind, int team, glm::vec3 place) { return ::placeUnit(world.units, kinds, kind, team, place); }
 
     ScreenSize screen{1280, 720};
     World world{&screen, World::NoLoading{}};

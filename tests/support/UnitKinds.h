@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "game/UnitTemplate.h"
+#include "game/unit.h"
+#include "render/CelShadedGameObject.h"
 
 // A kind with the given name and fighting numbers; acceleration 4, mass 1, radius 1, no textures or programs.
 inline UnitTemplate* makeKind(const std::string& name, int hitPoints, float range, int power, float cooldown,
@@ -22,4 +26,14 @@ inline UnitTemplate* makeKind(const std::string& name, int hitPoints, float rang
     kind->radius = 1.0f;
     kind->parts = parts;
     return kind;
+}
+
+// A new unit of kinds[kind] for the team, standing at where and added to the units.
+inline unit* placeUnit(std::vector<unit*>& units, const std::vector<UnitTemplate*>& kinds, int kind, int team,
+                       glm::vec3 where)
+{
+    unit* fighter = kinds[static_cast<std::size_t>(kind)]->spawn(team);
+    fighter->getDrawable()->setPosition(where);
+    units.push_back(fighter);
+    return fighter;
 }
