@@ -149,6 +149,7 @@ bool readModelFile(const std::string& path, ModelTriangles& triangles)
     bool readable = false;
     if (ModelPrefetch::take(path, readable, triangles))
         return readable;
+    ModelPrefetch::finish();
     return importModelFile(path, triangles);
 }
 

@@ -17,7 +17,8 @@ struct ModelTriangles {
 
 // Reads every mesh of a model file, without GL; meshes of 3 faces or fewer are skipped. False (and no triangles)
 // when Assimp cannot read the file or finds its data inconsistent.
-// Takes the file's triangles from a running prefetch when it holds them (see ModelPrefetch).
+// Takes the file's triangles from a running prefetch when it holds them (see ModelPrefetch); otherwise imports the
+// file once the prefetch's worker is done.
 bool readModelFile(const std::string& path, ModelTriangles& triangles);
 // The same, always importing the file itself.
 bool importModelFile(const std::string& path, ModelTriangles& triangles);

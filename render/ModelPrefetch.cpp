@@ -27,6 +27,11 @@ bool ModelPrefetch::take(const std::string& path, bool& readable, ModelTriangles
     return prefetch().take(path, readable, triangles);
 }
 
+void ModelPrefetch::finish()
+{
+    prefetch().finish();
+}
+
 void ModelPrefetch::stop()
 {
     prefetch().stop();

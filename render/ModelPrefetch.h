@@ -18,6 +18,9 @@ public:
     // its triangles, and true. False, with nothing changed, for a file that was not queued, was already taken as often
     // as it was queued, or has changed since.
     static bool take(const std::string& path, bool& readable, ModelTriangles& triangles);
+    // Waits until the worker has imported every file (or was stopped). Assimp's importers share some state of the
+    // library, so a file is imported elsewhere only once the worker is done.
+    static void finish();
     // Stops the worker after the file in hand and forgets every prepared file.
     static void stop();
 };

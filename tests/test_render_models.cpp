@@ -350,6 +350,8 @@ TEST(ModelPrefetch, GivesWhatImportingTheFileGives)
     std::vector<std::string> queue = files;
     queue.push_back(files[0]);
     ModelPrefetch::start(queue);
+    // The direct imports below wait for the worker, as the loader does: two imports at once race inside Assimp.
+    ModelPrefetch::finish();
     for (const std::string& file : queue) {
         SCOPED_TRACE(file);
         ModelTriangles direct;
