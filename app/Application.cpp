@@ -28,9 +28,9 @@ int Application::initWindow()
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
 
     // Importing the models and decoding the pictures need no context, so they run on workers while the window and
-    // context are made.
+    // context are made, one after the other, so that the window's own thread keeps a processor of its own.
     ModelPrefetch::start(modelPaths(workingDirectory()));
-    PicturePrefetch::start(picturePaths(workingDirectory()));
+    PicturePrefetch::start(picturePaths(workingDirectory()), ModelPrefetch::finish);
 
     window = nullptr;
     // GLFW refuses sizes of 0 or less with an error of its own; we keep the game's one message.

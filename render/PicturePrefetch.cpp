@@ -42,9 +42,13 @@ FilePrefetch<TexturePixels>& prefetch()
 
 }  // namespace
 
-void PicturePrefetch::start(const std::vector<std::string>& paths)
+void PicturePrefetch::start(const std::vector<std::string>& paths, const std::function<void()>& waitFirst)
 {
-    prefetch().start(paths, decodeAhead, [] { ilInit(); });
+    prefetch().start(paths, decodeAhead, [waitFirst] {
+        if (waitFirst)
+            waitFirst();
+        ilInit();
+    });
 }
 
 void PicturePrefetch::finish()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,9 @@
 // then. DevIL keeps one state for the process, so the worker starts it and is the only user of it until finish.
 class PicturePrefetch {
 public:
-    // Starts decoding the files in order (paths as Texture::load gets them; a path may repeat). A prefetch still
-    // running is stopped and forgotten first.
-    static void start(const std::vector<std::string>& paths);
+    // Starts decoding the files in order (paths as Texture::load gets them; a path may repeat), after the worker
+    // has run waitFirst when one is given. A prefetch still running is stopped and forgotten first.
+    static void start(const std::vector<std::string>& paths, const std::function<void()>& waitFirst = nullptr);
     // Waits until the worker is done with DevIL; nothing else may use DevIL while a prefetch runs.
     static void finish();
     // For a queued file the worker decoded and that is unchanged since: waits for the worker to finish, gives the

@@ -609,6 +609,18 @@ TEST_F(RenderTextureTest, OnlyQueuedPicturesThatDecodeSilentlyAreHandedOut)
     PicturePrefetch::stop();
 }
 
+// The worker runs what it is given to wait for (the model import, in the game) before it decodes anything.
+TEST_F(RenderTextureTest, DecodingAheadStartsAfterWhatItWaitsFor)
+{
+    const std::string path = dir.write("p.bmp", bmp(sample, 24));
+    int waits = 0;
+    PicturePrefetch::start({path}, [&waits] { ++waits; });
+    TexturePixels pixels;
+    EXPECT_TRUE(PicturePrefetch::take(path, pixels));
+    EXPECT_EQ(waits, 1);
+    PicturePrefetch::stop();
+}
+
 TEST_F(RenderTextureTest, LoadLaterFillsADefaultTexture)
 {
     Texture* texture = new Texture();
