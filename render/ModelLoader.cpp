@@ -1,9 +1,12 @@
 #include "render/ModelLoader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <new>
 
 #include <strings.h>
@@ -30,6 +33,7 @@ const unsigned int smallestMeshFaces = 3;
 const glm::vec3 missingNormal(1.0f, 1.0f, 1.0f);
 const glm::vec2 missingTexcoord(0.0f, 0.0f);
 const char plyHeaderEnd[] = "end_header";
+const char plyElementWord[] = "element";
 // What Assimp accepts right after a header word: a space, a tab, a line end or a form feed (strchr also finds the
 // terminating zero, so a zero byte ends the word too, as it does for Assimp).
 const char plyTokenEnds[] = " \t\r\n\f";
@@ -51,32 +55,64 @@ bool startsLikePly(const char* data, std::size_t size)
     return size >= 3 && strncasecmp(data, "ply", 3) == 0;
 }
 
-// Assimp reads a PLY header line by line until its "end_header" line and never stops when there is none, so
-// such a file is refused before Assimp sees it.
-bool plyHeaderNeverEnds(const char* data, std::size_t size)
+// True when the header word at `at` is `word` followed by what Assimp takes as the end of a word.
+bool isPlyWord(const char* at, const char* end, const char* word)
+{
+    const std::size_t length = std::strlen(word);
+    if (static_cast<std::size_t>(end - at) < length || std::strncmp(at, word, length) != 0)
+        return false;
+    const char* after = at + length;
+    return after == end || std::strchr(plyTokenEnds, *after) != nullptr;
+}
+
+// The count of an "element NAME COUNT" line, read as Assimp reads it (the digits after the name), saturated at the
+// largest value; 0 when no digit follows.
+std::uint64_t plyElementCount(const char* at, const char* end)
+{
+    auto skipBlanks = [end](const char* from) {
+        while (from < end && (*from == ' ' || *from == '\t'))
+            ++from;
+        return from;
+    };
+    at = skipBlanks(at + sizeof(plyElementWord) - 1);
+    while (at < end && std::strchr(plyTokenEnds, *at) == nullptr)
+        ++at;
+    at = skipBlanks(at);
+    const std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t count = 0;
+    for (; at < end && *at >= '0' && *at <= '9'; ++at) {
+        const std::uint64_t digit = static_cast<std::uint64_t>(*at - '0');
+        count = count > (largest - digit) / 10 ? largest : count * 10 + digit;
+    }
+    return count;
+}
+
+// Assimp reads a PLY header line by line until its "end_header" line and never stops when there is none, and it
+// reads as many items of an element as the header claims, however few the file holds, for minutes. Such files are
+// refused before Assimp sees them: every item takes at least one byte after the header.
+bool plyHeaderUnreadable(const char* data, std::size_t size)
 {
     if (!startsLikePly(data, size))
         return false;
     const char* const end = data + size;
-    const std::size_t tokenLength = sizeof(plyHeaderEnd) - 1;
+    std::uint64_t mostItems = 0;
     const char* line = data;
     while (line < end) {
         const char* at = line;
         while (at < end && (*at == ' ' || *at == '\t'))
             ++at;
-        if (static_cast<std::size_t>(end - at) >= tokenLength && std::strncmp(at, plyHeaderEnd, tokenLength) == 0) {
-            const char* after = at + tokenLength;
-            if (after == end || std::strchr(plyTokenEnds, *after) != nullptr)
-                return false;
-        }
         const void* lineEnd = std::memchr(line, '\n', static_cast<std::size_t>(end - line));
         line = lineEnd != nullptr ? static_cast<const char*>(lineEnd) + 1 : end;
+        if (isPlyWord(at, end, plyHeaderEnd))
+            return mostItems > static_cast<std::uint64_t>(end - line);
+        if (isPlyWord(at, end, plyElementWord))
+            mostItems = std::max(mostItems, plyElementCount(at, end));
     }
     return true;
 }
 
 // The same for a file; only a file that starts like a PLY file is read in whole.
-bool plyFileHeaderNeverEnds(const std::string& path)
+bool plyFileUnreadable(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     char magic[3] = {};
@@ -84,7 +120,7 @@ bool plyFileHeaderNeverEnds(const std::string& path)
         return false;
     const std::string text = std::string(magic, sizeof(magic)) +
         std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return plyHeaderNeverEnds(text.data(), text.size());
+    return plyHeaderUnreadable(text.data(), text.size());
 }
 
 // Validation lets faces without corners through (a PLY face list cut short), and triangulation asserts on them.
@@ -156,7 +192,7 @@ bool readModelFile(const std::string& path, ModelTriangles& triangles)
 bool importModelFile(const std::string& path, ModelTriangles& triangles)
 {
     const std::string file = nativePath(path);
-    if (plyFileHeaderNeverEnds(file))
+    if (plyFileUnreadable(file))
         return collectTriangles(nullptr, triangles);
     // A file that makes the import run out of memory is one it cannot read.
     try {
@@ -169,7 +205,7 @@ bool importModelFile(const std::string& path, ModelTriangles& triangles)
 
 bool readModelMemory(const void* data, std::size_t size, const char* formatHint, ModelTriangles& triangles)
 {
-    if (data != nullptr && plyHeaderNeverEnds(static_cast<const char*>(data), size))
+    if (data != nullptr && plyHeaderUnreadable(static_cast<const char*>(data), size))
         return collectTriangles(nullptr, triangles);
     // A file that makes the import run out of memory is one it cannot read.
     try {

@@ -250,8 +250,9 @@ TEST_F(RenderModelLoaderTest, UnreadableFileGivesAnEmptyModelThatDrawsNothing)
 std::string plyPyramid(const std::string& headerEnd, const std::string& lastFace = "3 3 0 4\n",
                        const std::string& magic = "ply")
 {
-    return magic + "\nformat ascii 1.0\ncomment made by hand\nelement vertex 5\nproperty float x\nproperty float y\n"
-                   "property float z\nelement face 4\nproperty list uchar int vertex_indices\n" +
+    return magic +
+        "\nformat ascii 1.0\ncomment made by hand\nelement vertex 5\nproperty float x\nproperty float y\n"
+        "property float z\nelement face 4\nproperty list uchar int vertex_indices\n" +
         headerEnd + "0 0 0\n1 0 0\n1 1 0\n0 1 0\n0.5 0.5 1\n3 0 1 4\n3 1 2 4\n3 2 3 4\n" + lastFace;
 }
 
@@ -261,8 +262,8 @@ const char plyGluedHeaderEnd[] =
     "property float nx\nproperty float ny\nproperty float nz\ner1s\nend_header\xff\xff\xff"
     "1 0 0 0 1\nend_header0.5 0.5 1 0 0 1\n3 0 1 4\n3 1 2 4\n30 0 1\n3 0 1 0 0 1\n";
 
-// Assimp never stops reading a PLY header that has no "end_header" line; such files are refused up front, and so
-// are faces without corners.
+// Assimp never stops reading a PLY header that has no "end_header" line, nor an element that claims far more items
+// than the file holds; such files are refused up front, and so are faces without corners.
 TEST(ModelReader, PlyFilesAreReadOnlyWithAnEndOfHeaderAndCornersToEveryFace)
 {
     TempDir dir;
@@ -286,6 +287,10 @@ TEST(ModelReader, PlyFilesAreReadOnlyWithAnEndOfHeaderAndCornersToEveryFace)
         {plyPyramid("", "3 3 0 4\n", "plY"), false},
         {plyPyramid("end_header:\n", "3 3 0 4\n", "pLY"), false},
         {plyGluedHeaderEnd, false},
+        // Assimp reads as many items as an element claims; a claim larger than the bytes after the header is refused.
+        {plyPyramid("end_header\n").replace(plyPyramid("end_header\n").find("face 4"), 6, "face 422222222222222222"),
+         false},
+        {plyPyramid("end_header\n").replace(plyPyramid("end_header\n").find("vertex 5"), 8, "vertex 99999"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
