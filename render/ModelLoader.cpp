@@ -34,6 +34,7 @@ const glm::vec3 missingNormal(1.0f, 1.0f, 1.0f);
 const glm::vec2 missingTexcoord(0.0f, 0.0f);
 const char plyHeaderEnd[] = "end_header";
 const char plyElementWord[] = "element";
+const char plyPropertyWord[] = "property";
 // What Assimp accepts right after a header word: a space, a tab, a line end or a form feed (strchr also finds the
 // terminating zero, so a zero byte ends the word too, as it does for Assimp).
 const char plyTokenEnds[] = " \t\r\n\f";
@@ -87,15 +88,36 @@ std::uint64_t plyElementCount(const char* at, const char* end)
     return count;
 }
 
+// a + b and a * b, held at the largest value instead of wrapping.
+std::uint64_t saturatedSum(std::uint64_t a, std::uint64_t b)
+{
+    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+std::uint64_t saturatedProduct(std::uint64_t a, std::uint64_t b)
+{
+    return b != 0 && a > std::numeric_limits<std::uint64_t>::max() / b ? std::numeric_limits<std::uint64_t>::max()
+                                                                       : a * b;
+}
+
 // Assimp reads a PLY header line by line until its "end_header" line and never stops when there is none, and it
-// reads as many items of an element as the header claims, however few the file holds, for minutes. Such files are
-// refused before Assimp sees them: every item takes at least one byte after the header.
+// reads as many items as the header claims, however few bytes the file holds, for minutes. Such files are refused
+// before Assimp sees them: in every PLY encoding each property of each item takes at least one byte after the
+// header (a list at least its count).
 bool plyHeaderUnreadable(const char* data, std::size_t size)
 {
     if (!startsLikePly(data, size))
         return false;
     const char* const end = data + size;
-    std::uint64_t mostItems = 0;
+    std::uint64_t neededBytes = 0;
+    std::uint64_t items = 0;
+    std::uint64_t properties = 0;
+    // Adds the bytes the element being read needs at least; an element without properties still counts its items.
+    auto closeElement = [&neededBytes, &items, &properties]() {
+        neededBytes = saturatedSum(neededBytes, saturatedProduct(items, std::max<std::uint64_t>(properties, 1)));
+        items = 0;
+        properties = 0;
+    };
     const char* line = data;
     while (line < end) {
         const char* at = line;
@@ -103,10 +125,17 @@ bool plyHeaderUnreadable(const char* data, std::size_t size)
             ++at;
         const void* lineEnd = std::memchr(line, '\n', static_cast<std::size_t>(end - line));
         line = lineEnd != nullptr ? static_cast<const char*>(lineEnd) + 1 : end;
-        if (isPlyWord(at, end, plyHeaderEnd))
-            return mostItems > static_cast<std::uint64_t>(end - line);
-        if (isPlyWord(at, end, plyElementWord))
-            mostItems = std::max(mostItems, plyElementCount(at, end));
+        if (isPlyWord(at, end, plyHeaderEnd)) {
+            closeElement();
+            const char* dataStart = at + sizeof(plyHeaderEnd) - 1;
+            return neededBytes > static_cast<std::uint64_t>(end - dataStart);
+        }
+        if (isPlyWord(at, end, plyElementWord)) {
+            closeElement();
+            items = plyElementCount(at, end);
+        } else if (isPlyWord(at, end, plyPropertyWord)) {
+            ++properties;
+        }
     }
     return true;
 }

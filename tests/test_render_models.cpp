@@ -291,6 +291,8 @@ TEST(ModelReader, PlyFilesAreReadOnlyWithAnEndOfHeaderAndCornersToEveryFace)
         {plyPyramid("end_header\n").replace(plyPyramid("end_header\n").find("face 4"), 6, "face 422222222222222222"),
          false},
         {plyPyramid("end_header\n").replace(plyPyramid("end_header\n").find("vertex 5"), 8, "vertex 99999"), false},
+        // Five vertices of three coordinates need at least 15 bytes, four faces at least 4; two vertices are too few.
+        {plyPyramid("end_header\n", "").substr(0, plyPyramid("end_header\n", "").find("end_header\n") + 23), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
