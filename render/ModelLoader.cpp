@@ -125,10 +125,11 @@ bool plyHeaderUnreadable(const char* data, std::size_t size)
             ++at;
         const void* lineEnd = std::memchr(line, '\n', static_cast<std::size_t>(end - line));
         line = lineEnd != nullptr ? static_cast<const char*>(lineEnd) + 1 : end;
+        // Assimp takes the header's lines one line break at a time, so a last "end_header" without one never ends it.
         if (isPlyWord(at, end, plyHeaderEnd)) {
             closeElement();
             const char* dataStart = at + sizeof(plyHeaderEnd) - 1;
-            return neededBytes > static_cast<std::uint64_t>(end - dataStart);
+            return lineEnd == nullptr || neededBytes > static_cast<std::uint64_t>(end - dataStart);
         }
         if (isPlyWord(at, end, plyElementWord)) {
             closeElement();

@@ -287,6 +287,9 @@ TEST(ModelReader, PlyFilesAreReadOnlyWithAnEndOfHeaderAndCornersToEveryFace)
         {plyPyramid("", "3 3 0 4\n", "plY"), false},
         {plyPyramid("end_header:\n", "3 3 0 4\n", "pLY"), false},
         {plyGluedHeaderEnd, false},
+        // The header's last line needs its line break.
+        {"ply\nformat ascii 1.0\nelement vertex 0\nend_header", false},
+        {"ply\nformat ascii 1.0\neenltem ve\x8e\x8b 5\nproperty float x\nend_header", false},
         // Assimp reads as many items as an element claims; a claim larger than the bytes after the header is refused.
         {plyPyramid("end_header\n").replace(plyPyramid("end_header\n").find("face 4"), 6, "face 422222222222222222"),
          false},
