@@ -11,7 +11,6 @@
 #include "audio/BattleSound.h"
 #include "app/World.h"
 #include "game/MatchRecorder.h"
-#include "render/ModelPrefetch.h"
 #include "render/PicturePrefetch.h"
 
 Application::Application(ScreenSize* screenSize) : screen(screenSize)
@@ -29,8 +28,7 @@ int Application::initWindow()
 
     // Importing the models and decoding the pictures need no context, so they run on workers while the window and
     // context are made, one after the other, so that the window's own thread keeps a processor of its own.
-    ModelPrefetch::start(modelPaths(workingDirectory()));
-    PicturePrefetch::start(picturePaths(workingDirectory()), ModelPrefetch::finish);
+    startPrefetches(workingDirectory());
 
     window = nullptr;
     // GLFW refuses sizes of 0 or less with an error of its own; we keep the game's one message.

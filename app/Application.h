@@ -38,12 +38,10 @@ public:
     // One frame's game work between the clear and the swap: the World's update, then the Renderer's frame.
     void frame();
 
-    // The model files loadScene loads, in its order, with directory in front: the scene's own, then the asset file's
-    // (read here without a word on the console; a missing or broken file adds none).
-    static std::vector<std::string> modelPaths(const std::string& directory);
-    // The picture files the world, loadScene and the layout and asset files load, with directory in front (the two
-    // files read here without a word on the console).
-    static std::vector<std::string> picturePaths(const std::string& directory);
+    // Starts importing the model files and then decoding the picture files that the world and loadScene will load
+    // from directory: the scene's own, the layout file's and the asset file's (those two files are read here once,
+    // without a word on the console; a missing or broken file adds none).
+    static void startPrefetches(const std::string& directory);
 
     // Reads the screen layout file; returns its pictures in file order.
     std::vector<BaseInterface*> loadInterfaceLayout(std::string path);

@@ -50,7 +50,7 @@ const char* const sceneModels[] = {DataFiles::treeModel, DataFiles::suzanneModel
                                    DataFiles::swordModel, DataFiles::shieldModel};
 // The scene's own pictures in their loading order: the ground (grass twice), the ground's heights, the tree's and
 // the footie's.
-const char* const scenePictures[] = {DataFiles::stonePicture,  DataFiles::grassPicture,  DataFiles::grassPicture,
+const char* const scenePictures[] = {DataFiles::stonePicture,   DataFiles::grassPicture,  DataFiles::grassPicture,
                                      DataFiles::terrainHeights, DataFiles::treePicture,   DataFiles::treeSpecular,
                                      DataFiles::footiePicture,  DataFiles::footieSpecular};
 
@@ -72,31 +72,31 @@ void appendEntries(std::vector<std::string>& paths, const std::string& directory
 
 }  // namespace
 
-std::vector<std::string> Application::modelPaths(const std::string& directory)
+void Application::startPrefetches(const std::string& directory)
 {
-    std::vector<std::string> paths;
-    for (const char* model : sceneModels)
-        paths.push_back(directory + nativePath(model));
-    appendEntries(paths, directory, readAssetConfig(directory).models);
-    return paths;
-}
+    const AssetConfig config = readAssetConfig(directory);
 
-std::vector<std::string> Application::picturePaths(const std::string& directory)
-{
-    std::vector<std::string> paths = {directory + DataFiles::redWinsPicture, directory + DataFiles::blueWinsPicture};
+    std::vector<std::string> models;
+    for (const char* model : sceneModels)
+        models.push_back(directory + nativePath(model));
+    appendEntries(models, directory, config.models);
+
+    std::vector<std::string> pictures = {directory + DataFiles::redWinsPicture, directory + DataFiles::blueWinsPicture};
     for (const char* picture : scenePictures)
-        paths.push_back(directory + nativePath(picture));
+        pictures.push_back(directory + nativePath(picture));
     std::string text;
     if (readDataFile(directory + nativePath(DataFiles::layout), text)) {
         const InterfaceLayout layout = InterfaceLayout::parse(fileNameOf(DataFiles::layout), text, 0, 0);
         for (const InterfaceLayout::Block& block : layout.blocks)
-            paths.push_back(directory + block.picturePath);
+            pictures.push_back(directory + block.picturePath);
     }
-    const AssetConfig config = readAssetConfig(directory);
-    appendEntries(paths, directory, config.textures);
-    appendEntries(paths, directory, config.speculars);
-    appendEntries(paths, directory, config.cards);
-    return paths;
+    appendEntries(pictures, directory, config.textures);
+    appendEntries(pictures, directory, config.speculars);
+    appendEntries(pictures, directory, config.cards);
+
+    ModelPrefetch::start(models);
+    // One worker at a time, so that the window's own thread keeps a processor of its own.
+    PicturePrefetch::start(pictures, ModelPrefetch::finish);
 }
 
 void Application::loadScene()
