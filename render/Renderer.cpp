@@ -161,7 +161,9 @@ void Renderer::drawFrame(World* world)
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, screen->width(), screen->height());
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The window's depth buffer shares its words with a stencil nothing uses: clearing both writes whole words, where a
+    // depth-only clear must keep the stencil bits (on llvmpipe a second pass over the buffer, 5 ms at 1280 by 720).
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     // Set after the clear: the first frame stays black, every later clear is the game's purple.
     glClearColor(0.4f, 0.0f, 0.7f, 0.0f);
 
