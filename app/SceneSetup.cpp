@@ -80,6 +80,9 @@ void Application::startPrefetches(const std::string& directory)
     for (const char* model : sceneModels)
         models.push_back(directory + nativePath(model));
     appendEntries(models, directory, config.models);
+    // The far models are read right after the models, in the same loading step.
+    for (const AssetConfig::FarEntry& entry : config.farModels)
+        models.push_back(directory + entry.path);
 
     std::vector<std::string> pictures = {directory + DataFiles::redWinsPicture, directory + DataFiles::blueWinsPicture};
     for (const char* picture : scenePictures)
@@ -179,6 +182,7 @@ void Application::loadScene()
 
     Camera* camera = new Camera(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f, 0.0f, 4.0f), glm::vec3(0.0f, 1.0f, 0.0f),
                                 45.0f, 4.0f / 3.0f, 0.1f, 100.0f);
+    camera->screenHeight = screen->height();
     LoadingSteps::done("scene: objects and camera", "other");
 
     std::vector<BaseInterface*> layout = loadInterfaceLayout(directory + nativePath(DataFiles::layout));

@@ -10,6 +10,7 @@
 #include "app/LoadingSteps.h"
 #include "app/World.h"
 #include "render/BackfaceCelShader.h"
+#include "render/Model.h"
 #include "render/ModelLoader.h"
 #include "render/ProgramBuilder.h"
 #include "render/Shaderprogram.h"
@@ -20,7 +21,7 @@ namespace {
 
 const char* const kEndLine = "end";
 
-enum class Section { None, Textures, Speculars, Models, Shader, Cards };
+enum class Section { None, Textures, Speculars, Models, Shader, Cards, FarModels };
 
 struct Header {
     const char* line;
@@ -29,8 +30,26 @@ struct Header {
 
 const Header kHeaders[] = {
     {"Textures:", Section::Textures}, {"Speculars:", Section::Speculars}, {"Models:", Section::Models},
-    {"Shader:", Section::Shader},     {"Cards:", Section::Cards},
+    {"Shader:", Section::Shader},     {"Cards:", Section::Cards},         {"Far models:", Section::FarModels},
 };
+
+// Model numbers longer than this are out of range whatever the table holds.
+const std::size_t kLongestModelNumber = 9;
+
+// Splits "<digits> <path>"; false for any other line.
+bool splitFarLine(const std::string& line, std::string& number, std::string& path)
+{
+    const std::size_t space = line.find(' ');
+    if (space == 0 || space == std::string::npos || space + 1 >= line.size())
+        return false;
+    for (std::size_t i = 0; i < space; ++i) {
+        if (line[i] < '0' || line[i] > '9')
+            return false;
+    }
+    number = line.substr(0, space);
+    path = line.substr(space + 1);
+    return true;
+}
 
 Section sectionOf(const std::string& line)
 {
@@ -84,6 +103,11 @@ AssetConfig AssetConfig::parse(const std::string& fileName, const std::string& t
         // Anything that is not exactly a header is passed over silently.
         if (section == Section::None)
             continue;
+
+        if (section == Section::FarModels) {
+            config.parseFarModels(lines, next, headerLine, fileName);
+            continue;
+        }
 
         if (section == Section::Shader) {
             while (true) {
@@ -151,7 +175,73 @@ AssetConfig AssetConfig::parse(const std::string& fileName, const std::string& t
             ++read;
         }
     }
+    config.checkFarModels(fileName);
+    config.fileName = fileName;
     return config;
+}
+
+void AssetConfig::parseFarModels(const std::vector<std::string>& lines, std::size_t& next, int headerLine,
+                                 const std::string& fileName)
+{
+    const std::size_t count = lines.size();
+    std::size_t read = 0;
+    while (true) {
+        if (next >= count) {
+            problems.push_back({fileName, headerLine,
+                                "expected \"end\" to close the \"Far models:\" section before the end of the file; its " +
+                                    std::to_string(read) + " entries are kept"});
+            return;
+        }
+        const int entryLine = static_cast<int>(next) + 1;
+        const std::string& line = lines[next];
+        ++next;
+        if (line == kEndLine)
+            return;
+        std::string number;
+        std::string path;
+        if (!splitFarLine(line, number, path)) {
+            problems.push_back({fileName, entryLine,
+                                "expected a model number, a space and the far model's path, got " + quotedLine(line) +
+                                    "; the line is skipped"});
+            continue;
+        }
+        if (number.size() > kLongestModelNumber) {
+            problems.push_back({fileName, entryLine,
+                                "expected a model number of at most " + std::to_string(kLongestModelNumber) +
+                                    " digits, got " + number + "; the line is skipped"});
+            continue;
+        }
+        // Whether the number names a model is judged once the whole file is read.
+        farModels.push_back(FarEntry{entryLine, std::stoi(number), path});
+        ++read;
+    }
+}
+
+void AssetConfig::checkFarModels(const std::string& fileName)
+{
+    std::vector<FarEntry> kept;
+    for (const FarEntry& entry : farModels) {
+        const std::string number = std::to_string(entry.model);
+        if (static_cast<std::size_t>(entry.model) >= models.size()) {
+            problems.push_back({fileName, entry.line,
+                                "model number " + number + " is outside the " + std::to_string(models.size()) +
+                                    " models; the line is skipped"});
+            continue;
+        }
+        const FarEntry* earlier = nullptr;
+        for (const FarEntry& other : kept) {
+            if (other.model == entry.model)
+                earlier = &other;
+        }
+        if (earlier != nullptr) {
+            problems.push_back({fileName, entry.line,
+                                "model " + number + " already has its far model on line " +
+                                    std::to_string(earlier->line) + "; the line is skipped"});
+            continue;
+        }
+        kept.push_back(entry);
+    }
+    farModels = kept;
 }
 
 BaseShaderprogram* AssetConfig::buildShader(const ShaderEntry& entry, const std::string& baseDirectory)
@@ -185,6 +275,17 @@ AssetConfig::Tables AssetConfig::load(const std::string& baseDirectory) const
     LoadingSteps::done("asset file: unit pictures", "pictures");
     for (const Entry& entry : models)
         tables.models.push_back(loadModel(baseDirectory + entry.path));
+    for (const FarEntry& entry : farModels) {
+        Model* model = tables.models[static_cast<std::size_t>(entry.model)];
+        ModelTriangles triangles;
+        if (!readModelFile(baseDirectory + entry.path, triangles) || triangles.positions.empty()) {
+            std::printf("%s line %d: cannot load the far model %s; model %d is drawn as it is at every distance\n",
+                        fileName.c_str(), entry.line, quotedLine(entry.path).c_str(), entry.model);
+            std::fflush(stdout);
+            continue;
+        }
+        model->farVersion = makeModel(triangles);
+    }
     LoadingSteps::done("asset file: models", "models");
     for (const ShaderEntry& entry : shaders)
         tables.shaders.push_back(buildShader(entry, baseDirectory));

@@ -12,6 +12,10 @@ class Texture;
 // The asset configuration file: five sections ("Textures:", "Speculars:", "Models:", "Shader:", "Cards:"), each closed
 // by a line "end". Keywords match whole lines exactly; entry lines are used verbatim. The entry's position among all
 // entries of its kind is the index the rest of the game refers to.
+// An optional sixth section "Far models:" pairs models with the versions drawn where their unit stands small on screen:
+// each line is a model's position among all "Models:" entries (0-based digits), one space, and the far model's path,
+// e.g. "1 \Models\basic unit far.obj". A line that does not read so, names no model or names one already paired is
+// reported and skipped; without the section every model is drawn as it is at every distance.
 class AssetConfig {
 public:
     // One path entry, as written after the base directory.
@@ -26,6 +30,13 @@ public:
         std::string vertexPath;
         std::string fragmentPath;
         std::string tag;
+    };
+
+    // One line of "Far models:": the model (its position among the models) and the path of its far version.
+    struct FarEntry {
+        int line = 0;
+        int model = 0;
+        std::string path;
     };
 
     enum class ShaderKind { Unknown, Lit, ShadowMapping, BackfaceCel };
@@ -45,6 +56,10 @@ public:
     std::vector<Entry> models;
     std::vector<ShaderEntry> shaders;
     std::vector<Entry> cards;
+    // In file order, each model at most once and within the models.
+    std::vector<FarEntry> farModels;
+    // The file name parse was given, for the loading step's lines.
+    std::string fileName;
     // One each, naming the file and line, e.g. assetconfig.txt line 14: expected a shader tag ...
     std::vector<DataProblem> problems;
 
@@ -54,7 +69,15 @@ public:
     static ShaderKind kindOfTag(const std::string& tag);
 
     // Builds every entry with the GL context current; paths are baseDirectory followed directly by the entry line.
+    // Each far model that reads and holds triangles becomes its model's farVersion; one that does not prints a line
+    // naming the file and line and leaves its model without one.
     Tables load(const std::string& baseDirectory) const;
+    // Reads the lines of a "Far models:" section from next (just after its header) up to and including its "end".
+    void parseFarModels(const std::vector<std::string>& lines, std::size_t& next, int headerLine,
+                        const std::string& fileName);
+    // Once every section is read: drops, with a problem each, far lines naming no model or a model already paired.
+    void checkFarModels(const std::string& fileName);
+
     // Compiles both stages, links a program of the tag's class and discards the stages; null for an unknown tag.
     static BaseShaderprogram* buildShader(const ShaderEntry& entry, const std::string& baseDirectory);
 };

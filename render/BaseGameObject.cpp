@@ -5,6 +5,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/Camera.h"
+#include "render/FarModelChoice.h"
 #include "render/Model.h"
 #include "render/Shaderprogram.h"
 #include "render/Texture.h"
@@ -56,13 +57,13 @@ void BaseGameObject::partMvps(const glm::mat4& viewProjection, const glm::mat4 p
         mvps[k - 1] = viewProjection * partMatrices[k - 1];
 }
 
-void BaseGameObject::drawParts(int mvpLocation, const glm::mat4 partMvps[2]) const
+void BaseGameObject::drawParts(int mvpLocation, const glm::mat4 partMvps[2], bool far) const
 {
     if (parts == nullptr)
         return;
     const int count = static_cast<int>(parts->size());
     for (int k = 0; k < count && k < maxDrawnParts; ++k) {
-        const Model* part = (*parts)[k];
+        const Model* part = FarModelChoice::pick((*parts)[k], far);
         if (part != nullptr && part->vertexCount() > 0)
             part->draw();
         if (k + 1 < count && k + 1 < maxDrawnParts)
@@ -71,7 +72,7 @@ void BaseGameObject::drawParts(int mvpLocation, const glm::mat4 partMvps[2]) con
 }
 
 void BaseGameObject::drawLit(Camera* camera, const glm::mat4& mvp, Shaderprogram* shader, Texture* diffuse,
-                             Texture* specular, const glm::mat4 partMvps[2]) const
+                             Texture* specular, const glm::mat4 partMvps[2], bool far) const
 {
     shader->use();
     // Pieces are lit with the body's matrices; only their MVP changes.
@@ -89,5 +90,5 @@ void BaseGameObject::drawLit(Camera* camera, const glm::mat4& mvp, Shaderprogram
         glBindTexture(GL_TEXTURE_2D, textureName(i == 0 ? diffuse : specular));
     }
 
-    drawParts(shader->locations[Shaderprogram::MvpMatrix], partMvps);
+    drawParts(shader->locations[Shaderprogram::MvpMatrix], partMvps, far);
 }

@@ -40,9 +40,10 @@ protected:
                      const glm::vec3 offsets[2], glm::mat4 partMatrices[2]);
     // viewProjection x each drawn piece's part matrix, once per draw for both the outline and the lit pass.
     void partMvps(const glm::mat4& viewProjection, const glm::mat4 partMatrices[2], glm::mat4 mvps[2]) const;
-    // Draws the parts in order; before each piece, mvpLocation receives its entry of partMvps.
-    void drawParts(int mvpLocation, const glm::mat4 partMvps[2]) const;
-    // The lit pass: matrices, light, diffuse on unit 0, specular on the other units, then the parts.
+    // Draws the parts in order (each part's far version when far is true and it has one); before each piece,
+    // mvpLocation receives its entry of partMvps.
+    void drawParts(int mvpLocation, const glm::mat4 partMvps[2], bool far) const;
+    // The lit pass: matrices, light, diffuse on unit 0, specular on the other units, then the parts (far as above).
     void drawLit(Camera* camera, const glm::mat4& mvp, Shaderprogram* shader, Texture* diffuse, Texture* specular,
-                 const glm::mat4 partMvps[2]) const;
+                 const glm::mat4 partMvps[2], bool far) const;
 };

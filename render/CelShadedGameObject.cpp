@@ -6,6 +6,7 @@
 
 #include "app/Camera.h"
 #include "render/BackfaceCelShader.h"
+#include "render/FarModelChoice.h"
 
 namespace {
 const glm::vec3 outlineColour(0.0f, 0.0f, 0.0f);
@@ -26,6 +27,7 @@ void CelShadedGameObject::draw(Camera* camera)
     const glm::mat4 mvp = camera->viewProjection * model;
     glm::mat4 pieceMvps[2] = {glm::mat4(0.0f), glm::mat4(0.0f)};
     partMvps(camera->viewProjection, partMatrices, pieceMvps);
+    const bool far = FarModelChoice::drawsFar(glm::distance(camera->position, position), camera->screenHeight);
 
     // Only the enlarged back faces are drawn, so they show as a rim once the lit pass covers the rest.
     glCullFace(GL_FRONT);
@@ -33,10 +35,10 @@ void CelShadedGameObject::draw(Camera* camera)
     glUniformMatrix4fv(outlineShader->mvpLocation, 1, GL_FALSE, glm::value_ptr(mvp));
     glUniform3fv(outlineShader->backFaceColorLocation, 1, glm::value_ptr(outlineColour));
     glUniform1f(outlineShader->offsetSizeBackfaceLocation, outlineWidth);
-    drawParts(outlineShader->mvpLocation, pieceMvps);
+    drawParts(outlineShader->mvpLocation, pieceMvps, far);
     glCullFace(GL_BACK);
 
-    drawLit(camera, mvp, shader, diffuse, specular, pieceMvps);
+    drawLit(camera, mvp, shader, diffuse, specular, pieceMvps, far);
 }
 
 void CelShadedGameObject::setPart1Pose(glm::vec3 displacement, glm::mat4 pieceRotation, glm::mat4 heading)

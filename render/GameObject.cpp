@@ -22,5 +22,6 @@ void GameObject::draw(Camera* camera)
     const glm::mat4 mvp = camera->viewProjection * model;
     glm::mat4 pieceMvps[2] = {glm::mat4(0.0f), glm::mat4(0.0f)};
     partMvps(camera->viewProjection, partMatrices, pieceMvps);
-    drawLit(camera, mvp, shader, diffuse, specular, pieceMvps);
+    // Plain objects are scenery seen close up: always their near models.
+    drawLit(camera, mvp, shader, diffuse, specular, pieceMvps, false);
 }

@@ -253,6 +253,11 @@ Model* loadModel(std::string path)
     // A file that cannot be read still gives a model, one that draws nothing.
     if (!readModelFile(path, triangles))
         std::fputs("Couldn't load model ", stdout);
+    return makeModel(triangles);
+}
+
+Model* makeModel(const ModelTriangles& triangles)
+{
     VertexBuffer* positionBuffer = new VertexBuffer(GL_ARRAY_BUFFER, triangles.positions, GL_STATIC_DRAW);
     VertexBuffer* texcoordBuffer = new VertexBuffer(triangles.texcoords, GL_STATIC_DRAW);
     VertexBuffer* normalBuffer = new VertexBuffer(GL_ARRAY_BUFFER, triangles.normals, GL_STATIC_DRAW);

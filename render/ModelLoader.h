@@ -25,6 +25,8 @@ bool importModelFile(const std::string& path, ModelTriangles& triangles);
 // The same for a file held in memory; formatHint is the extension that names its format ("obj", "off", ...).
 bool readModelMemory(const void* data, std::size_t size, const char* formatHint, ModelTriangles& triangles);
 
+// A Model holding the triangles (the GL context current).
+Model* makeModel(const ModelTriangles& triangles);
 // Reads every mesh of a model file into one Model; meshes of 3 faces or fewer are skipped.
 // A file that cannot be read prints "Couldn't load model " (no line break) and gives an empty Model.
 Model* loadModel(std::string path);

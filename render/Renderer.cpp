@@ -11,6 +11,7 @@
 #include "app/Frustum.h"
 #include "app/World.h"
 #include "render/BaseGameObject.h"
+#include "render/FarModelChoice.h"
 #include "render/Model.h"
 #include "render/ProgramBuilder.h"
 #include "render/ShadowMappingShader.h"
@@ -109,7 +110,10 @@ void Renderer::shadowPass(const std::vector<BaseGameObject*>& sceneList)
             return;
         glm::mat4 depthMVP = lightViewProjection * object->model;
         glUniformMatrix4fv(shadowShader->depthMVPLocation, 1, GL_FALSE, glm::value_ptr(depthMVP));
-        object->parts->front()->draw();
+        // A unit drawn far on screen casts its far body's shadow.
+        const bool far = camera != nullptr &&
+            FarModelChoice::drawsFar(glm::distance(camera->position, object->position), camera->screenHeight);
+        FarModelChoice::pick(object->parts->front(), far)->draw();
     };
     for (BaseGameObject* object : objects)
         castShadow(object);

@@ -112,6 +112,8 @@ DataCheck DataCheck::run(const std::string& directory)
             for (const AssetConfig::Entry& entry : *list)
                 checker.asset(entry.path, at(assetFile, entry.line));
         }
+        for (const AssetConfig::FarEntry& entry : assets.farModels)
+            checker.asset(entry.path, at(assetFile, entry.line));
         for (const AssetConfig::ShaderEntry& entry : assets.shaders) {
             checker.asset(entry.vertexPath, at(assetFile, entry.line));
             checker.asset(entry.fragmentPath, at(assetFile, entry.line + 1));

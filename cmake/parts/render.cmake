@@ -17,6 +17,7 @@ list(APPEND KELVO_SOURCES
   render/SolidTexture.cpp
   render/VertexBuffer.cpp
   render/Model.cpp
+  render/FarModelChoice.cpp
   render/QuadMesh.cpp
   render/ModelLoader.cpp
   render/FileStamp.cpp

@@ -586,3 +586,212 @@ Mesh shard()
     }
     return m;
 }
+
+namespace {
+
+// Sides of round parts in the far models: four keep a body's width seen from any side.
+const int farSides = 4;
+
+// Far legs and boots: a three-sided leg from the ground up, a boot without sole or back in front of it.
+void farLegs(Mesh& mesh, float spread, float top, float radius, float bootSize)
+{
+    UvRect dark = atlas::region(atlas::darkBox);
+    UvRect leather = atlas::region(atlas::leatherBox);
+    for (float side : {-1.0f, 1.0f}) {
+        limb(mesh, {{side * spread, 0.0f, 0.0f}, {side * spread, top, 0.0f}}, radius, radius * 1.12f, 3, dark, false);
+        mesh.box(glm::vec3(side * spread, 0.09f * bootSize, 0.07f * bootSize), glm::vec3(0.13f, 0.09f, 0.21f) * bootSize,
+                 leather, boxAll & ~boxBottom & ~boxBack);
+    }
+}
+
+// A far head: a four-sided ball from a point inside the neck to a ring inside the helmet or hood, showing the rows of
+// the face picture the near head shows.
+void farHead(Mesh& mesh, glm::vec3 centre, glm::vec3 radii, const UvRect& uv)
+{
+    UvRect lower = uv;
+    lower.v1 = uv.v0 + (uv.v1 - uv.v0) * (2.0f / 3.0f);
+    Mesh shape;
+    shape.lathe({{-radii.y, 0.0f, 0.0f}, {0.0f, radii.x, radii.z}, {radii.y * 0.5f, radii.x * 0.87f, radii.z * 0.87f}},
+                farSides, lower, false);
+    mesh.append(shape, moved(centre));
+}
+
+}  // namespace
+
+Mesh meleeBodyFar()
+{
+    Mesh m;
+    UvRect cloth = atlas::region(atlas::clothBox);
+    UvRect trim = atlas::region(atlas::trimBox);
+    UvRect steel = atlas::region(atlas::steelBox);
+    UvRect face = atlas::region(atlas::faceBox);
+    farLegs(m, 0.2f, 0.8f, 0.15f, 1.0f);
+    m.lathe({{0.5f, 0.46f, 0.38f}, {0.95f, 0.36f, 0.28f}, {1.42f, 0.45f, 0.31f}, {1.62f, 0.0f, 0.0f}}, farSides, cloth,
+            true);
+    for (float side : {-1.0f, 1.0f})
+        ball(m, glm::vec3(side * 0.45f, 1.42f, 0.0f), glm::vec3(0.19f, 0.16f, 0.19f), trim, 2, 3);
+    limb(m, {{0.45f, 1.38f, 0.0f}, {0.87f, 0.58f, 0.2f}}, 0.11f, 0.09f, 3, cloth, false);
+    limb(m, {{-0.45f, 1.38f, 0.0f}, {-0.62f, 0.8f, 0.46f}}, 0.11f, 0.09f, 3, cloth, false);
+    farHead(m, glm::vec3(0.0f, 1.7f, 0.02f), glm::vec3(0.2f, 0.22f, 0.2f), face);
+    m.lathe({{1.74f, 0.235f, 0.245f}, {2.02f, 0.0f, 0.0f}}, farSides, steel, true);
+    return m;
+}
+
+Mesh swordFar()
+{
+    Mesh m;
+    UvRect steel = atlas::region(atlas::steelBox);
+    limb(m, {{0.0f, -0.2f, 0.0f}, {0.0f, 0.16f, 0.0f}}, 0.05f, 0.05f, 3, atlas::region(atlas::leatherBox), false);
+    Mesh blade;
+    blade.extrude({{-0.08f, 0.16f}, {0.08f, 0.16f}, {0.0f, 1.28f}}, 0.05f, steel, steel);
+    m.append(blade, turned(pi * 0.5f, glm::vec3(0, 1, 0)));
+    return m;
+}
+
+Mesh shieldFar()
+{
+    Mesh m;
+    // The painted face over the whole board: the rim is a pixel wide at this size.
+    m.extrude({{-0.4f, 1.31f}, {-0.4f, 0.78f}, {0.0f, 0.12f}, {0.4f, 0.78f}, {0.4f, 1.31f}}, 0.06f,
+              atlas::region(atlas::clothBox), atlas::region(atlas::trimBox));
+    return m;
+}
+
+Mesh rangedBodyFar()
+{
+    Mesh m;
+    UvRect cloth = atlas::region(atlas::clothBox);
+    UvRect face = atlas::region(atlas::faceBox);
+    farLegs(m, 0.17f, 0.78f, 0.13f, 0.9f);
+    m.lathe({{0.55f, 0.38f, 0.32f}, {1.05f, 0.33f, 0.26f}, {1.3f, 0.38f, 0.28f}, {1.51f, 0.0f, 0.0f}}, farSides, cloth,
+            true);
+    // The cape as a thin board of two faces.
+    Mesh cape;
+    cape.box(glm::vec3(0.0f, -0.08f, 0.0f), glm::vec3(0.31f, 0.53f, 0.02f), cloth, boxFront | boxBack);
+    m.append(cape, moved(glm::vec3(0.0f, 0.9f, -0.31f)) * turned(0.12f, glm::vec3(1, 0, 0)));
+    limb(m, {{0.36f, 1.33f, 0.0f}, {0.86f, 1.0f, 0.2f}}, 0.09f, 0.075f, 3, cloth, false);
+    limb(m, {{-0.36f, 1.33f, 0.0f}, {-0.16f, 1.12f, 0.38f}}, 0.09f, 0.075f, 3, cloth, false);
+    farHead(m, glm::vec3(0.0f, 1.62f, 0.06f), glm::vec3(0.18f, 0.2f, 0.18f), face);
+    ball(m, glm::vec3(0.0f, 1.66f, -0.04f), glm::vec3(0.225f, 0.24f, 0.2f), cloth, 2, farSides);
+    limb(m, {{0.0f, 1.78f, -0.12f}, {0.0f, 1.94f, -0.38f}}, 0.12f, 0.0f, 3, cloth, false);
+    return m;
+}
+
+Mesh bowFar()
+{
+    Mesh m;
+    m.tube({{0.0f, -0.15f, 0.0f}, {0.0f, 0.5f, 0.22f}, {0.0f, 1.15f, 0.0f}}, {{0.0f, 0.0f}, {0.05f, 0.05f}, {0.0f, 0.0f}},
+           3, atlas::region(atlas::woodBox), false);
+    return m;
+}
+
+Mesh quiverFar()
+{
+    Mesh m;
+    limb(m, {{0.2f, -0.8f, -0.16f}, {-0.08f, -0.05f, -0.16f}}, 0.1f, 0.11f, 3, atlas::region(atlas::leatherBox));
+    return m;
+}
+
+Mesh clericBodyFar()
+{
+    Mesh m;
+    UvRect cloth = atlas::region(atlas::clothBox);
+    UvRect trim = atlas::region(atlas::trimBox);
+    UvRect face = atlas::region(atlas::faceBox);
+    const std::vector<Ring> robe{{0.0f, 0.5f, 0.46f}, {0.9f, 0.36f, 0.31f}, {1.42f, 0.38f, 0.3f}, {1.61f, 0.0f, 0.0f}};
+    m.lathe(robe, farSides, cloth, false);
+    // The stole on the robe's front edge, one band each side of it.
+    const float front = 0.012f;
+    for (float side : {-1.0f, 1.0f}) {
+        std::vector<glm::vec3> path;
+        for (float y : {0.25f, 1.38f}) {
+            const Ring ring = ringAt(robe, y);
+            const float x = side * 0.12f;
+            path.emplace_back(x, y, ring.radiusZ * (1.0f - std::fabs(x) / ring.radiusX) + front);
+        }
+        ribbon(m, path, glm::vec3(1, 0, 0), 0.06f, glm::vec3(0, 0, 1), trim);
+    }
+    for (float side : {-1.0f, 1.0f}) {
+        std::vector<glm::vec3> path = side > 0.0f
+            ? std::vector<glm::vec3>{{0.36f, 1.38f, 0.0f}, {0.56f, 1.12f, 0.12f}, {0.78f, 0.97f, 0.2f}}
+            : std::vector<glm::vec3>{{-0.36f, 1.38f, 0.0f}, {-0.52f, 1.08f, 0.22f}, {-0.58f, 0.9f, 0.45f}};
+        m.tube(path, {{0.1f, 0.1f}, {0.13f, 0.13f}, {0.0f, 0.0f}}, 3, cloth, false);
+    }
+    farHead(m, glm::vec3(0.0f, 1.68f, 0.02f), glm::vec3(0.19f, 0.21f, 0.19f), face);
+    m.lathe({{1.77f, 0.21f, 0.2f}, {2.1f, 0.15f, 0.12f}, {2.24f, 0.0f, 0.0f}}, farSides, cloth, true);
+    return m;
+}
+
+Mesh staffFar()
+{
+    Mesh m;
+    m.tube({{0.0f, -0.46f, 0.0f}, {0.0f, 1.56f, 0.0f}}, {{0.04f, 0.04f}, {0.048f, 0.048f}}, 3,
+           atlas::region(atlas::woodBox), false);
+    m.append(crystal(1.56f, 1.76f, 1.76f, 2.02f, 0.12f, farSides, atlas::region(atlas::glowBox)), glm::mat4(1.0f));
+    return m;
+}
+
+Mesh bookFar()
+{
+    Mesh m;
+    UvRect leather = atlas::region(atlas::leatherBox);
+    UvRect parchment = atlas::region(atlas::parchmentBox);
+    Mesh open;
+    // Each half: the cover's underside and outer edges in leather, the pages' top face.
+    for (float side : {-1.0f, 1.0f}) {
+        const unsigned outer = side > 0.0f ? boxRight : boxLeft;
+        Mesh half;
+        half.box(glm::vec3(side * 0.16f, 0.0f, 0.0f), glm::vec3(0.16f, 0.025f, 0.21f), leather,
+                 boxBottom | boxFront | outer);
+        half.box(glm::vec3(side * 0.15f, 0.055f, 0.0f), glm::vec3(0.14f, 0.035f, 0.19f), parchment, boxTop);
+        open.append(half, turned(side * 0.18f, glm::vec3(0, 0, 1)));
+    }
+    m.append(open, moved(glm::vec3(0.06f, 0.94f, -0.04f)) * turned(-0.55f, glm::vec3(1, 0, 0)));
+    return m;
+}
+
+Mesh bruteBodyFar()
+{
+    Mesh m;
+    UvRect cloth = atlas::region(atlas::clothBox);
+    UvRect trim = atlas::region(atlas::trimBox);
+    UvRect skin = atlas::region(atlas::skinBox);
+    UvRect face = atlas::region(atlas::faceBox);
+    UvRect iron = atlas::region(atlas::ironBox);
+    farLegs(m, 0.32f, 0.72f, 0.21f, 1.35f);
+    m.lathe({{0.54f, 0.0f, 0.0f}, {0.55f, 0.56f, 0.46f}, {1.68f, 0.9f, 0.66f}, {1.79f, 0.62f, 0.47f}}, farSides, cloth,
+            false);
+    m.lathe({{1.79f, 0.62f, 0.47f}, {1.93f, 0.0f, 0.0f}}, farSides, atlas::region(atlas::furBox), false);
+    for (float side : {-1.0f, 1.0f})
+        ball(m, glm::vec3(side * 0.75f, 1.68f, 0.0f), glm::vec3(0.28f, 0.22f, 0.28f), trim, 2, 3);
+    limb(m, {{0.75f, 1.6f, 0.0f}, {0.965f, 1.03f, 0.075f}}, 0.18f, 0.15f, 3, skin, false);
+    limb(m, {{0.97f, 1.0f, 0.08f}, {1.05f, 0.6f, 0.2f}}, 0.16f, 0.16f, 3, iron, false);
+    limb(m, {{-0.75f, 1.6f, 0.0f}, {-0.935f, 1.06f, 0.27f}}, 0.18f, 0.15f, 3, skin, false);
+    limb(m, {{-0.94f, 1.08f, 0.26f}, {-0.84f, 0.85f, 0.47f}}, 0.16f, 0.16f, 3, iron, false);
+    farHead(m, glm::vec3(0.0f, 1.93f, 0.24f), glm::vec3(0.21f, 0.22f, 0.21f), face);
+    Mesh helmet;
+    helmet.lathe({{0.0f, 0.235f, 0.235f}, {0.26f, 0.0f, 0.0f}}, farSides, iron, true);
+    m.append(helmet, moved(glm::vec3(0.0f, 1.97f, 0.22f)));
+    for (float side : {-1.0f, 1.0f})
+        limb(m, {{side * 0.2f, 2.05f, 0.22f}, {side * 0.45f, 2.34f, 0.16f}}, 0.07f, 0.0f, 3,
+             atlas::region(atlas::parchmentBox), false);
+    return m;
+}
+
+Mesh hammerFar()
+{
+    Mesh m;
+    const float out = 0.15f;
+    limb(m, {{out, -0.4f, 0.0f}, {out, 1.2f, 0.0f}}, 0.065f, 0.06f, 3, atlas::region(atlas::woodBox), false);
+    m.box(glm::vec3(out, 1.32f, 0.0f), glm::vec3(0.17f, 0.17f, 0.3f), atlas::region(atlas::ironBox));
+    return m;
+}
+
+Mesh bucklerFar()
+{
+    Mesh m;
+    Mesh disc;
+    disc.extrude(circleOutline(0.42f, 6), 0.05f, atlas::region(atlas::clothBox), atlas::region(atlas::ironBox));
+    m.append(disc, moved(glm::vec3(-0.15f, 0.88f, 0.0f)));
+    return m;
+}

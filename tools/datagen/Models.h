@@ -19,6 +19,21 @@ Mesh book();
 Mesh bruteBody();
 Mesh hammer();
 Mesh buckler();
+// The far versions of the unit bodies and hand pieces, drawn once a unit stands only a few dozen pixels tall: the same
+// size, origin, outline and picture regions as the near ones, with three or four sides to round parts and without the
+// small parts (buckles, belts, straps, bands, fletching, bosses, hands) that cover no pixel of their own at that size.
+Mesh meleeBodyFar();
+Mesh swordFar();
+Mesh shieldFar();
+Mesh rangedBodyFar();
+Mesh bowFar();
+Mesh quiverFar();
+Mesh clericBodyFar();
+Mesh staffFar();
+Mesh bookFar();
+Mesh bruteBodyFar();
+Mesh hammerFar();
+Mesh bucklerFar();
 // The guardian each team defends: about 7 high and 3 in radius.
 Mesh ancient();
 // The floating crystal that spins over the field, centred on the origin; maps the whole shard picture.

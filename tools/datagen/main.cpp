@@ -126,6 +126,19 @@ int main(int argc, char** argv)
     writeModel(bucklerMesh, dataDir, "buckler");
     writeModel(ancientMesh, dataDir, "ancient");
     writeModel(shardMesh, dataDir, "shard");
+    // The far models the asset file pairs with the unit bodies and hand pieces.
+    writeModel(meleeBodyFar(), dataDir, "basic unit far");
+    writeModel(swordFar(), dataDir, "sword far");
+    writeModel(shieldFar(), dataDir, "shield far");
+    writeModel(rangedBodyFar(), dataDir, "ranged body far");
+    writeModel(bowFar(), dataDir, "bow far");
+    writeModel(quiverFar(), dataDir, "quiver far");
+    writeModel(clericBodyFar(), dataDir, "cleric body far");
+    writeModel(staffFar(), dataDir, "staff far");
+    writeModel(bookFar(), dataDir, "book far");
+    writeModel(bruteBodyFar(), dataDir, "brute body far");
+    writeModel(hammerFar(), dataDir, "hammer far");
+    writeModel(bucklerFar(), dataDir, "buckler far");
 
     // Scenery: the tree, the stone head and the red footsoldier (the melee pictures as bitmaps).
     Mesh treeMesh = tree();
