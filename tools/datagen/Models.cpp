@@ -651,9 +651,13 @@ Mesh swordFar()
 Mesh shieldFar()
 {
     Mesh m;
-    // The painted face over the whole board: the rim is a pixel wide at this size.
-    m.extrude({{-0.4f, 1.31f}, {-0.4f, 0.78f}, {0.0f, 0.12f}, {0.4f, 0.78f}, {0.4f, 1.31f}}, 0.06f,
-              atlas::region(atlas::clothBox), atlas::region(atlas::trimBox));
+    // The rimmed board and its painted face with five corners instead of seven.
+    std::vector<glm::vec2> outline{{-0.4f, 1.31f}, {-0.4f, 0.78f}, {0.0f, 0.12f}, {0.4f, 0.78f}, {0.4f, 1.31f}};
+    UvRect trim = atlas::region(atlas::trimBox);
+    m.extrude(outline, 0.06f, trim, trim);
+    for (glm::vec2& p : outline)
+        p = glm::vec2(0.0f, 0.75f) + (p - glm::vec2(0.0f, 0.75f)) * 0.84f;
+    m.panel(outline, 0.04f, atlas::region(atlas::clothBox));
     return m;
 }
 
@@ -759,11 +763,13 @@ Mesh bruteBodyFar()
     UvRect face = atlas::region(atlas::faceBox);
     UvRect iron = atlas::region(atlas::ironBox);
     farLegs(m, 0.32f, 0.72f, 0.21f, 1.35f);
-    m.lathe({{0.54f, 0.0f, 0.0f}, {0.55f, 0.56f, 0.46f}, {1.68f, 0.9f, 0.66f}, {1.79f, 0.62f, 0.47f}}, farSides, cloth,
-            false);
-    m.lathe({{1.79f, 0.62f, 0.47f}, {1.93f, 0.0f, 0.0f}}, farSides, atlas::region(atlas::furBox), false);
+    // The barrel keeps the near body's five sides and flare, which make the brute's shape; its underside stays open,
+    // as a far unit is never seen from below.
+    m.lathe({{0.55f, 0.56f, 0.46f}, {1.3f, 0.74f, 0.56f}, {1.68f, 0.9f, 0.66f}, {1.79f, 0.62f, 0.47f}}, bodySides,
+            cloth, false);
+    m.lathe({{1.79f, 0.62f, 0.47f}, {1.93f, 0.0f, 0.0f}}, bodySides, atlas::region(atlas::furBox), false);
     for (float side : {-1.0f, 1.0f})
-        ball(m, glm::vec3(side * 0.75f, 1.68f, 0.0f), glm::vec3(0.28f, 0.22f, 0.28f), trim, 2, 3);
+        ball(m, glm::vec3(side * 0.75f, 1.68f, 0.0f), glm::vec3(0.28f, 0.22f, 0.28f), trim, 2, farSides);
     limb(m, {{0.75f, 1.6f, 0.0f}, {0.965f, 1.03f, 0.075f}}, 0.18f, 0.15f, 3, skin, false);
     limb(m, {{0.97f, 1.0f, 0.08f}, {1.05f, 0.6f, 0.2f}}, 0.16f, 0.16f, 3, iron, false);
     limb(m, {{-0.75f, 1.6f, 0.0f}, {-0.935f, 1.06f, 0.27f}}, 0.18f, 0.15f, 3, skin, false);
@@ -791,7 +797,8 @@ Mesh bucklerFar()
 {
     Mesh m;
     Mesh disc;
-    disc.extrude(circleOutline(0.42f, 6), 0.05f, atlas::region(atlas::clothBox), atlas::region(atlas::ironBox));
+    disc.extrude(circleOutline(0.42f, 5), 0.05f, atlas::region(atlas::ironBox), atlas::region(atlas::ironBox));
+    disc.panel(circleOutline(0.34f, 5), 0.035f, atlas::region(atlas::clothBox));
     m.append(disc, moved(glm::vec3(-0.15f, 0.88f, 0.0f)));
     return m;
 }
