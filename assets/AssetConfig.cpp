@@ -187,9 +187,10 @@ void AssetConfig::parseFarModels(const std::vector<std::string>& lines, std::siz
     std::size_t read = 0;
     while (true) {
         if (next >= count) {
-            problems.push_back({fileName, headerLine,
-                                "expected \"end\" to close the \"Far models:\" section before the end of the file; its " +
-                                    std::to_string(read) + " entries are kept"});
+            problems.push_back(
+                {fileName, headerLine,
+                 "expected \"end\" to close the \"Far models:\" section before the end of the file; its " +
+                     std::to_string(read) + " entries are kept"});
             return;
         }
         const int entryLine = static_cast<int>(next) + 1;

@@ -206,6 +206,74 @@ TEST(AssetGrammarLines, EntriesRememberTheirLines)
     EXPECT_EQ(config.shaders[0].line, 7);
 }
 
+// Far entries written as "model|path|line".
+Lines farLines(const std::vector<AssetConfig::FarEntry>& entries)
+{
+    Lines result;
+    for (const AssetConfig::FarEntry& entry : entries)
+        result.push_back(std::to_string(entry.model) + "|" + entry.path + "|" + std::to_string(entry.line));
+    return result;
+}
+
+const std::string kTwoModels = "Models:\n\\a.obj\n\\b.obj\nend\n";
+
+TEST(AssetGrammarFarModels, PairModelsByTheirPositionWithPathsVerbatim)
+{
+    const AssetConfig config = AssetConfig::parse(
+        "assetconfig.txt", kTwoModels + "Far models:\n1 \\b far.obj\n0  \\a far.obj \n000000001 \\c\nend\n");
+    EXPECT_EQ(farLines(config.farModels), (Lines{"1|\\b far.obj|6", "0| \\a far.obj |7"}));
+    EXPECT_EQ(messages(config.problems),
+              Lines{"assetconfig.txt line 8: model 1 already has its far model on line 6; the line is skipped"});
+    // The other sections read as they would without it.
+    EXPECT_EQ(paths(config.models), (Lines{"\\a.obj", "\\b.obj"}));
+
+    // The section may come before the models it names.
+    const AssetConfig first = AssetConfig::parse("assetconfig.txt", "Far models:\n1 \\f\nend\n" + kTwoModels);
+    EXPECT_EQ(farLines(first.farModels), Lines{"1|\\f|2"});
+    EXPECT_TRUE(first.problems.empty());
+
+    // Without the section nothing is paired and nothing is said.
+    const AssetConfig without = AssetConfig::parse("assetconfig.txt", kTwoModels);
+    EXPECT_TRUE(without.farModels.empty());
+    EXPECT_TRUE(without.problems.empty());
+}
+
+TEST(AssetGrammarFarModels, BrokenLinesAreNamedAndSkipped)
+{
+    const struct {
+        const char* line;
+        const char* problem;
+    } cases[] = {
+        {"\\a far.obj", "expected a model number, a space and the far model's path, got \"\\a far.obj\""},
+        {"one \\a", "expected a model number, a space and the far model's path, got \"one \\a\""},
+        {"-1 \\a", "expected a model number, a space and the far model's path, got \"-1 \\a\""},
+        {" 1 \\a", "expected a model number, a space and the far model's path, got \" 1 \\a\""},
+        {"1\t\\a", "expected a model number, a space and the far model's path, got \"1?\\a\""},
+        {"1", "expected a model number, a space and the far model's path, got \"1\""},
+        {"1 ", "expected a model number, a space and the far model's path, got \"1 \""},
+        {"", "expected a model number, a space and the far model's path, got \"\""},
+        {"Models:", "expected a model number, a space and the far model's path, got \"Models:\""},
+        {"2 \\a", "model number 2 is outside the 2 models"},
+        {"999999999 \\a", "model number 999999999 is outside the 2 models"},
+        {"0000000001 \\a", "expected a model number of at most 9 digits, got 0000000001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const AssetConfig config =
+            AssetConfig::parse("assetconfig.txt", kTwoModels + "Far models:\n" + c.line + "\n0 \\kept\nend\n");
+        EXPECT_EQ(messages(config.problems),
+                  Lines{"assetconfig.txt line 6: " + std::string(c.problem) + "; the line is skipped"});
+        // The good line after it still counts.
+        EXPECT_EQ(farLines(config.farModels), Lines{"0|\\kept|7"});
+    }
+
+    const AssetConfig open = AssetConfig::parse("assetconfig.txt", kTwoModels + "Far models:\n0 \\kept\n");
+    EXPECT_EQ(farLines(open.farModels), Lines{"0|\\kept|6"});
+    EXPECT_EQ(messages(open.problems),
+              Lines{"assetconfig.txt line 5: expected \"end\" to close the \"Far models:\" "
+                    "section before the end of the file; its 1 entries are kept"});
+}
+
 TEST(AssetGrammarTags, SelectTheProgramClass)
 {
     EXPECT_EQ(AssetConfig::kindOfTag("dl"), AssetConfig::ShaderKind::Lit);
@@ -292,6 +360,54 @@ TEST_F(AssetLoading, ShippedConfigurationFillsEveryTable)
     EXPECT_EQ(spinner->diffuse, world.textures[1]);
     EXPECT_EQ(spinner->specular, world.speculars[1]);
     EXPECT_EQ(spinner->transform, glm::mat4(1.0f));
+}
+
+TEST_F(AssetLoading, ShippedFarModelsAreSmallerVersionsOfTheUnitModels)
+{
+    const std::string said = load(sourcePath("data"));
+    EXPECT_EQ(said, "");
+    ASSERT_EQ(world.models.size(), 15u);
+    // The shard, the arrow and the ancient have none; every unit body and hand piece has one with fewer triangles.
+    for (std::size_t i = 0; i < world.models.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Model* model = world.models[i];
+        if (i == 0 || i == 7 || i == 14) {
+            EXPECT_EQ(model->farVersion, nullptr);
+            continue;
+        }
+        ASSERT_NE(model->farVersion, nullptr);
+        EXPECT_GT(model->farVersion->vertexCount(), 0);
+        EXPECT_LT(model->farVersion->vertexCount(), model->vertexCount());
+    }
+}
+
+TEST_F(AssetLoading, FarModelThatDoesNotLoadLeavesItsModelWithoutOne)
+{
+    TempDir directory;
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1\n";
+    std::string mesh;
+    for (int i = 0; i < 4; ++i)
+        mesh += triangle;
+    directory.write("near.obj", mesh);
+    directory.write("far.obj", triangle + "f 1/1/1 2/1/1 3/1/1\nf 1/1/1 2/1/1 3/1/1\nf 1/1/1 2/1/1 3/1/1\n");
+    directory.write("nothing.obj", "# no faces\n");
+    directory.write("base/assetconfig.txt",
+                    "Models:\n\\near.obj\n\\near.obj\n\\near.obj\nend\nFar models:\n"
+                    "0 \\gone.obj\n1 \\nothing.obj\n2 \\far.obj\nend\n");
+    const std::string said = load(directory.path());
+
+    EXPECT_EQ(said,
+              "assetconfig.txt line 7: cannot load the far model \"\\gone.obj\"; model 0 is drawn as it is at every "
+              "distance\n"
+              "assetconfig.txt line 8: cannot load the far model \"\\nothing.obj\"; model 1 is drawn as it is at "
+              "every distance\n"
+              "assetconfig.txt lacks shader 0 as a \"dl\" program, texture 1, specular 1: the spinning object is left "
+              "out\n");
+    ASSERT_EQ(world.models.size(), 3u);
+    EXPECT_EQ(world.models[0]->farVersion, nullptr);
+    EXPECT_EQ(world.models[1]->farVersion, nullptr);
+    ASSERT_NE(world.models[2]->farVersion, nullptr);
+    EXPECT_EQ(world.models[2]->farVersion->vertexCount(), 12);
 }
 
 TEST_F(AssetLoading, UnknownTagIsReportedAndLeavesAnEmptySlot)

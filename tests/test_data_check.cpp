@@ -91,6 +91,14 @@ TEST_F(DataCheckTest, EachMistakeInACopyIsNamedByFileAndLine)
         {"three cards",
          [](const std::string& data) { replaceLine(data + "/base/assetconfig.txt", 51, "end"); },
          {"Cannot start a match: assetconfig.txt gave 3 card pictures, 4 are needed"}},
+        {"a missing far model",
+         [](const std::string& data) { fs::remove(data + "/Models/bow far.obj"); },
+         {"assetconfig.txt line 58: cannot open \"\\Models\\bow far.obj\""}},
+        {"a far model line naming no model",
+         [](const std::string& data) {
+             replaceLine(data + "/base/assetconfig.txt", 60, "15 \\Models\\cleric body far.obj");
+         },
+         {"assetconfig.txt line 60: model number 15 is outside the 15 models; the line is skipped"}},
         {"a layout size that is no size",
          [](const std::string& data) { replaceLine(data + "/base/Interface/firsttry.txt", 4, "wide"); },
          {"firsttry.txt line 4: expected \"whole\" or two integers, got \"wide\""}},

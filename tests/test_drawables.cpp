@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "app/Camera.h"
 #include "render/BackfaceCelShader.h"
 #include "render/CelShadedGameObject.h"
+#include "render/FarModelChoice.h"
 #include "render/GameObject.h"
 #include "render/Shaderprogram.h"
 #include "tests/support/GlContext.h"
@@ -340,3 +342,64 @@ TEST_F(DrawableDrawing, MissingTexturesBindNothing)
 }
 
 }  // namespace
+
+TEST_F(DrawableDrawing, SmallUnitsDrawEachPartsFarVersionInBothPasses)
+{
+    // Parts of 1, 2 and 4 triangles, the first two with far versions of 16 and 32: the count shows which were drawn.
+    auto* parts = new std::vector<Model*>();
+    for (int n : {1, 2, 4})
+        parts->push_back(trianglesModel(n));
+    (*parts)[0]->farVersion = trianglesModel(16);
+    (*parts)[1]->farVersion = trianglesModel(32);
+    CelShadedGameObject cel(parts, glm::vec3(0.0f), lit, outline, diffuse, specular, glm::mat4(1.0f));
+    GameObject plain(parts, glm::vec3(0.0f), lit, diffuse, specular, glm::mat4(1.0f));
+    // The camera stands about 8.3 from the unit: 0.32 pixels tall per pixel of screen height.
+    const struct {
+        int screenHeight;
+        GLuint celTriangles;
+    } cases[] = {{0, 2 * 7}, {1000, 2 * 7}, {100, 2 * (16 + 32 + 4)}};
+    for (const auto& c : cases) {
+        camera->screenHeight = c.screenHeight;
+        EXPECT_EQ(primitivesDrawnBy(&cel, camera), c.celTriangles) << c.screenHeight;
+        // Plain objects are scenery and keep their near models.
+        EXPECT_EQ(primitivesDrawnBy(&plain, camera), 7u) << c.screenHeight;
+    }
+}
+
+// The size on screen that turns a unit far: where it lies, that it scales with the screen, and the views that never do.
+TEST(FarModelChoiceSize, FarBelowTheThresholdOnly)
+{
+    const float k = FarModelChoice::unitHeight * FarModelChoice::pixelsPerUnitAtUnitDistance;
+    for (int screenHeight : {720, 1080, 1440}) {
+        // Where the unit spans exactly farBelowPixels pixels.
+        const float edge = k * static_cast<float>(screenHeight) / FarModelChoice::farBelowPixels;
+        SCOPED_TRACE(screenHeight);
+        EXPECT_NEAR(FarModelChoice::pixelsTall(edge, screenHeight), FarModelChoice::farBelowPixels, 1e-3f);
+        EXPECT_FALSE(FarModelChoice::drawsFar(edge * 0.999f, screenHeight));
+        EXPECT_TRUE(FarModelChoice::drawsFar(edge * 1.001f, screenHeight));
+        EXPECT_FALSE(FarModelChoice::drawsFar(1.0f, screenHeight));
+        EXPECT_TRUE(FarModelChoice::drawsFar(1e6f, screenHeight));
+    }
+    // 720 pixels high: a unit 2.2 tall spans 56 pixels at about 34 from the eye.
+    EXPECT_FALSE(FarModelChoice::drawsFar(34.0f, 720));
+    EXPECT_TRUE(FarModelChoice::drawsFar(34.3f, 720));
+    // A view without a screen height, and distances that are no distance, keep the near models.
+    for (float distance : {0.0f, -50.0f, std::nanf(""), 1e6f})
+        EXPECT_FALSE(FarModelChoice::drawsFar(distance, 0)) << distance;
+    for (float distance : {0.0f, -50.0f, std::nanf("")})
+        EXPECT_FALSE(FarModelChoice::drawsFar(distance, 720)) << distance;
+    EXPECT_FALSE(FarModelChoice::drawsFar(1e6f, -720));
+    EXPECT_EQ(FarModelChoice::pick(nullptr, true), nullptr);
+    EXPECT_EQ(FarModelChoice::pick(nullptr, false), nullptr);
+}
+
+TEST_F(DrawableDrawing, PickGivesTheFarVersionOnlyWhenFarAndThereIsOne)
+{
+    Model* plain = trianglesModel(1);
+    Model* paired = trianglesModel(1);
+    paired->farVersion = trianglesModel(2);
+    EXPECT_EQ(FarModelChoice::pick(plain, true), plain);
+    EXPECT_EQ(FarModelChoice::pick(plain, false), plain);
+    EXPECT_EQ(FarModelChoice::pick(paired, true), paired->farVersion);
+    EXPECT_EQ(FarModelChoice::pick(paired, false), paired);
+}

@@ -599,8 +599,8 @@ void farLegs(Mesh& mesh, float spread, float top, float radius, float bootSize)
     UvRect leather = atlas::region(atlas::leatherBox);
     for (float side : {-1.0f, 1.0f}) {
         limb(mesh, {{side * spread, 0.0f, 0.0f}, {side * spread, top, 0.0f}}, radius, radius * 1.12f, 3, dark, false);
-        mesh.box(glm::vec3(side * spread, 0.09f * bootSize, 0.07f * bootSize), glm::vec3(0.13f, 0.09f, 0.21f) * bootSize,
-                 leather, boxAll & ~boxBottom & ~boxBack);
+        mesh.box(glm::vec3(side * spread, 0.09f * bootSize, 0.07f * bootSize),
+                 glm::vec3(0.13f, 0.09f, 0.21f) * bootSize, leather, boxAll & ~boxBottom & ~boxBack);
     }
 }
 
@@ -684,8 +684,8 @@ Mesh rangedBodyFar()
 Mesh bowFar()
 {
     Mesh m;
-    m.tube({{0.0f, -0.15f, 0.0f}, {0.0f, 0.5f, 0.22f}, {0.0f, 1.15f, 0.0f}}, {{0.0f, 0.0f}, {0.05f, 0.05f}, {0.0f, 0.0f}},
-           3, atlas::region(atlas::woodBox), false);
+    m.tube({{0.0f, -0.15f, 0.0f}, {0.0f, 0.5f, 0.22f}, {0.0f, 1.15f, 0.0f}},
+           {{0.0f, 0.0f}, {0.05f, 0.05f}, {0.0f, 0.0f}}, 3, atlas::region(atlas::woodBox), false);
     return m;
 }
 
