@@ -1,5 +1,5 @@
 // Arbitrary text as "\base\assetconfig.txt": the reader never crashes, entries keep their file lines in order,
-// and every problem names the file and line.
+// far models pair each model of the table at most once, and every problem names the file and line.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,6 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A shader entry spans three whole lines of the file.
         FUZZ_CHECK(static_cast<std::size_t>(entry.line) + 2 <= lines);
         AssetConfig::kindOfTag(entry.tag);
+    }
+    checkEntries(config.farModels, lines);
+    for (const AssetConfig::FarEntry& entry : config.farModels) {
+        // Each model is paired at most once, and only a model of the table.
+        FUZZ_CHECK(entry.model >= 0 && static_cast<std::size_t>(entry.model) < config.models.size());
+        FUZZ_CHECK(!entry.path.empty());
+        for (const AssetConfig::FarEntry& other : config.farModels)
+            FUZZ_CHECK(&other == &entry || other.model != entry.model);
     }
     for (const AssetConfig::Entry& entry : config.textures)
         FUZZ_CHECK(entry.path.find('\n') == std::string::npos);
