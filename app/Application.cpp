@@ -12,6 +12,7 @@
 #include "app/World.h"
 #include "game/MatchRecorder.h"
 #include "render/PicturePrefetch.h"
+#include "terrain/HeightMeshPrefetch.h"
 
 Application::Application(ScreenSize* screenSize) : screen(screenSize)
 {
@@ -26,8 +27,9 @@ int Application::initWindow()
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
 
-    // Importing the models and decoding the pictures need no context, so they run on workers while the window and
-    // context are made, one after the other, so that the window's own thread keeps a processor of its own.
+    // Importing the models, decoding the pictures and building the heightmap mesh need no context, so they run on
+    // workers while the window and context are made, one after the other, so that the window's own thread keeps a
+    // processor of its own.
     startPrefetches(workingDirectory());
 
     window = nullptr;
@@ -51,8 +53,9 @@ int Application::initWindow()
     glGetError();
     LoadingSteps::done("GLEW", "window");
 
-    // The picture worker started DevIL and is its only user until it is done.
+    // The picture and heightmap workers started DevIL and are its only users until they are done.
     PicturePrefetch::finish();
+    HeightMeshPrefetch::finish();
     ilInit();
     LoadingSteps::done("DevIL", "window");
     return 0;

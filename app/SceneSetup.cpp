@@ -29,6 +29,7 @@
 #include "render/Shaderprogram.h"
 #include "render/Texture.h"
 #include "terrain/HeightMapTerrain.h"
+#include "terrain/HeightMeshPrefetch.h"
 #include "terrain/TesselatedTerrain.h"
 #include "ui/BaseInterface.h"
 #include "ui/InterfaceLayout.h"
@@ -100,6 +101,7 @@ void Application::startPrefetches(const std::string& directory)
     ModelPrefetch::start(models);
     // One worker at a time, so that the window's own thread keeps a processor of its own.
     PicturePrefetch::start(pictures, ModelPrefetch::finish);
+    HeightMeshPrefetch::start({directory + nativePath(DataFiles::heightmap)}, PicturePrefetch::finish);
 }
 
 void Application::loadScene()
@@ -200,9 +202,10 @@ void Application::loadScene()
     LoadingSteps::done("renderer: shadow program and map", "shaders");
 
     loadAssetConfig(directory, DataFiles::assetConfig);
-    // Every model and picture is loaded by now; whatever the workers still hold is let go.
+    // Every model, picture and the heightmap mesh are loaded by now; whatever the workers still hold is let go.
     ModelPrefetch::stop();
     PicturePrefetch::stop();
+    HeightMeshPrefetch::stop();
     world->loadUnitConfig(directory);
     LoadingSteps::done("unit file", "configuration files");
 

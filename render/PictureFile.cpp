@@ -110,11 +110,17 @@ std::uint64_t bmpBytesPerPixel(std::uint32_t bitsPerPixel)
     return bitsPerPixel <= 8 || bitsPerPixel == 24 ? 3 : 4;
 }
 
+// Whether a caller taking sides up to largestSide reads a picture of this size.
+bool fits(const PictureFile::Size& size, std::int64_t largestSide)
+{
+    return size.width <= largestSide && size.height <= largestSide &&
+        size.decodedBytes <= PictureFile::kLargestDecodedBytes;
+}
+
 // Prints the line of a picture too large for the caller and says whether it is.
 bool tooLarge(const std::string& name, const PictureFile::Size& size, std::int64_t largestSide)
 {
-    if (size.width <= largestSide && size.height <= largestSide &&
-        size.decodedBytes <= PictureFile::kLargestDecodedBytes)
+    if (fits(size, largestSide))
         return false;
     std::printf("Picture %s is %lld by %lld pixels; the largest read is %lld by %lld pixels and %llu MB\n",
                 name.c_str(), static_cast<long long>(size.width), static_cast<long long>(size.height),
@@ -229,6 +235,16 @@ bool PictureFile::claimedSize(const unsigned char* bytes, std::size_t size, Size
     claimed.decodedBytes =
         decodedBytes(width, static_cast<std::uint64_t>(claimed.height), bmpBytesPerPixel(header.bitsPerPixel));
     return true;
+}
+
+bool PictureFile::takesSizeSilently(const std::string& path, std::int64_t largestSide)
+{
+    std::ifstream file(path, std::ios::binary);
+    unsigned char header[kHeaderBytes] = {};
+    file.read(reinterpret_cast<char*>(header), sizeof(header));
+    const std::size_t size = static_cast<std::size_t>(file.gcount());
+    Size claimed;
+    return claimedSize(header, size, claimed) && claimed.width > 0 && claimed.height > 0 && fits(claimed, largestSide);
 }
 
 bool PictureFile::load(const std::string& path, std::int64_t largestSide)

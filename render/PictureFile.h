@@ -39,4 +39,7 @@ public:
     static bool holdsTogether(const unsigned char* bytes, std::size_t size);
     // The size in a PNG's IHDR chunk or a BMP's info header; false for other bytes and headers cut short.
     static bool claimedSize(const unsigned char* bytes, std::size_t size, Size& claimed);
+    // True for a PNG or BMP file (a native path) whose header claims a size of at least one pixel that load takes
+    // with this largestSide without its line; false for every other file, which load may have to measure.
+    static bool takesSizeSilently(const std::string& path, std::int64_t largestSide);
 };

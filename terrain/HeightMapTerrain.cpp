@@ -7,7 +7,7 @@
 #include "app/DataPath.h"
 #include "render/AttributeLocations.h"
 #include "render/VertexBuffer.h"
-#include "terrain/HeightPicture.h"
+#include "terrain/HeightMeshPrefetch.h"
 
 namespace {
 
@@ -106,9 +106,22 @@ HeightMapTerrain::Grid HeightMapTerrain::buildGrid(const std::vector<unsigned ch
     return grid;
 }
 
+HeightMapTerrain::Prepared HeightMapTerrain::prepare(const std::string& path)
+{
+    Prepared prepared;
+    prepared.heights = HeightPicture::read(path);
+    if (prepared.heights.read)
+        prepared.grid = buildGrid(prepared.heights.bytes, prepared.heights.rows, prepared.heights.columns);
+    return prepared;
+}
+
 void HeightMapTerrain::build(std::string path)
 {
-    const HeightPicture::Heights heights = HeightPicture::read(path);
+    Prepared prepared;
+    // The mesh prepared while the window was made, when its picture is unchanged since; otherwise it is made here.
+    if (!HeightMeshPrefetch::take(path, prepared))
+        prepared = prepare(path);
+    const HeightPicture::Heights& heights = prepared.heights;
     if (heights.read) {
         rows = heights.rows;
         columns = heights.columns;
@@ -123,7 +136,7 @@ void HeightMapTerrain::build(std::string path)
         return;
     }
 
-    const Grid grid = buildGrid(heights.bytes, rows, columns);
+    const Grid& grid = prepared.grid;
     positions = new VertexBuffer(GL_ARRAY_BUFFER, grid.positions, GL_STATIC_DRAW);
     texcoords = new VertexBuffer(grid.texcoords, GL_STATIC_DRAW);
     normals = new VertexBuffer(GL_ARRAY_BUFFER, grid.normals, GL_STATIC_DRAW);

@@ -6,6 +6,8 @@
 #include <GL/glew.h>
 #include <glm/glm.hpp>
 
+#include "terrain/HeightPicture.h"
+
 class HeightMapShaderprogram;
 class Texture;
 class VertexBuffer;
@@ -24,6 +26,13 @@ public:
         GLuint restartIndex = 0;
     };
 
+    // What build makes of a picture before anything goes to the graphics card.
+    struct Prepared {
+        HeightPicture::Heights heights;
+        // Empty unless the heights were read and are at least 2 by 2.
+        Grid grid;
+    };
+
     HeightMapShaderprogram* shader = nullptr;
     std::vector<Texture*> textures;
     glm::mat4 model = glm::mat4(1.0f);
@@ -39,9 +48,13 @@ public:
 
     HeightMapTerrain(std::string path, HeightMapShaderprogram* shader, std::vector<Texture*> textures,
                      glm::vec3 position, glm::mat4 scale);
-    // Reads the picture's heights (HeightPicture, as the ground the units walk on does) and uploads the mesh; a
-    // picture that cannot be read, is too large or is smaller than 2 by 2 gives none.
+    // Takes the picture's mesh from the prefetch (HeightMeshPrefetch) or prepares it here, and uploads it; a picture
+    // that cannot be read, is too large or is smaller than 2 by 2 gives none.
     void build(std::string path);
+
+    // Reads the picture's heights (HeightPicture, as the ground the units walk on does) and builds their mesh,
+    // printing only what HeightPicture::read prints. DevIL must have been initialised. No GL.
+    static Prepared prepare(const std::string& path);
 
     // The mesh of a byte table of rows x columns (row 0 first); both must be at least 2. No GL.
     static Grid buildGrid(const std::vector<unsigned char>& heights, int rows, int columns);

@@ -363,6 +363,7 @@ TEST_F(HostileHeightPictures, AHeightmapTooLargeForTheMeshIsRefusedWithAMessage)
 TEST_F(HostileHeightPictures, APictureTooLargeIsRefusedFromItsHeader)
 {
     using picture_bytes::pngHeader;
+    TempDir dir;
     auto bmpHeader = [](int width, int height, int bits) {
         const std::vector<unsigned char> bytes = bmpFile(width, height, bits, 0, 0);
         return std::string(bytes.begin(), bytes.end());
@@ -372,22 +373,25 @@ TEST_F(HostileHeightPictures, APictureTooLargeIsRefusedFromItsHeader)
         std::string bytes;
         std::int64_t largestSide;
         const char* size;
+        // A prefetch may read the file ahead: a PNG or BMP whose whole header claims a size taken without a line.
+        bool takenSilently;
     };
     const Case cases[] = {
-        {"a PNG of 30000 by 30000 pixels", pngHeader(30000, 30000, 8, 2), 16384, "30000 by 30000"},
-        {"a PNG one pixel wider than the largest side", pngHeader(4097, 1, 8, 0), 4096, "4097 by 1"},
-        {"a PNG one pixel taller than the largest side", pngHeader(1, 4097, 8, 0), 4096, "1 by 4097"},
-        {"a PNG of the largest side", pngHeader(4096, 4096, 8, 0), 4096, nullptr},
-        {"an RGBA PNG of 256 MB", pngHeader(8192, 8192, 8, 6), 16384, nullptr},
-        {"an RGBA PNG of just over 256 MB", pngHeader(8192, 8193, 8, 6), 16384, "8192 by 8193"},
-        {"a 16-bit RGBA PNG of 512 MB", pngHeader(8192, 8192, 16, 6), 16384, "8192 by 8192"},
+        {"a PNG of 30000 by 30000 pixels", pngHeader(30000, 30000, 8, 2), 16384, "30000 by 30000", false},
+        {"a PNG one pixel wider than the largest side", pngHeader(4097, 1, 8, 0), 4096, "4097 by 1", false},
+        {"a PNG one pixel taller than the largest side", pngHeader(1, 4097, 8, 0), 4096, "1 by 4097", false},
+        {"a PNG of the largest side", pngHeader(4096, 4096, 8, 0), 4096, nullptr, true},
+        {"an RGBA PNG of 256 MB", pngHeader(8192, 8192, 8, 6), 16384, nullptr, true},
+        {"an RGBA PNG of just over 256 MB", pngHeader(8192, 8193, 8, 6), 16384, "8192 by 8193", false},
+        {"a 16-bit RGBA PNG of 512 MB", pngHeader(8192, 8192, 16, 6), 16384, "8192 by 8192", false},
         {"a PNG of four billion pixels a side", pngHeader(0xffffffff, 0xffffffff, 16, 6), 16384,
-         "4294967295 by 4294967295"},
-        {"a BMP of 30000 by 30000 pixels", bmpHeader(30000, 30000, 24), 16384, "30000 by 30000"},
-        {"a BMP of 30000 rows stored top first", bmpHeader(2, -30000, 8), 16384, "2 by 30000"},
-        {"a 24-bit BMP of 256 MB", bmpHeader(8192, 10922, 24), 16384, nullptr},
-        {"a 32-bit BMP of just over 256 MB", bmpHeader(8192, 8193, 32), 16384, "8192 by 8193"},
-        {"a PNG cut inside its IHDR", pngHeader(30000, 30000, 8, 2).substr(0, 28), 16384, nullptr},
+         "4294967295 by 4294967295", false},
+        {"a BMP of 30000 by 30000 pixels", bmpHeader(30000, 30000, 24), 16384, "30000 by 30000", false},
+        {"a BMP of 30000 rows stored top first", bmpHeader(2, -30000, 8), 16384, "2 by 30000", false},
+        {"a 24-bit BMP of 256 MB", bmpHeader(8192, 10922, 24), 16384, nullptr, true},
+        {"a 32-bit BMP of just over 256 MB", bmpHeader(8192, 8193, 32), 16384, "8192 by 8193", false},
+        {"a PNG of no columns", pngHeader(0, 5, 8, 0), 4096, nullptr, false},
+        {"a PNG cut inside its IHDR", pngHeader(30000, 30000, 8, 2).substr(0, 28), 16384, nullptr, false},
     };
     for (const Case& c : cases) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
@@ -401,6 +405,7 @@ TEST_F(HostileHeightPictures, APictureTooLargeIsRefusedFromItsHeader)
             : "Picture " + name + " is " + c.size + " pixels; the largest read is " + std::to_string(c.largestSide) +
                 " by " + std::to_string(c.largestSide) + " pixels and 256 MB\n";
         EXPECT_EQ(testing::internal::GetCapturedStdout(), expected) << c.what;
+        EXPECT_EQ(PictureFile::takesSizeSilently(dir.write(name, c.bytes), c.largestSide), c.takenSilently) << c.what;
     }
 }
 

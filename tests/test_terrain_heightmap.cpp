@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "render/VertexBuffer.h"
 #include "terrain/HeightGrid.h"
 #include "terrain/HeightMapTerrain.h"
+#include "terrain/HeightMeshPrefetch.h"
 #include "terrain/HeightPicture.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/PictureBytes.h"
@@ -327,6 +330,227 @@ TEST_F(HeightMapUpload, TheDrawnMeshAndTheWalkedGroundAgreeOnAColourPicture)
         }
     }
     EXPECT_FLOAT_EQ(ground[0][2], 1.0f);
+}
+
+// The heightmap prefetch against the loading step: a real context for the uploads, DevIL started before any worker.
+class HeightMeshAhead : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        ilInit();
+    }
+    void TearDown() override { HeightMeshPrefetch::stop(); }
+
+    // Builds the terrain as the scene does and gives what it printed.
+    static HeightMapTerrain* buildCaptured(const std::string& path, std::string& printed)
+    {
+        testing::internal::CaptureStdout();
+        HeightMapTerrain* terrain = new HeightMapTerrain(path, nullptr, {}, glm::vec3(0.0f), glm::mat4(1.0f));
+        std::fflush(stdout);
+        printed = testing::internal::GetCapturedStdout();
+        return terrain;
+    }
+
+    TempDir dir;
+};
+
+// The bytes of a whole GL buffer, read through the copy target so that no vertex array records the binding.
+std::vector<unsigned char> bufferBytes(GLuint buffer)
+{
+    glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+    GLint size = 0;
+    glGetBufferParameteriv(GL_COPY_READ_BUFFER, GL_BUFFER_SIZE, &size);
+    std::vector<unsigned char> bytes(static_cast<size_t>(size), 0);
+    glGetBufferSubData(GL_COPY_READ_BUFFER, 0, size, bytes.data());
+    glBindBuffer(GL_COPY_READ_BUFFER, 0);
+    return bytes;
+}
+
+void expectSameUpload(const HeightMapTerrain& ahead, const HeightMapTerrain& here)
+{
+    EXPECT_EQ(ahead.rows, here.rows);
+    EXPECT_EQ(ahead.columns, here.columns);
+    ASSERT_NE(ahead.positions, nullptr);
+    ASSERT_NE(here.positions, nullptr);
+    EXPECT_EQ(ahead.positions->count, here.positions->count);
+    EXPECT_EQ(bufferBytes(ahead.positions->id), bufferBytes(here.positions->id));
+    EXPECT_EQ(bufferBytes(ahead.texcoords->id), bufferBytes(here.texcoords->id));
+    EXPECT_EQ(bufferBytes(ahead.normals->id), bufferBytes(here.normals->id));
+    const std::vector<unsigned char> indices = bufferBytes(here.indexBuffer);
+    EXPECT_EQ(indices.size(), static_cast<size_t>(HeightMapTerrain::indexCount(here.rows, here.columns)) * 4);
+    EXPECT_EQ(bufferBytes(ahead.indexBuffer), indices);
+}
+
+struct AheadCase {
+    const char* name;
+    std::function<std::string(const TempDir&)> make;
+    // Only PNG and BMP pictures are read on the worker.
+    bool preparedAhead;
+};
+
+void PrintTo(const AheadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HeightMeshFormats : public HeightMeshAhead, public ::testing::WithParamInterface<AheadCase> {};
+
+// A picture prepared on the worker gives the heights and mesh that preparing it at the loading step gives, and the
+// terrain that takes it uploads the same buffers as one built without a prefetch. Queued twice, the file is taken
+// twice: once here, once by the terrain.
+TEST_P(HeightMeshFormats, PreparedAheadGivesTheMeshOfTheLoadingStep)
+{
+    const AheadCase& c = GetParam();
+    const std::string path = c.make(dir);
+    const HeightMapTerrain::Prepared here = HeightMapTerrain::prepare(path);
+    ASSERT_TRUE(here.heights.read);
+    ASSERT_FALSE(here.grid.positions.empty());
+    std::string printedAlone;
+    const HeightMapTerrain* alone = buildCaptured(path, printedAlone);
+
+    HeightMeshPrefetch::start({path, path});
+    HeightMapTerrain::Prepared ahead;
+    ASSERT_EQ(HeightMeshPrefetch::take(path, ahead), c.preparedAhead);
+    if (c.preparedAhead) {
+        EXPECT_EQ(ahead.heights.rows, here.heights.rows);
+        EXPECT_EQ(ahead.heights.columns, here.heights.columns);
+        EXPECT_EQ(ahead.heights.bytes, here.heights.bytes);
+        EXPECT_EQ(ahead.grid.positions, here.grid.positions);
+        EXPECT_EQ(ahead.grid.texcoords, here.grid.texcoords);
+        EXPECT_EQ(ahead.grid.normals, here.grid.normals);
+        EXPECT_EQ(ahead.grid.indices, here.grid.indices);
+        EXPECT_EQ(ahead.grid.restartIndex, here.grid.restartIndex);
+    }
+    std::string printed;
+    const HeightMapTerrain* taken = buildCaptured(path, printed);
+    HeightMapTerrain::Prepared none;
+    // The terrain took the second use.
+    EXPECT_FALSE(HeightMeshPrefetch::take(path, none));
+    EXPECT_TRUE(none.grid.positions.empty());
+    EXPECT_EQ(printed, "loading Heightmap\n");
+    EXPECT_EQ(printed, printedAlone);
+    expectSameUpload(*taken, *alone);
+}
+
+std::string savedHeights(const TempDir& dir, const std::string& name, ILenum format)
+{
+    // Five columns by four rows, every pixel its own height, channels of a pixel differing.
+    std::vector<unsigned char> pixels;
+    const int channels = format == IL_LUMINANCE ? 1 : format == IL_RGB ? 3 : 4;
+    for (int pixel = 0; pixel < 20; ++pixel) {
+        for (int channel = 0; channel < channels; ++channel)
+            pixels.push_back(static_cast<unsigned char>(pixel * 13 + channel * 50));
+    }
+    const std::string path = dir.path() + "/" + name;
+    EXPECT_TRUE(savePicture(path, 5, 4, format, IL_UNSIGNED_BYTE, pixels.data()));
+    return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeightMeshFormats,
+    ::testing::Values(
+        AheadCase{"grey_bmp",
+                  [](const TempDir& dir) {
+                      return dir.write(
+                          "grey.bmp",
+                          picture_bytes::plainBmp(
+                              5, 8,
+                              {{0, 30, 60, 90, 120}, {255, 200, 150, 100, 50}, {7, 77, 177, 17, 71}, {1, 2, 3, 4, 5}}));
+                  },
+                  true},
+        AheadCase{"colour_bmp", [](const TempDir& dir) { return dir.write("colour.bmp", colourHeightmap()); }, true},
+        AheadCase{"grey_png", [](const TempDir& dir) { return savedHeights(dir, "grey.png", IL_LUMINANCE); }, true},
+        AheadCase{"rgba_png", [](const TempDir& dir) { return savedHeights(dir, "rgba.png", IL_RGBA); }, true},
+        AheadCase{"rgb_tga", [](const TempDir& dir) { return savedHeights(dir, "rgb.tga", IL_RGB); }, false}),
+    [](const ::testing::TestParamInfo<AheadCase>& info) { return std::string(info.param.name); });
+
+// A picture rewritten after the worker read it is read again by the terrain.
+TEST_F(HeightMeshAhead, PictureChangedSinceItWasPreparedIsReadAgain)
+{
+    const std::string path = dir.write("map.bmp", picture_bytes::plainBmp(3, 8, {{1, 2, 3}, {4, 5, 6}}));
+    HeightMeshPrefetch::start({path});
+    HeightMeshPrefetch::finish();
+    dir.write("map.bmp", picture_bytes::plainBmp(2, 8, {{7, 8}, {9, 10}, {51, 12}}));
+    std::string printed;
+    const HeightMapTerrain* terrain = buildCaptured(path, printed);
+    EXPECT_EQ(printed, "loading Heightmap\n");
+    EXPECT_EQ(terrain->rows, 3);
+    EXPECT_EQ(terrain->columns, 2);
+    ASSERT_NE(terrain->positions, nullptr);
+    EXPECT_EQ(terrain->positions->count, 6);
+    glm::vec3 first(0.0f);
+    glBindBuffer(GL_ARRAY_BUFFER, terrain->positions->id);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(first), &first);
+    EXPECT_NEAR(first.y, 0.2f, 1e-6f);
+}
+
+// A picture whose reading would print a line, or that the worker cannot read, is not prepared ahead: the worker
+// prints nothing and the loading step reads the file and prints exactly what it prints without a prefetch.
+TEST_F(HeightMeshAhead, PicturesThatSaySomethingAreLeftToTheLoadingStep)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string content;
+        bool preparedAhead;
+        std::string printed;
+    };
+    const std::string wide = dir.path() + "/wide.png";
+    const std::string broken = dir.path() + "/broken.bmp";
+    const std::string missing = dir.path() + "/missing.bmp";
+    const std::string dot = dir.path() + "/dot.bmp";
+    const std::vector<Case> cases = {
+        {"one pixel wider than the mesh takes", "wide.png", picture_bytes::pngHeader(4097, 2, 8, 0), false,
+         "Picture " + wide +
+             " is 4097 by 2 pixels; the largest read is 4096 by 4096 pixels and 256 MB\nloading Heightmap\nHeightmap " +
+             wide + " could not be read\n"},
+        {"broken", "broken.bmp", "BM this is not a picture", false,
+         "loading Heightmap\nHeightmap " + broken + " could not be read\n"},
+        {"missing", "missing.bmp", "", false, "loading Heightmap\nHeightmap " + missing + " could not be read\n"},
+        // Read silently, so prepared ahead; the terrain still says it is too small.
+        {"smaller than 2 by 2", "dot.bmp", picture_bytes::plainBmp(1, 8, {{200}}), true,
+         "loading Heightmap\nHeightmap " + dot + " is smaller than 2 by 2 pixels\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = c.content.empty() ? dir.path() + "/" + c.file : dir.write(c.file, c.content);
+        std::string today;
+        delete buildCaptured(path, today);
+        EXPECT_EQ(today, c.printed);
+
+        testing::internal::CaptureStdout();
+        HeightMeshPrefetch::start({path, path});
+        HeightMeshPrefetch::finish();
+        std::fflush(stdout);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        HeightMapTerrain::Prepared ahead;
+        EXPECT_EQ(HeightMeshPrefetch::take(path, ahead), c.preparedAhead);
+        EXPECT_TRUE(ahead.grid.positions.empty());
+        std::string printed;
+        const HeightMapTerrain* terrain = buildCaptured(path, printed);
+        EXPECT_EQ(printed, today);
+        EXPECT_EQ(terrain->positions, nullptr);
+        HeightMeshPrefetch::stop();
+    }
+}
+
+// The worker runs what it is given to wait for (the picture decoding, in the game) before it reads anything: here
+// the wait rewrites the picture, and the prepared mesh is the rewritten one's.
+TEST_F(HeightMeshAhead, PreparingStartsAfterWhatItWaitsFor)
+{
+    const std::string path = dir.write("map.bmp", picture_bytes::plainBmp(3, 8, {{1, 2, 3}, {4, 5, 6}}));
+    int waits = 0;
+    HeightMeshPrefetch::start({path}, [this, &waits] {
+        ++waits;
+        dir.write("map.bmp", picture_bytes::plainBmp(2, 8, {{7, 8}, {9, 10}}));
+    });
+    HeightMapTerrain::Prepared ahead;
+    ASSERT_TRUE(HeightMeshPrefetch::take(path, ahead));
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(ahead.heights.columns, 2);
+    EXPECT_EQ(ahead.heights.bytes, (std::vector<unsigned char>{9, 10, 7, 8}));
+    EXPECT_EQ(ahead.grid.positions.size(), 4u);
 }
 
 }  // namespace

@@ -3,5 +3,6 @@ list(APPEND KELVO_SOURCES
   terrain/HeightPicture.cpp
   terrain/HeightGrid.cpp
   terrain/HeightMapTerrain.cpp
+  terrain/HeightMeshPrefetch.cpp
   terrain/TesselatedTerrain.cpp
 )
