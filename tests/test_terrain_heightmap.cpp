@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -343,10 +344,11 @@ protected:
     void TearDown() override { HeightMeshPrefetch::stop(); }
 
     // Builds the terrain as the scene does and gives what it printed.
-    static HeightMapTerrain* buildCaptured(const std::string& path, std::string& printed)
+    static std::unique_ptr<HeightMapTerrain> buildCaptured(const std::string& path, std::string& printed)
     {
         testing::internal::CaptureStdout();
-        HeightMapTerrain* terrain = new HeightMapTerrain(path, nullptr, {}, glm::vec3(0.0f), glm::mat4(1.0f));
+        auto terrain = std::make_unique<HeightMapTerrain>(path, nullptr, std::vector<Texture*>(), glm::vec3(0.0f),
+                                                          glm::mat4(1.0f));
         std::fflush(stdout);
         printed = testing::internal::GetCapturedStdout();
         return terrain;
@@ -407,7 +409,7 @@ TEST_P(HeightMeshFormats, PreparedAheadGivesTheMeshOfTheLoadingStep)
     ASSERT_TRUE(here.heights.read);
     ASSERT_FALSE(here.grid.positions.empty());
     std::string printedAlone;
-    const HeightMapTerrain* alone = buildCaptured(path, printedAlone);
+    const std::unique_ptr<HeightMapTerrain> alone = buildCaptured(path, printedAlone);
 
     HeightMeshPrefetch::start({path, path});
     HeightMapTerrain::Prepared ahead;
@@ -423,7 +425,7 @@ TEST_P(HeightMeshFormats, PreparedAheadGivesTheMeshOfTheLoadingStep)
         EXPECT_EQ(ahead.grid.restartIndex, here.grid.restartIndex);
     }
     std::string printed;
-    const HeightMapTerrain* taken = buildCaptured(path, printed);
+    const std::unique_ptr<HeightMapTerrain> taken = buildCaptured(path, printed);
     HeightMapTerrain::Prepared none;
     // The terrain took the second use.
     EXPECT_FALSE(HeightMeshPrefetch::take(path, none));
@@ -473,7 +475,7 @@ TEST_F(HeightMeshAhead, PictureChangedSinceItWasPreparedIsReadAgain)
     HeightMeshPrefetch::finish();
     dir.write("map.bmp", picture_bytes::plainBmp(2, 8, {{7, 8}, {9, 10}, {51, 12}}));
     std::string printed;
-    const HeightMapTerrain* terrain = buildCaptured(path, printed);
+    const std::unique_ptr<HeightMapTerrain> terrain = buildCaptured(path, printed);
     EXPECT_EQ(printed, "loading Heightmap\n");
     EXPECT_EQ(terrain->rows, 3);
     EXPECT_EQ(terrain->columns, 2);
@@ -516,7 +518,7 @@ TEST_F(HeightMeshAhead, PicturesThatSaySomethingAreLeftToTheLoadingStep)
         SCOPED_TRACE(c.what);
         const std::string path = c.content.empty() ? dir.path() + "/" + c.file : dir.write(c.file, c.content);
         std::string today;
-        delete buildCaptured(path, today);
+        buildCaptured(path, today);
         EXPECT_EQ(today, c.printed);
 
         testing::internal::CaptureStdout();
@@ -528,7 +530,7 @@ TEST_F(HeightMeshAhead, PicturesThatSaySomethingAreLeftToTheLoadingStep)
         EXPECT_EQ(HeightMeshPrefetch::take(path, ahead), c.preparedAhead);
         EXPECT_TRUE(ahead.grid.positions.empty());
         std::string printed;
-        const HeightMapTerrain* terrain = buildCaptured(path, printed);
+        const std::unique_ptr<HeightMapTerrain> terrain = buildCaptured(path, printed);
         EXPECT_EQ(printed, today);
         EXPECT_EQ(terrain->positions, nullptr);
         HeightMeshPrefetch::stop();
