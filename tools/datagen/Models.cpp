@@ -110,21 +110,67 @@ Mesh crystal(float bottom, float waistLow, float waistHigh, float top, float rad
     return mesh;
 }
 
-// Boots; those of a unit that only ever stands on the ground need no soles.
-void boots(Mesh& mesh, float spread, float size, bool soles)
+// How a unit stands: its legs' distance from the middle, the height where they end inside the clothes, their radius
+// at the ankle, and the scale of its boots.
+struct Stance {
+    float spread = 0.0f;
+    float top = 0.0f;
+    float radius = 0.0f;
+    float bootSize = 1.0f;
+};
+
+// A leg from `bottom` to the stance's top, widening a little upwards; both ends hide in other parts.
+void leg(Mesh& mesh, const Stance& stance, float side, float bottom, int sides)
 {
-    UvRect leather = atlas::region(atlas::leatherBox);
-    for (float side : {-1.0f, 1.0f})
-        mesh.box(glm::vec3(side * spread, 0.09f * size, 0.07f * size), glm::vec3(0.13f, 0.09f, 0.21f) * size, leather,
-                 soles ? boxAll : boxAll & ~boxBottom);
+    limb(mesh, {{side * stance.spread, bottom, 0.0f}, {side * stance.spread, stance.top, 0.0f}}, stance.radius,
+         stance.radius * 1.12f, sides, atlas::region(atlas::darkBox), false);
 }
 
-// Both ends hide in the boots and the clothes above.
-void legs(Mesh& mesh, float spread, float top, float radius)
+// The boot on one side (-1 left, 1 right), made of the faces given.
+void boot(Mesh& mesh, const Stance& stance, float side, unsigned faces)
 {
-    UvRect dark = atlas::region(atlas::darkBox);
+    mesh.box(glm::vec3(side * stance.spread, 0.09f * stance.bootSize, 0.07f * stance.bootSize),
+             glm::vec3(0.13f, 0.09f, 0.21f) * stance.bootSize, atlas::region(atlas::leatherBox), faces);
+}
+
+// Boots; those of a unit that only ever stands on the ground need no soles.
+void boots(Mesh& mesh, const Stance& stance, bool soles)
+{
     for (float side : {-1.0f, 1.0f})
-        limb(mesh, {{side * spread, 0.12f, 0.0f}, {side * spread, top, 0.0f}}, radius, radius * 1.12f, 4, dark, false);
+        boot(mesh, stance, side, soles ? boxAll : boxAll & ~boxBottom);
+}
+
+// Legs from inside the boots up.
+void legs(Mesh& mesh, const Stance& stance)
+{
+    for (float side : {-1.0f, 1.0f})
+        leg(mesh, stance, side, 0.12f, 4);
+}
+
+// A round part given by its centre and radii; a pair of them (shoulders, horns) keeps the right one's, x > 0.
+struct Ellipsoid {
+    glm::vec3 centre{0.0f};
+    glm::vec3 radii{0.0f};
+};
+
+// An arm from the shoulder to the centre of the hand, its radius running from shoulder to wrist.
+struct Arm {
+    glm::vec3 shoulder{0.0f};
+    glm::vec3 hand{0.0f};
+    float shoulderRadius = 0.0f;
+    float wristRadius = 0.0f;
+};
+
+// The right-hand point of a mirrored pair moved to the given side (-1 left, 1 right).
+glm::vec3 mirrored(glm::vec3 right, float side)
+{
+    return glm::vec3(side * right.x, right.y, right.z);
+}
+
+// The first and last of a profile or path: how a far model cuts a bend or taper down to one straight piece.
+template <typename T> std::vector<T> ends(const std::vector<T>& points)
+{
+    return {points.front(), points.back()};
 }
 
 // A cone from a round base to a point: the boss of a shield.
@@ -133,10 +179,31 @@ void boss(Mesh& mesh, glm::vec3 base, glm::vec3 tip, float radius, int sides, co
     mesh.tube({base, tip}, {{radius, radius}, {0.0f, 0.0f}}, sides, uv, false);
 }
 
+// The swordsman's measurements, shared by his near and far models.
+namespace meleeShape {
+
+// Legs and boots.
+const Stance stance{0.2f, 0.8f, 0.15f, 1.0f};
+// The tunic's profile from the knees to the shoulders, which slope into the neck inside the head.
+const std::vector<Ring> tunic{{0.5f, 0.46f, 0.38f}, {0.95f, 0.36f, 0.28f}, {1.42f, 0.45f, 0.31f}, {1.62f, 0.0f, 0.0f}};
+// The right pauldron.
+const Ellipsoid pauldron{{0.45f, 1.42f, 0.0f}, {0.19f, 0.16f, 0.19f}};
+// The sword arm to the hand at the grip of part 1.
+const Arm swordArm{{0.45f, 1.38f, 0.0f}, {0.87f, 0.58f, 0.2f}, 0.11f, 0.09f};
+// The shield arm to the hand behind part 2.
+const Arm shieldArm{{-0.45f, 1.38f, 0.0f}, {-0.62f, 0.8f, 0.46f}, 0.11f, 0.09f};
+// The head (its chin hides the neck).
+const Ellipsoid head{{0.0f, 1.7f, 0.02f}, {0.2f, 0.22f, 0.2f}};
+// The helmet's profile from its brim to its top.
+const std::vector<Ring> helmet{{1.74f, 0.235f, 0.245f}, {1.9f, 0.21f, 0.22f}, {2.02f, 0.0f, 0.0f}};
+
+}  // namespace meleeShape
+
 }  // namespace
 
 Mesh meleeBody()
 {
+    using namespace meleeShape;
     Mesh m;
     UvRect cloth = atlas::region(atlas::clothBox);
     UvRect trim = atlas::region(atlas::trimBox);
@@ -146,11 +213,9 @@ Mesh meleeBody()
     UvRect leather = atlas::region(atlas::leatherBox);
 
     // The start-up view looks up at this model from below its feet, so everything is closed underneath.
-    legs(m, 0.2f, 0.8f, 0.15f);
-    boots(m, 0.2f, 1.0f, true);
-    // Tunic from the knees to the shoulders, which slope into the neck inside the head.
-    m.lathe({{0.5f, 0.46f, 0.38f}, {0.95f, 0.36f, 0.28f}, {1.42f, 0.45f, 0.31f}, {1.62f, 0.0f, 0.0f}}, bodySides, cloth,
-            true);
+    legs(m, stance);
+    boots(m, stance, true);
+    m.lathe(tunic, bodySides, cloth, true);
     // Belt with a buckle on its front face; the belt's ends lie inside the tunic.
     const std::vector<Ring> belt{{0.9f, 0.38f, 0.3f}, {1.02f, 0.385f, 0.305f}};
     m.lathe(belt, bodySides, leather, false);
@@ -158,15 +223,16 @@ Mesh meleeBody()
           boxAll & ~boxBack);
     // Pauldrons in the team's trim: gold or white is what the overview camera sees first.
     for (float side : {-1.0f, 1.0f})
-        ball(m, glm::vec3(side * 0.45f, 1.42f, 0.0f), glm::vec3(0.19f, 0.16f, 0.19f), trim, 2, 5);
-    // Sword arm reaching to the grip of part 1, shield arm bent to the back of part 2.
-    limb(m, {{0.45f, 1.38f, 0.0f}, {0.8f, 0.68f, 0.17f}}, 0.11f, 0.09f, 4, cloth, false);
-    ball(m, glm::vec3(0.87f, 0.58f, 0.2f), glm::vec3(0.1f), skin, 2, 4);
-    limb(m, {{-0.45f, 1.38f, 0.0f}, {-0.62f, 1.05f, 0.18f}, {-0.62f, 0.84f, 0.4f}}, 0.11f, 0.09f, 4, cloth, false);
-    ball(m, glm::vec3(-0.62f, 0.8f, 0.46f), glm::vec3(0.09f), skin, 2, 4);
-    // Head (its chin hides the neck) under a crested helmet.
-    headUnderCrown(m, glm::vec3(0.0f, 1.7f, 0.02f), glm::vec3(0.2f, 0.22f, 0.2f), face);
-    m.lathe({{1.74f, 0.235f, 0.245f}, {1.9f, 0.21f, 0.22f}, {2.02f, 0.0f, 0.0f}}, bodySides, steel, true);
+        ball(m, mirrored(pauldron.centre, side), pauldron.radii, trim, 2, 5);
+    // Sword arm reaching to the grip of part 1, shield arm bent to the back of part 2; the sleeves end inside the hands.
+    limb(m, {swordArm.shoulder, {0.8f, 0.68f, 0.17f}}, swordArm.shoulderRadius, swordArm.wristRadius, 4, cloth, false);
+    ball(m, swordArm.hand, glm::vec3(0.1f), skin, 2, 4);
+    limb(m, {shieldArm.shoulder, {-0.62f, 1.05f, 0.18f}, {-0.62f, 0.84f, 0.4f}}, shieldArm.shoulderRadius,
+         shieldArm.wristRadius, 4, cloth, false);
+    ball(m, shieldArm.hand, glm::vec3(0.09f), skin, 2, 4);
+    // Head under a crested helmet.
+    headUnderCrown(m, head.centre, head.radii, face);
+    m.lathe(helmet, bodySides, steel, true);
     m.box(glm::vec3(0.0f, 2.04f, -0.03f), glm::vec3(0.035f, 0.07f, 0.2f), trim);
     return m;
 }
@@ -256,8 +322,8 @@ Mesh rangedBody()
     UvRect face = atlas::region(atlas::faceBox);
     UvRect trim = atlas::region(atlas::trimBox);
 
-    legs(m, 0.17f, 0.78f, 0.13f);
-    boots(m, 0.17f, 0.9f, false);
+    legs(m, Stance{0.17f, 0.78f, 0.13f, 0.9f});
+    boots(m, Stance{0.17f, 0.78f, 0.13f, 0.9f}, false);
     // Tunic with the shoulders sloping into the neck inside the hood, a belt round it.
     const std::vector<Ring> tunic{
         {0.55f, 0.38f, 0.32f}, {1.05f, 0.33f, 0.26f}, {1.3f, 0.38f, 0.28f}, {1.51f, 0.0f, 0.0f}};
@@ -455,8 +521,8 @@ Mesh bruteBody()
     UvRect fur = atlas::region(atlas::furBox);
     UvRect parchment = atlas::region(atlas::parchmentBox);
 
-    legs(m, 0.32f, 0.72f, 0.21f);
-    boots(m, 0.32f, 1.35f, false);
+    legs(m, Stance{0.32f, 0.72f, 0.21f, 1.35f});
+    boots(m, Stance{0.32f, 0.72f, 0.21f, 1.35f}, false);
     // A barrel of a body flaring into a mantle over the shoulders, in the team's cloth; the fur collar closes it.
     m.lathe(
         {{0.54f, 0.0f, 0.0f}, {0.55f, 0.56f, 0.46f}, {1.3f, 0.74f, 0.56f}, {1.68f, 0.9f, 0.66f}, {1.79f, 0.62f, 0.47f}},
@@ -593,14 +659,11 @@ namespace {
 const int farSides = 4;
 
 // Far legs and boots: a three-sided leg from the ground up, a boot without sole or back in front of it.
-void farLegs(Mesh& mesh, float spread, float top, float radius, float bootSize)
+void farLegs(Mesh& mesh, const Stance& stance)
 {
-    UvRect dark = atlas::region(atlas::darkBox);
-    UvRect leather = atlas::region(atlas::leatherBox);
     for (float side : {-1.0f, 1.0f}) {
-        limb(mesh, {{side * spread, 0.0f, 0.0f}, {side * spread, top, 0.0f}}, radius, radius * 1.12f, 3, dark, false);
-        mesh.box(glm::vec3(side * spread, 0.09f * bootSize, 0.07f * bootSize),
-                 glm::vec3(0.13f, 0.09f, 0.21f) * bootSize, leather, boxAll & ~boxBottom & ~boxBack);
+        leg(mesh, stance, side, 0.0f, 3);
+        boot(mesh, stance, side, boxAll & ~boxBottom & ~boxBack);
     }
 }
 
@@ -620,20 +683,21 @@ void farHead(Mesh& mesh, glm::vec3 centre, glm::vec3 radii, const UvRect& uv)
 
 Mesh meleeBodyFar()
 {
+    using namespace meleeShape;
     Mesh m;
     UvRect cloth = atlas::region(atlas::clothBox);
     UvRect trim = atlas::region(atlas::trimBox);
     UvRect steel = atlas::region(atlas::steelBox);
     UvRect face = atlas::region(atlas::faceBox);
-    farLegs(m, 0.2f, 0.8f, 0.15f, 1.0f);
-    m.lathe({{0.5f, 0.46f, 0.38f}, {0.95f, 0.36f, 0.28f}, {1.42f, 0.45f, 0.31f}, {1.62f, 0.0f, 0.0f}}, farSides, cloth,
-            true);
+    farLegs(m, stance);
+    m.lathe(tunic, farSides, cloth, true);
     for (float side : {-1.0f, 1.0f})
-        ball(m, glm::vec3(side * 0.45f, 1.42f, 0.0f), glm::vec3(0.19f, 0.16f, 0.19f), trim, 2, 3);
-    limb(m, {{0.45f, 1.38f, 0.0f}, {0.87f, 0.58f, 0.2f}}, 0.11f, 0.09f, 3, cloth, false);
-    limb(m, {{-0.45f, 1.38f, 0.0f}, {-0.62f, 0.8f, 0.46f}}, 0.11f, 0.09f, 3, cloth, false);
-    farHead(m, glm::vec3(0.0f, 1.7f, 0.02f), glm::vec3(0.2f, 0.22f, 0.2f), face);
-    m.lathe({{1.74f, 0.235f, 0.245f}, {2.02f, 0.0f, 0.0f}}, farSides, steel, true);
+        ball(m, mirrored(pauldron.centre, side), pauldron.radii, trim, 2, 3);
+    // Straight arms from the shoulders into the near model's hands.
+    for (const Arm& arm : {swordArm, shieldArm})
+        limb(m, {arm.shoulder, arm.hand}, arm.shoulderRadius, arm.wristRadius, 3, cloth, false);
+    farHead(m, head.centre, head.radii, face);
+    m.lathe(ends(helmet), farSides, steel, true);
     return m;
 }
 
@@ -666,7 +730,7 @@ Mesh rangedBodyFar()
     Mesh m;
     UvRect cloth = atlas::region(atlas::clothBox);
     UvRect face = atlas::region(atlas::faceBox);
-    farLegs(m, 0.17f, 0.78f, 0.13f, 0.9f);
+    farLegs(m, Stance{0.17f, 0.78f, 0.13f, 0.9f});
     m.lathe({{0.55f, 0.38f, 0.32f}, {1.05f, 0.33f, 0.26f}, {1.3f, 0.38f, 0.28f}, {1.51f, 0.0f, 0.0f}}, farSides, cloth,
             true);
     // The cape as a thin board of two faces.
@@ -762,7 +826,7 @@ Mesh bruteBodyFar()
     UvRect skin = atlas::region(atlas::skinBox);
     UvRect face = atlas::region(atlas::faceBox);
     UvRect iron = atlas::region(atlas::ironBox);
-    farLegs(m, 0.32f, 0.72f, 0.21f, 1.35f);
+    farLegs(m, Stance{0.32f, 0.72f, 0.21f, 1.35f});
     // The barrel keeps the near body's five sides and flare, which make the brute's shape; its underside stays open,
     // as a far unit is never seen from below.
     m.lathe({{0.55f, 0.56f, 0.46f}, {1.3f, 0.74f, 0.56f}, {1.68f, 0.9f, 0.66f}, {1.79f, 0.62f, 0.47f}}, bodySides,
