@@ -237,34 +237,61 @@ Mesh meleeBody()
     return m;
 }
 
+namespace {
+
+// The sword's measurements, shared by its near and far models.
+namespace swordShape {
+
+// The blade's outline in the x-y plane: its base corners at the guard, where the edges turn in, and its tip.
+const std::vector<glm::vec2> blade{{-0.08f, 0.16f}, {0.08f, 0.16f}, {0.07f, 1.05f}, {0.0f, 1.28f}, {-0.07f, 1.05f}};
+
+}  // namespace swordShape
+
+// A blade of the given outline; its flat faces look sideways (x), so a swing about x cuts edge first.
+void addBlade(Mesh& mesh, const std::vector<glm::vec2>& outline)
+{
+    UvRect steel = atlas::region(atlas::steelBox);
+    Mesh blade;
+    blade.extrude(outline, 0.05f, steel, steel);
+    mesh.append(blade, turned(pi * 0.5f, glm::vec3(0, 1, 0)));
+}
+
+}  // namespace
+
 Mesh sword()
 {
     Mesh m;
-    UvRect steel = atlas::region(atlas::steelBox);
     UvRect trim = atlas::region(atlas::trimBox);
     ball(m, glm::vec3(0.0f, -0.15f, 0.0f), glm::vec3(0.06f), trim, 2, 3);
     limb(m, {{0.0f, -0.12f, 0.0f}, {0.0f, 0.1f, 0.0f}}, 0.045f, 0.045f, 3, atlas::region(atlas::leatherBox), false);
     // Cross-guard across the blade's width.
     m.box(glm::vec3(0.0f, 0.13f, 0.0f), glm::vec3(0.05f, 0.035f, 0.2f), trim);
-    // The blade's flat faces look sideways (x), so a swing about x cuts edge first.
-    Mesh blade;
-    blade.extrude({{-0.08f, 0.16f}, {0.08f, 0.16f}, {0.07f, 1.05f}, {0.0f, 1.28f}, {-0.07f, 1.05f}}, 0.05f, steel,
-                  steel);
-    m.append(blade, turned(pi * 0.5f, glm::vec3(0, 1, 0)));
+    addBlade(m, swordShape::blade);
     return m;
 }
 
 namespace {
 
-// A heater shield outline, counter-clockwise, scaled about its centre.
-std::vector<glm::vec2> heaterOutline(float scale)
+// The heater shield's outline, counter-clockwise: its top corners, where its sides turn in, the curve of its lower
+// edges and its point.
+const std::vector<glm::vec2> heaterCorners{{-0.4f, 1.31f}, {-0.4f, 0.78f}, {-0.27f, 0.4f}, {0.0f, 0.12f},
+                                           {0.27f, 0.4f},  {0.4f, 0.78f},  {0.4f, 1.31f}};
+
+// An outline scaled about the heater shield's centre.
+std::vector<glm::vec2> heaterScaled(std::vector<glm::vec2> points, float scale)
 {
     const glm::vec2 centre(0.0f, 0.75f);
-    std::vector<glm::vec2> points{{-0.4f, 1.31f}, {-0.4f, 0.78f}, {-0.27f, 0.4f}, {0.0f, 0.12f},
-                                  {0.27f, 0.4f},  {0.4f, 0.78f},  {0.4f, 1.31f}};
     for (glm::vec2& p : points)
         p = centre + (p - centre) * scale;
     return points;
+}
+
+// A metal-rimmed board of the given outline: the rim plate, the painted face just in front of it.
+void heaterBoard(Mesh& mesh, const std::vector<glm::vec2>& outline)
+{
+    UvRect trim = atlas::region(atlas::trimBox);
+    mesh.extrude(outline, 0.06f, trim, trim);
+    mesh.panel(heaterScaled(outline, 0.84f), 0.04f, atlas::region(atlas::clothBox));
 }
 
 std::vector<glm::vec2> circleOutline(float radius, int sides)
@@ -282,11 +309,7 @@ std::vector<glm::vec2> circleOutline(float radius, int sides)
 Mesh shield()
 {
     Mesh m;
-    UvRect cloth = atlas::region(atlas::clothBox);
-    UvRect trim = atlas::region(atlas::trimBox);
-    // A metal-rimmed board: the rim plate, the painted face just in front of it.
-    m.extrude(heaterOutline(1.0f), 0.06f, trim, trim);
-    m.panel(heaterOutline(0.84f), 0.04f, cloth);
+    heaterBoard(m, heaterCorners);
     boss(m, glm::vec3(0.0f, 0.86f, 0.04f), glm::vec3(0.0f, 0.86f, 0.12f), 0.1f, 5, atlas::region(atlas::steelBox));
     return m;
 }
@@ -703,25 +726,19 @@ Mesh meleeBodyFar()
 
 Mesh swordFar()
 {
+    using swordShape::blade;
     Mesh m;
-    UvRect steel = atlas::region(atlas::steelBox);
-    limb(m, {{0.0f, -0.2f, 0.0f}, {0.0f, 0.16f, 0.0f}}, 0.05f, 0.05f, 3, atlas::region(atlas::leatherBox), false);
-    Mesh blade;
-    blade.extrude({{-0.08f, 0.16f}, {0.08f, 0.16f}, {0.0f, 1.28f}}, 0.05f, steel, steel);
-    m.append(blade, turned(pi * 0.5f, glm::vec3(0, 1, 0)));
+    // One grip from the pommel's place to the blade's base, which runs straight to the tip.
+    limb(m, {{0.0f, -0.2f, 0.0f}, {0.0f, blade[0].y, 0.0f}}, 0.05f, 0.05f, 3, atlas::region(atlas::leatherBox), false);
+    addBlade(m, {blade[0], blade[1], blade[3]});
     return m;
 }
 
 Mesh shieldFar()
 {
     Mesh m;
-    // The rimmed board and its painted face with five corners instead of seven.
-    std::vector<glm::vec2> outline{{-0.4f, 1.31f}, {-0.4f, 0.78f}, {0.0f, 0.12f}, {0.4f, 0.78f}, {0.4f, 1.31f}};
-    UvRect trim = atlas::region(atlas::trimBox);
-    m.extrude(outline, 0.06f, trim, trim);
-    for (glm::vec2& p : outline)
-        p = glm::vec2(0.0f, 0.75f) + (p - glm::vec2(0.0f, 0.75f)) * 0.84f;
-    m.panel(outline, 0.04f, atlas::region(atlas::clothBox));
+    // The rimmed board and its painted face with five corners instead of seven: without the curve of the lower edges.
+    heaterBoard(m, {heaterCorners[0], heaterCorners[1], heaterCorners[3], heaterCorners[5], heaterCorners[6]});
     return m;
 }
 
