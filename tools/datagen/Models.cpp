@@ -334,10 +334,34 @@ float frontSurface(const std::vector<Ring>& rings, float x, float y)
     return best;
 }
 
+// The archer's measurements, shared by his near and far models.
+namespace rangedShape {
+
+// Legs and boots.
+const Stance stance{0.17f, 0.78f, 0.13f, 0.9f};
+// The tunic's profile, the shoulders sloping into the neck inside the hood.
+const std::vector<Ring> tunic{{0.55f, 0.38f, 0.32f}, {1.05f, 0.33f, 0.26f}, {1.3f, 0.38f, 0.28f}, {1.51f, 0.0f, 0.0f}};
+// Where the cape hangs from the shoulders, leaning back a little.
+const glm::mat4 capePlace = moved(glm::vec3(0.0f, 0.9f, -0.31f)) * turned(0.12f, glm::vec3(1, 0, 0));
+// The bow arm raised forward to the hand at the grip of the bow.
+const Arm bowArm{{0.36f, 1.33f, 0.0f}, {0.86f, 1.0f, 0.2f}, 0.09f, 0.075f};
+// The drawing arm to the hand at the chest.
+const Arm drawArm{{-0.36f, 1.33f, 0.0f}, {-0.16f, 1.12f, 0.38f}, 0.09f, 0.075f};
+// The head; the far one stands a little further forward (see rangedBodyFar).
+const Ellipsoid head{{0.0f, 1.62f, 0.04f}, {0.18f, 0.2f, 0.18f}};
+// The hood round the head, which leaves the face free and hides the neck.
+const Ellipsoid hood{{0.0f, 1.66f, -0.04f}, {0.225f, 0.24f, 0.2f}};
+// The hood's point, from the back of the head down the back, and its radius at the hood; it ends in a point.
+const std::vector<glm::vec3> hoodPoint{{0.0f, 1.78f, -0.12f}, {0.0f, 1.9f, -0.26f}, {0.0f, 1.94f, -0.38f}};
+const float hoodPointRadius = 0.12f;
+
+}  // namespace rangedShape
+
 }  // namespace
 
 Mesh rangedBody()
 {
+    using namespace rangedShape;
     Mesh m;
     UvRect cloth = atlas::region(atlas::clothBox);
     UvRect leather = atlas::region(atlas::leatherBox);
@@ -345,11 +369,9 @@ Mesh rangedBody()
     UvRect face = atlas::region(atlas::faceBox);
     UvRect trim = atlas::region(atlas::trimBox);
 
-    legs(m, Stance{0.17f, 0.78f, 0.13f, 0.9f});
-    boots(m, Stance{0.17f, 0.78f, 0.13f, 0.9f}, false);
-    // Tunic with the shoulders sloping into the neck inside the hood, a belt round it.
-    const std::vector<Ring> tunic{
-        {0.55f, 0.38f, 0.32f}, {1.05f, 0.33f, 0.26f}, {1.3f, 0.38f, 0.28f}, {1.51f, 0.0f, 0.0f}};
+    legs(m, stance);
+    boots(m, stance, false);
+    // The tunic with a belt round it.
     m.lathe(tunic, bodySides, cloth, true);
     m.lathe({{0.86f, 0.355f, 0.29f}, {0.95f, 0.35f, 0.285f}}, bodySides, trim, false);
     // A leather strap across the chest, from the right hip to the left shoulder, following the tunic's faces.
@@ -362,30 +384,31 @@ Mesh rangedBody()
     // A short cape hangs from the shoulders.
     Mesh cape;
     cape.extrude({{-0.3f, -0.5f}, {0.0f, -0.62f}, {0.3f, -0.5f}, {0.33f, 0.45f}, {-0.33f, 0.45f}}, 0.04f, cloth, cloth);
-    m.append(cape, moved(glm::vec3(0.0f, 0.9f, -0.31f)) * turned(0.12f, glm::vec3(1, 0, 0)));
-    // Bow arm raised forward to the grip of the bow with a leather bracer, drawing hand at the chest.
-    limb(m, {{0.36f, 1.33f, 0.0f}, {0.8f, 1.03f, 0.22f}}, 0.09f, 0.075f, 4, cloth, false);
+    m.append(cape, capePlace);
+    // The bow arm with a leather bracer; the sleeves end inside the hands.
+    limb(m, {bowArm.shoulder, {0.8f, 1.03f, 0.22f}}, bowArm.shoulderRadius, bowArm.wristRadius, 4, cloth, false);
     limb(m, {{0.66f, 1.12f, 0.17f}, {0.8f, 1.03f, 0.22f}}, 0.085f, 0.085f, 4, leather, false);
-    ball(m, glm::vec3(0.86f, 1.0f, 0.2f), glm::vec3(0.085f), skin, 2, 4);
-    limb(m, {{-0.36f, 1.33f, 0.0f}, {-0.46f, 1.1f, 0.2f}, {-0.22f, 1.12f, 0.36f}}, 0.09f, 0.075f, 4, cloth, false);
-    ball(m, glm::vec3(-0.16f, 1.12f, 0.38f), glm::vec3(0.08f), skin, 2, 4);
+    ball(m, bowArm.hand, glm::vec3(0.085f), skin, 2, 4);
+    limb(m, {drawArm.shoulder, {-0.46f, 1.1f, 0.2f}, {-0.22f, 1.12f, 0.36f}}, drawArm.shoulderRadius,
+         drawArm.wristRadius, 4, cloth, false);
+    ball(m, drawArm.hand, glm::vec3(0.08f), skin, 2, 4);
     for (float side : {-1.0f, 1.0f})
         ball(m, glm::vec3(side * 0.36f, 1.36f, 0.0f), glm::vec3(0.13f, 0.11f, 0.13f), leather, 2, 4);
-    // Head in a pointed hood that leaves the face free; the hood hides the neck.
-    ball(m, glm::vec3(0.0f, 1.62f, 0.04f), glm::vec3(0.18f, 0.2f, 0.18f), face, 3, bodySides);
-    ball(m, glm::vec3(0.0f, 1.66f, -0.04f), glm::vec3(0.225f, 0.24f, 0.2f), cloth, 3, bodySides);
-    limb(m, {{0.0f, 1.78f, -0.12f}, {0.0f, 1.9f, -0.26f}, {0.0f, 1.94f, -0.38f}}, 0.12f, 0.0f, 3, cloth, false);
+    // Head in a pointed hood.
+    ball(m, head.centre, head.radii, face, 3, bodySides);
+    ball(m, hood.centre, hood.radii, cloth, 3, bodySides);
+    limb(m, hoodPoint, hoodPointRadius, 0.0f, 3, cloth, false);
     return m;
 }
 
-Mesh bow()
+namespace {
+
+// The bow's stave through the given number of points (odd, so that one lies at the grip): its limbs bend forward (+z)
+// from the grip to pointed tips.
+void bowStave(Mesh& mesh, int points)
 {
-    Mesh m;
-    UvRect wood = atlas::region(atlas::woodBox);
-    // Limbs bend forward (+z) from the grip to pointed tips; the string runs straight between the tips.
     std::vector<glm::vec3> limbPath;
     std::vector<glm::vec2> radii;
-    const int points = 5;
     for (int i = 0; i < points; ++i) {
         float t = static_cast<float>(i) / (points - 1);
         float y = -0.15f + 1.3f * t;
@@ -395,7 +418,24 @@ Mesh bow()
         float r = i == 0 || i == points - 1 ? 0.0f : 0.05f - 0.022f * std::fabs(fromGrip);
         radii.emplace_back(r, r);
     }
-    m.tube(limbPath, radii, 3, wood, false);
+    mesh.tube(limbPath, radii, 3, atlas::region(atlas::woodBox), false);
+}
+
+// The quiver's axis, from its bottom to its mouth, slung across the back: the attachment point sits at the nape of
+// the neck.
+const glm::vec3 quiverBottom(0.2f, -0.8f, -0.16f);
+const glm::vec3 quiverTop(-0.08f, -0.05f, -0.16f);
+// The quiver's radius at its bottom and at its mouth.
+const float quiverBottomRadius = 0.1f;
+const float quiverTopRadius = 0.11f;
+
+}  // namespace
+
+Mesh bow()
+{
+    Mesh m;
+    // The string runs straight between the stave's tips.
+    bowStave(m, 5);
     // The grip's ends lie flush on the limb.
     limb(m, {{0.0f, 0.4f, 0.22f}, {0.0f, 0.6f, 0.22f}}, 0.062f, 0.062f, 3, atlas::region(atlas::leatherBox), false);
     limb(m, {{0.0f, -0.14f, 0.0f}, {0.0f, 1.14f, 0.0f}}, 0.013f, 0.013f, 3, atlas::region(atlas::parchmentBox), false);
@@ -407,11 +447,10 @@ Mesh quiver()
     Mesh m;
     UvRect leather = atlas::region(atlas::leatherBox);
     UvRect trim = atlas::region(atlas::trimBox);
-    // Slung across the back: the attachment point sits at the nape of the neck.
-    glm::vec3 bottom(0.2f, -0.8f, -0.16f);
-    glm::vec3 top(-0.08f, -0.05f, -0.16f);
+    const glm::vec3 bottom = quiverBottom;
+    const glm::vec3 top = quiverTop;
     glm::vec3 along = glm::normalize(top - bottom);
-    limb(m, {bottom, top}, 0.1f, 0.11f, 4, leather);
+    limb(m, {bottom, top}, quiverBottomRadius, quiverTopRadius, 4, leather);
     for (float t : {0.15f, 0.85f})
         limb(m, {bottom + (top - bottom) * t, bottom + (top - bottom) * (t + 0.06f)}, 0.118f, 0.118f, 4, trim, false);
     // The fletching of three arrows standing out of the top: thin enough that its edges need no faces.
@@ -744,36 +783,38 @@ Mesh shieldFar()
 
 Mesh rangedBodyFar()
 {
+    using namespace rangedShape;
     Mesh m;
     UvRect cloth = atlas::region(atlas::clothBox);
     UvRect face = atlas::region(atlas::faceBox);
-    farLegs(m, Stance{0.17f, 0.78f, 0.13f, 0.9f});
-    m.lathe({{0.55f, 0.38f, 0.32f}, {1.05f, 0.33f, 0.26f}, {1.3f, 0.38f, 0.28f}, {1.51f, 0.0f, 0.0f}}, farSides, cloth,
-            true);
+    farLegs(m, stance);
+    m.lathe(tunic, farSides, cloth, true);
     // The cape as a thin board of two faces.
     Mesh cape;
     cape.box(glm::vec3(0.0f, -0.08f, 0.0f), glm::vec3(0.31f, 0.53f, 0.02f), cloth, boxFront | boxBack);
-    m.append(cape, moved(glm::vec3(0.0f, 0.9f, -0.31f)) * turned(0.12f, glm::vec3(1, 0, 0)));
-    limb(m, {{0.36f, 1.33f, 0.0f}, {0.86f, 1.0f, 0.2f}}, 0.09f, 0.075f, 3, cloth, false);
-    limb(m, {{-0.36f, 1.33f, 0.0f}, {-0.16f, 1.12f, 0.38f}}, 0.09f, 0.075f, 3, cloth, false);
-    farHead(m, glm::vec3(0.0f, 1.62f, 0.06f), glm::vec3(0.18f, 0.2f, 0.18f), face);
-    ball(m, glm::vec3(0.0f, 1.66f, -0.04f), glm::vec3(0.225f, 0.24f, 0.2f), cloth, 2, farSides);
-    limb(m, {{0.0f, 1.78f, -0.12f}, {0.0f, 1.94f, -0.38f}}, 0.12f, 0.0f, 3, cloth, false);
+    m.append(cape, capePlace);
+    // Straight arms from the shoulders into the near model's hands.
+    for (const Arm& arm : {bowArm, drawArm})
+        limb(m, {arm.shoulder, arm.hand}, arm.shoulderRadius, arm.wristRadius, 3, cloth, false);
+    // The far head is the near one's size, its centre 0.02 further forward.
+    farHead(m, glm::vec3(head.centre.x, head.centre.y, 0.06f), head.radii, face);
+    ball(m, hood.centre, hood.radii, cloth, 2, farSides);
+    limb(m, ends(hoodPoint), hoodPointRadius, 0.0f, 3, cloth, false);
     return m;
 }
 
 Mesh bowFar()
 {
     Mesh m;
-    m.tube({{0.0f, -0.15f, 0.0f}, {0.0f, 0.5f, 0.22f}, {0.0f, 1.15f, 0.0f}},
-           {{0.0f, 0.0f}, {0.05f, 0.05f}, {0.0f, 0.0f}}, 3, atlas::region(atlas::woodBox), false);
+    // The stave through its tips and grip alone.
+    bowStave(m, 3);
     return m;
 }
 
 Mesh quiverFar()
 {
     Mesh m;
-    limb(m, {{0.2f, -0.8f, -0.16f}, {-0.08f, -0.05f, -0.16f}}, 0.1f, 0.11f, 3, atlas::region(atlas::leatherBox));
+    limb(m, {quiverBottom, quiverTop}, quiverBottomRadius, quiverTopRadius, 3, atlas::region(atlas::leatherBox));
     return m;
 }
 
