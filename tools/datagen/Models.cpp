@@ -480,40 +480,74 @@ Mesh arrow()
     return m;
 }
 
+namespace {
+
+// The cleric's measurements, shared by her near and far models.
+namespace clericShape {
+
+// The robe's profile from the ground (which hides its hem's underside) to the shoulders, sloping into the neck.
+const std::vector<Ring> robe{{0.0f, 0.5f, 0.46f}, {0.9f, 0.36f, 0.31f}, {1.42f, 0.38f, 0.3f}, {1.61f, 0.0f, 0.0f}};
+// The stole's two bands: their distance from the middle, half width and lift off the robe, and the heights they run
+// through from the hem up.
+const float stoleX = 0.12f;
+const float stoleHalfWidth = 0.06f;
+const float stoleLift = 0.012f;
+const std::vector<float> stoleHeights{0.25f, 0.9f, 1.38f};
+// The sleeves from the shoulder to the elbow, to the staff hand and to the book hand; each model ends them at its own
+// cuffs.
+const std::vector<glm::vec3> staffSleeve{{0.36f, 1.38f, 0.0f}, {0.56f, 1.12f, 0.12f}};
+const std::vector<glm::vec3> bookSleeve{{-0.36f, 1.38f, 0.0f}, {-0.52f, 1.08f, 0.22f}};
+// The head (its chin hides the neck).
+const Ellipsoid head{{0.0f, 1.68f, 0.02f}, {0.19f, 0.21f, 0.19f}};
+// Where the trim band under the mitre starts, inside the head.
+const float bandFoot = 1.77f;
+// The mitre's profile from the top of the band.
+const std::vector<Ring> mitre{{1.86f, 0.21f, 0.2f}, {2.1f, 0.15f, 0.12f}, {2.24f, 0.0f, 0.0f}};
+
+}  // namespace clericShape
+
+// A sleeve through the shared shoulder and elbow to the given cuff.
+std::vector<glm::vec3> sleeveTo(const std::vector<glm::vec3>& shoulderToElbow, glm::vec3 cuff)
+{
+    std::vector<glm::vec3> path = shoulderToElbow;
+    path.push_back(cuff);
+    return path;
+}
+
+}  // namespace
+
 Mesh clericBody()
 {
+    using namespace clericShape;
     Mesh m;
     UvRect cloth = atlas::region(atlas::clothBox);
     UvRect trim = atlas::region(atlas::trimBox);
     UvRect skin = atlas::region(atlas::skinBox);
     UvRect face = atlas::region(atlas::faceBox);
 
-    // A long robe from the ground (which hides its hem's underside) to the shoulders, sloping into the neck.
-    const std::vector<Ring> robe{{0.0f, 0.5f, 0.46f}, {0.9f, 0.36f, 0.31f}, {1.42f, 0.38f, 0.3f}, {1.61f, 0.0f, 0.0f}};
+    // A long robe with a trim band at the waist.
     m.lathe(robe, bodySides, cloth, false);
     m.lathe({{0.92f, 0.37f, 0.32f}, {1.02f, 0.375f, 0.318f}}, bodySides, trim, false);
     // A stole hanging down the robe's front face.
     for (float side : {-1.0f, 1.0f}) {
         std::vector<glm::vec3> path;
-        for (float y : {0.25f, 0.9f, 1.38f})
-            path.emplace_back(side * 0.12f, y, frontAt(robe, y) + 0.012f);
-        ribbon(m, path, glm::vec3(1, 0, 0), 0.06f, glm::vec3(0, 0, 1), trim);
+        for (float y : stoleHeights)
+            path.emplace_back(side * stoleX, y, frontAt(robe, y) + stoleLift);
+        ribbon(m, path, glm::vec3(1, 0, 0), stoleHalfWidth, glm::vec3(0, 0, 1), trim);
     }
     // Wide sleeves to the staff hand and the book hand, closed round the wrists.
     for (float side : {-1.0f, 1.0f}) {
-        std::vector<glm::vec3> path = side > 0.0f
-            ? std::vector<glm::vec3>{{0.36f, 1.38f, 0.0f}, {0.56f, 1.12f, 0.12f}, {0.76f, 0.98f, 0.2f}}
-            : std::vector<glm::vec3>{{-0.36f, 1.38f, 0.0f}, {-0.52f, 1.08f, 0.22f}, {-0.56f, 0.92f, 0.42f}};
+        std::vector<glm::vec3> path =
+            side > 0.0f ? sleeveTo(staffSleeve, {0.76f, 0.98f, 0.2f}) : sleeveTo(bookSleeve, {-0.56f, 0.92f, 0.42f});
         path.push_back(path[2] + glm::normalize(path[2] - path[1]) * 0.02f);
         m.tube(path, {{0.1f, 0.1f}, {0.12f, 0.12f}, {0.14f, 0.14f}, {0.0f, 0.0f}}, 4, cloth, false);
     }
     ball(m, glm::vec3(0.86f, 0.96f, 0.2f), glm::vec3(0.085f), skin, 2, 4);
     ball(m, glm::vec3(-0.6f, 0.86f, 0.5f), glm::vec3(0.085f), skin, 2, 4);
-    // Head (its chin hides the neck) under a tall mitre on a trim band.
-    headUnderCrown(m, glm::vec3(0.0f, 1.68f, 0.02f), glm::vec3(0.19f, 0.21f, 0.19f), face);
+    // Head under a tall mitre on a trim band.
+    headUnderCrown(m, head.centre, head.radii, face);
     // The band's underside is a flat cone from inside the head; the mitre closes its top.
-    m.lathe({{1.77f, 0.0f, 0.0f}, {1.78f, 0.2f, 0.2f}, {1.86f, 0.21f, 0.2f}}, bodySides, trim, false);
-    const std::vector<Ring> mitre{{1.86f, 0.21f, 0.2f}, {2.1f, 0.15f, 0.12f}, {2.24f, 0.0f, 0.0f}};
+    m.lathe({{bandFoot, 0.0f, 0.0f}, {1.78f, 0.2f, 0.2f}, mitre.front()}, bodySides, trim, false);
     m.lathe(mitre, bodySides, cloth, false);
     // A cross on the mitre's front, its bar a hair prouder than its post.
     std::vector<glm::vec3> post;
@@ -525,14 +559,36 @@ Mesh clericBody()
     return m;
 }
 
+namespace {
+
+// The staff's measurements, shared by its near and far models: the shaft's foot, its radius there and at its head, and
+// the top of the collar, where the crystal sits.
+namespace staffShape {
+
+const float shaftFoot = -0.46f;
+const float footRadius = 0.04f;
+const float headRadius = 0.048f;
+const float collarTop = 1.56f;
+
+}  // namespace staffShape
+
+// The staff's glowing crystal on top of the collar.
+Mesh staffCrystal(int sides)
+{
+    return crystal(staffShape::collarTop, 1.76f, 1.76f, 2.02f, 0.12f, sides, atlas::region(atlas::glowBox));
+}
+
+}  // namespace
+
 Mesh staff()
 {
+    using namespace staffShape;
     Mesh m;
     UvRect iron = atlas::region(atlas::ironBox);
     UvRect wood = atlas::region(atlas::woodBox);
     // The shaft's foot is closed; its head lies inside the collar.
-    m.tube({{0.0f, -0.46f, 0.0f}, {0.0f, -0.45f, 0.0f}, {0.0f, 1.5f, 0.0f}},
-           {{0.0f, 0.0f}, {0.04f, 0.04f}, {0.048f, 0.048f}}, 4, wood, false);
+    m.tube({{0.0f, shaftFoot, 0.0f}, {0.0f, -0.45f, 0.0f}, {0.0f, 1.5f, 0.0f}},
+           {{0.0f, 0.0f}, {footRadius, footRadius}, {headRadius, headRadius}}, 4, wood, false);
     // Three prongs hold a glowing crystal.
     for (int i = 0; i < 3; ++i) {
         float a = i * pi * 2.0f / 3.0f + pi * 0.5f;
@@ -541,17 +597,39 @@ Mesh staff()
                {{0.035f, 0.035f}, {0.025f, 0.025f}, {0.0f, 0.0f}}, 3, iron, false);
     }
     // The collar's underside is seen only from below the staff's hand.
-    m.tube({{0.0f, 1.45f, 0.0f}, {0.0f, 1.56f, 0.0f}, {0.0f, 1.561f, 0.0f}},
+    m.tube({{0.0f, 1.45f, 0.0f}, {0.0f, collarTop, 0.0f}, {0.0f, 1.561f, 0.0f}},
            {{0.07f, 0.07f}, {0.07f, 0.07f}, {0.0f, 0.0f}}, 4, atlas::region(atlas::trimBox), false);
-    m.append(crystal(1.56f, 1.76f, 1.76f, 2.02f, 0.12f, 6, atlas::region(atlas::glowBox)), glm::mat4(1.0f));
+    m.append(staffCrystal(6), glm::mat4(1.0f));
     return m;
 }
 
+namespace {
+
+// The open book's measurements, shared by its near and far models: how far each half rises from the spine, and how
+// it is held in front of the chest, pages turned up towards the reader.
+namespace bookShape {
+
+const float spread = 0.18f;
+const glm::mat4 hold = moved(glm::vec3(0.06f, 0.94f, -0.04f)) * turned(-0.55f, glm::vec3(1, 0, 0));
+
+}  // namespace bookShape
+
+// One half of the book (side -1 left, 1 right) before it is turned into the V: a cover from the spine out and the pages
+// lying on it, made of the faces given.
+void bookHalf(Mesh& half, float side, unsigned coverFaces, unsigned pageFaces)
+{
+    half.box(glm::vec3(side * 0.16f, 0.0f, 0.0f), glm::vec3(0.16f, 0.025f, 0.21f), atlas::region(atlas::leatherBox),
+             coverFaces);
+    half.box(glm::vec3(side * 0.15f, 0.055f, 0.0f), glm::vec3(0.14f, 0.035f, 0.19f), atlas::region(atlas::parchmentBox),
+             pageFaces);
+}
+
+}  // namespace
+
 Mesh book()
 {
+    using namespace bookShape;
     Mesh m;
-    UvRect leather = atlas::region(atlas::leatherBox);
-    UvRect parchment = atlas::region(atlas::parchmentBox);
     UvRect trim = atlas::region(atlas::trimBox);
     Mesh open;
     // Two thick covers in a shallow V with their pages on top, big enough to read from afar. The covers meet at the
@@ -560,15 +638,12 @@ Mesh book()
         const unsigned inner = side > 0.0f ? boxLeft : boxRight;
         const unsigned outer = side > 0.0f ? boxRight : boxLeft;
         Mesh half;
-        half.box(glm::vec3(side * 0.16f, 0.0f, 0.0f), glm::vec3(0.16f, 0.025f, 0.21f), leather, boxAll & ~inner);
-        half.box(glm::vec3(side * 0.15f, 0.055f, 0.0f), glm::vec3(0.14f, 0.035f, 0.19f), parchment,
-                 boxAll & ~boxBottom);
+        bookHalf(half, side, boxAll & ~inner, boxAll & ~boxBottom);
         half.box(glm::vec3(side * 0.27f, 0.0f, 0.17f), glm::vec3(0.045f, 0.03f, 0.045f), trim,
                  outer | boxFront | boxTop);
-        open.append(half, turned(side * 0.18f, glm::vec3(0, 0, 1)));
+        open.append(half, turned(side * spread, glm::vec3(0, 0, 1)));
     }
-    // Held in front of the chest, pages turned up towards the reader.
-    m.append(open, moved(glm::vec3(0.06f, 0.94f, -0.04f)) * turned(-0.55f, glm::vec3(1, 0, 0)));
+    m.append(open, hold);
     return m;
 }
 
@@ -820,59 +895,60 @@ Mesh quiverFar()
 
 Mesh clericBodyFar()
 {
+    using namespace clericShape;
     Mesh m;
     UvRect cloth = atlas::region(atlas::clothBox);
     UvRect trim = atlas::region(atlas::trimBox);
     UvRect face = atlas::region(atlas::faceBox);
-    const std::vector<Ring> robe{{0.0f, 0.5f, 0.46f}, {0.9f, 0.36f, 0.31f}, {1.42f, 0.38f, 0.3f}, {1.61f, 0.0f, 0.0f}};
     m.lathe(robe, farSides, cloth, false);
-    // The stole on the robe's front edge, one band each side of it.
-    const float front = 0.012f;
+    // The stole on the robe's front edge, one band each side of it, straight from the hem to the shoulder.
     for (float side : {-1.0f, 1.0f}) {
         std::vector<glm::vec3> path;
-        for (float y : {0.25f, 1.38f}) {
+        for (float y : ends(stoleHeights)) {
             const Ring ring = ringAt(robe, y);
-            const float x = side * 0.12f;
-            path.emplace_back(x, y, ring.radiusZ * (1.0f - std::fabs(x) / ring.radiusX) + front);
+            const float x = side * stoleX;
+            path.emplace_back(x, y, ring.radiusZ * (1.0f - std::fabs(x) / ring.radiusX) + stoleLift);
         }
-        ribbon(m, path, glm::vec3(1, 0, 0), 0.06f, glm::vec3(0, 0, 1), trim);
+        ribbon(m, path, glm::vec3(1, 0, 0), stoleHalfWidth, glm::vec3(0, 0, 1), trim);
     }
+    // Sleeves closing to a point inside the near model's hands.
     for (float side : {-1.0f, 1.0f}) {
-        std::vector<glm::vec3> path = side > 0.0f
-            ? std::vector<glm::vec3>{{0.36f, 1.38f, 0.0f}, {0.56f, 1.12f, 0.12f}, {0.78f, 0.97f, 0.2f}}
-            : std::vector<glm::vec3>{{-0.36f, 1.38f, 0.0f}, {-0.52f, 1.08f, 0.22f}, {-0.58f, 0.9f, 0.45f}};
+        std::vector<glm::vec3> path =
+            side > 0.0f ? sleeveTo(staffSleeve, {0.78f, 0.97f, 0.2f}) : sleeveTo(bookSleeve, {-0.58f, 0.9f, 0.45f});
         m.tube(path, {{0.1f, 0.1f}, {0.13f, 0.13f}, {0.0f, 0.0f}}, 3, cloth, false);
     }
-    farHead(m, glm::vec3(0.0f, 1.68f, 0.02f), glm::vec3(0.19f, 0.21f, 0.19f), face);
-    m.lathe({{1.77f, 0.21f, 0.2f}, {2.1f, 0.15f, 0.12f}, {2.24f, 0.0f, 0.0f}}, farSides, cloth, true);
+    farHead(m, head.centre, head.radii, face);
+    // The mitre reaching down over the band.
+    std::vector<Ring> farMitre = mitre;
+    farMitre.front().y = bandFoot;
+    m.lathe(farMitre, farSides, cloth, true);
     return m;
 }
 
 Mesh staffFar()
 {
+    using namespace staffShape;
     Mesh m;
-    m.tube({{0.0f, -0.46f, 0.0f}, {0.0f, 1.56f, 0.0f}}, {{0.04f, 0.04f}, {0.048f, 0.048f}}, 3,
+    // An open shaft up to the crystal, in place of the collar.
+    m.tube({{0.0f, shaftFoot, 0.0f}, {0.0f, collarTop, 0.0f}}, {{footRadius, footRadius}, {headRadius, headRadius}}, 3,
            atlas::region(atlas::woodBox), false);
-    m.append(crystal(1.56f, 1.76f, 1.76f, 2.02f, 0.12f, farSides, atlas::region(atlas::glowBox)), glm::mat4(1.0f));
+    m.append(staffCrystal(farSides), glm::mat4(1.0f));
     return m;
 }
 
 Mesh bookFar()
 {
+    using namespace bookShape;
     Mesh m;
-    UvRect leather = atlas::region(atlas::leatherBox);
-    UvRect parchment = atlas::region(atlas::parchmentBox);
     Mesh open;
     // Each half: the cover's underside and outer edges in leather, the pages' top face.
     for (float side : {-1.0f, 1.0f}) {
         const unsigned outer = side > 0.0f ? boxRight : boxLeft;
         Mesh half;
-        half.box(glm::vec3(side * 0.16f, 0.0f, 0.0f), glm::vec3(0.16f, 0.025f, 0.21f), leather,
-                 boxBottom | boxFront | outer);
-        half.box(glm::vec3(side * 0.15f, 0.055f, 0.0f), glm::vec3(0.14f, 0.035f, 0.19f), parchment, boxTop);
-        open.append(half, turned(side * 0.18f, glm::vec3(0, 0, 1)));
+        bookHalf(half, side, boxBottom | boxFront | outer, boxTop);
+        open.append(half, turned(side * spread, glm::vec3(0, 0, 1)));
     }
-    m.append(open, moved(glm::vec3(0.06f, 0.94f, -0.04f)) * turned(-0.55f, glm::vec3(1, 0, 0)));
+    m.append(open, hold);
     return m;
 }
 
