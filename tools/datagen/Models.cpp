@@ -647,8 +647,61 @@ Mesh book()
     return m;
 }
 
+namespace {
+
+// An arm of the brute: bare from the shoulder to the elbow, in an iron bracer from there to the hand.
+struct BruteArm {
+    glm::vec3 shoulder{0.0f};
+    glm::vec3 elbow{0.0f};
+    glm::vec3 bracer{0.0f};
+    glm::vec3 hand{0.0f};
+};
+
+// The brute's measurements, shared by his near and far models.
+namespace bruteShape {
+
+// Legs and boots.
+const Stance stance{0.32f, 0.72f, 0.21f, 1.35f};
+// The barrel of a body flaring into a mantle over the shoulders, in the team's cloth.
+const std::vector<Ring> barrel{
+    {0.55f, 0.56f, 0.46f}, {1.3f, 0.74f, 0.56f}, {1.68f, 0.9f, 0.66f}, {1.79f, 0.62f, 0.47f}};
+// The fur collar closing the mantle.
+const std::vector<Ring> collar{barrel.back(), {1.9f, 0.36f, 0.3f}, {1.93f, 0.0f, 0.0f}};
+// The right shoulder plate.
+const Ellipsoid shoulderPlate{{0.75f, 1.68f, 0.0f}, {0.28f, 0.22f, 0.28f}};
+// The hammer arm to the hand at the grip of part 1, the buckler arm to the hand behind part 2.
+const BruteArm hammerArm{{0.75f, 1.6f, 0.0f}, {0.965f, 1.03f, 0.075f}, {0.97f, 1.0f, 0.08f}, {1.05f, 0.6f, 0.2f}};
+const BruteArm bucklerArm{
+    {-0.75f, 1.6f, 0.0f}, {-0.935f, 1.06f, 0.27f}, {-0.94f, 1.08f, 0.26f}, {-0.84f, 0.85f, 0.47f}};
+// The upper arms' radius at the shoulder and at the elbow, and the bracers' radius.
+const float shoulderRadius = 0.18f;
+const float elbowRadius = 0.15f;
+const float bracerRadius = 0.16f;
+// The small head, thrust forward.
+const Ellipsoid head{{0.0f, 1.93f, 0.24f}, {0.21f, 0.22f, 0.21f}};
+// The helmet's profile above its brim, and where its brim sits.
+const std::vector<Ring> helmet{{0.0f, 0.235f, 0.235f}, {0.14f, 0.21f, 0.21f}, {0.26f, 0.0f, 0.0f}};
+const glm::vec3 helmetBrim(0.0f, 1.97f, 0.22f);
+// The right horn from the helmet to its tip, and its radius at the helmet; it ends in a point.
+const std::vector<glm::vec3> horn{{0.2f, 2.05f, 0.22f}, {0.38f, 2.14f, 0.24f}, {0.45f, 2.34f, 0.16f}};
+const float hornRadius = 0.07f;
+
+}  // namespace bruteShape
+
+// A right-hand path moved to the given side (-1 left, 1 right).
+std::vector<glm::vec3> mirrored(const std::vector<glm::vec3>& right, float side)
+{
+    std::vector<glm::vec3> path;
+    for (glm::vec3 p : right)
+        path.push_back(mirrored(p, side));
+    return path;
+}
+
+}  // namespace
+
 Mesh bruteBody()
 {
+    using namespace bruteShape;
     Mesh m;
     UvRect cloth = atlas::region(atlas::clothBox);
     UvRect trim = atlas::region(atlas::trimBox);
@@ -658,36 +711,34 @@ Mesh bruteBody()
     UvRect fur = atlas::region(atlas::furBox);
     UvRect parchment = atlas::region(atlas::parchmentBox);
 
-    legs(m, Stance{0.32f, 0.72f, 0.21f, 1.35f});
-    boots(m, Stance{0.32f, 0.72f, 0.21f, 1.35f}, false);
-    // A barrel of a body flaring into a mantle over the shoulders, in the team's cloth; the fur collar closes it.
-    m.lathe(
-        {{0.54f, 0.0f, 0.0f}, {0.55f, 0.56f, 0.46f}, {1.3f, 0.74f, 0.56f}, {1.68f, 0.9f, 0.66f}, {1.79f, 0.62f, 0.47f}},
-        bodySides, cloth, false);
+    legs(m, stance);
+    boots(m, stance, false);
+    // The barrel, closed underneath, with a belt and buckle, and the fur collar.
+    std::vector<Ring> closedBarrel{{0.54f, 0.0f, 0.0f}};
+    closedBarrel.insert(closedBarrel.end(), barrel.begin(), barrel.end());
+    m.lathe(closedBarrel, bodySides, cloth, false);
     const std::vector<Ring> belt{{0.78f, 0.625f, 0.515f}, {0.94f, 0.66f, 0.535f}};
     m.lathe(belt, bodySides, atlas::region(atlas::leatherBox), false);
     m.box(glm::vec3(0.0f, 0.87f, frontAt(belt, 0.87f) + 0.03f), glm::vec3(0.12f, 0.1f, 0.04f), trim,
           boxAll & ~boxBack & ~boxBottom);
-    m.lathe({{1.79f, 0.62f, 0.47f}, {1.9f, 0.36f, 0.3f}, {1.93f, 0.0f, 0.0f}}, bodySides, fur, false);
+    m.lathe(collar, bodySides, fur, false);
     // Trimmed shoulder plates, seen from above.
     for (float side : {-1.0f, 1.0f})
-        ball(m, glm::vec3(side * 0.75f, 1.68f, 0.0f), glm::vec3(0.28f, 0.22f, 0.28f), trim, 2, 5);
-    // Heavy bare arms in iron bracers: hammer hand at the grip of part 1, buckler hand behind part 2. Each upper arm
-    // ends inside its bracer, each bracer on its hand.
-    limb(m, {{0.75f, 1.6f, 0.0f}, {0.965f, 1.03f, 0.075f}}, 0.18f, 0.15f, 4, skin, false);
-    limb(m, {{0.97f, 1.0f, 0.08f}, {1.03f, 0.74f, 0.18f}}, 0.16f, 0.16f, 4, iron, false);
-    ball(m, glm::vec3(1.05f, 0.6f, 0.2f), glm::vec3(0.14f), skin, 2, 4);
-    limb(m, {{-0.75f, 1.6f, 0.0f}, {-0.935f, 1.06f, 0.27f}}, 0.18f, 0.15f, 4, skin, false);
-    limb(m, {{-0.94f, 1.08f, 0.26f}, {-0.87f, 0.92f, 0.4f}}, 0.16f, 0.16f, 4, iron, false);
-    ball(m, glm::vec3(-0.84f, 0.85f, 0.47f), glm::vec3(0.13f), skin, 2, 4);
-    // A small head thrust forward under a horned helmet.
-    headUnderCrown(m, glm::vec3(0.0f, 1.93f, 0.24f), glm::vec3(0.21f, 0.22f, 0.21f), face);
-    Mesh helmet;
-    helmet.lathe({{0.0f, 0.235f, 0.235f}, {0.14f, 0.21f, 0.21f}, {0.26f, 0.0f, 0.0f}}, bodySides, iron, true);
-    m.append(helmet, moved(glm::vec3(0.0f, 1.97f, 0.22f)));
+        ball(m, mirrored(shoulderPlate.centre, side), shoulderPlate.radii, trim, 2, 5);
+    // Heavy bare arms in iron bracers. Each upper arm ends inside its bracer, each bracer on its hand.
+    limb(m, {hammerArm.shoulder, hammerArm.elbow}, shoulderRadius, elbowRadius, 4, skin, false);
+    limb(m, {hammerArm.bracer, {1.03f, 0.74f, 0.18f}}, bracerRadius, bracerRadius, 4, iron, false);
+    ball(m, hammerArm.hand, glm::vec3(0.14f), skin, 2, 4);
+    limb(m, {bucklerArm.shoulder, bucklerArm.elbow}, shoulderRadius, elbowRadius, 4, skin, false);
+    limb(m, {bucklerArm.bracer, {-0.87f, 0.92f, 0.4f}}, bracerRadius, bracerRadius, 4, iron, false);
+    ball(m, bucklerArm.hand, glm::vec3(0.13f), skin, 2, 4);
+    // The head under a horned helmet.
+    headUnderCrown(m, head.centre, head.radii, face);
+    Mesh helmetMesh;
+    helmetMesh.lathe(helmet, bodySides, iron, true);
+    m.append(helmetMesh, moved(helmetBrim));
     for (float side : {-1.0f, 1.0f})
-        limb(m, {{side * 0.2f, 2.05f, 0.22f}, {side * 0.38f, 2.14f, 0.24f}, {side * 0.45f, 2.34f, 0.16f}}, 0.07f, 0.0f,
-             3, parchment, false);
+        limb(m, mirrored(horn, side), hornRadius, 0.0f, 3, parchment, false);
     return m;
 }
 
@@ -954,31 +1005,31 @@ Mesh bookFar()
 
 Mesh bruteBodyFar()
 {
+    using namespace bruteShape;
     Mesh m;
     UvRect cloth = atlas::region(atlas::clothBox);
     UvRect trim = atlas::region(atlas::trimBox);
     UvRect skin = atlas::region(atlas::skinBox);
     UvRect face = atlas::region(atlas::faceBox);
     UvRect iron = atlas::region(atlas::ironBox);
-    farLegs(m, Stance{0.32f, 0.72f, 0.21f, 1.35f});
+    farLegs(m, stance);
     // The barrel keeps the near body's five sides and flare, which make the brute's shape; its underside stays open,
     // as a far unit is never seen from below.
-    m.lathe({{0.55f, 0.56f, 0.46f}, {1.3f, 0.74f, 0.56f}, {1.68f, 0.9f, 0.66f}, {1.79f, 0.62f, 0.47f}}, bodySides,
-            cloth, false);
-    m.lathe({{1.79f, 0.62f, 0.47f}, {1.93f, 0.0f, 0.0f}}, bodySides, atlas::region(atlas::furBox), false);
+    m.lathe(barrel, bodySides, cloth, false);
+    m.lathe(ends(collar), bodySides, atlas::region(atlas::furBox), false);
     for (float side : {-1.0f, 1.0f})
-        ball(m, glm::vec3(side * 0.75f, 1.68f, 0.0f), glm::vec3(0.28f, 0.22f, 0.28f), trim, 2, farSides);
-    limb(m, {{0.75f, 1.6f, 0.0f}, {0.965f, 1.03f, 0.075f}}, 0.18f, 0.15f, 3, skin, false);
-    limb(m, {{0.97f, 1.0f, 0.08f}, {1.05f, 0.6f, 0.2f}}, 0.16f, 0.16f, 3, iron, false);
-    limb(m, {{-0.75f, 1.6f, 0.0f}, {-0.935f, 1.06f, 0.27f}}, 0.18f, 0.15f, 3, skin, false);
-    limb(m, {{-0.94f, 1.08f, 0.26f}, {-0.84f, 0.85f, 0.47f}}, 0.16f, 0.16f, 3, iron, false);
-    farHead(m, glm::vec3(0.0f, 1.93f, 0.24f), glm::vec3(0.21f, 0.22f, 0.21f), face);
-    Mesh helmet;
-    helmet.lathe({{0.0f, 0.235f, 0.235f}, {0.26f, 0.0f, 0.0f}}, farSides, iron, true);
-    m.append(helmet, moved(glm::vec3(0.0f, 1.97f, 0.22f)));
+        ball(m, mirrored(shoulderPlate.centre, side), shoulderPlate.radii, trim, 2, farSides);
+    // The bracers reach into the near model's hands.
+    for (const BruteArm& arm : {hammerArm, bucklerArm}) {
+        limb(m, {arm.shoulder, arm.elbow}, shoulderRadius, elbowRadius, 3, skin, false);
+        limb(m, {arm.bracer, arm.hand}, bracerRadius, bracerRadius, 3, iron, false);
+    }
+    farHead(m, head.centre, head.radii, face);
+    Mesh helmetMesh;
+    helmetMesh.lathe(ends(helmet), farSides, iron, true);
+    m.append(helmetMesh, moved(helmetBrim));
     for (float side : {-1.0f, 1.0f})
-        limb(m, {{side * 0.2f, 2.05f, 0.22f}, {side * 0.45f, 2.34f, 0.16f}}, 0.07f, 0.0f, 3,
-             atlas::region(atlas::parchmentBox), false);
+        limb(m, ends(mirrored(horn, side)), hornRadius, 0.0f, 3, atlas::region(atlas::parchmentBox), false);
     return m;
 }
 
