@@ -742,19 +742,54 @@ Mesh bruteBody()
     return m;
 }
 
+namespace {
+
+// The hammer's measurements, shared by its near and far models.
+namespace hammerShape {
+
+// Held a little further out than the other hand pieces: the brute's hands sit wider.
+const float out = 0.15f;
+// The top of the handle, inside the head.
+const float handleTop = 1.2f;
+// The head's centre and half sizes.
+const glm::vec3 headCentre(out, 1.32f, 0.0f);
+const glm::vec3 headHalf(0.17f, 0.17f, 0.3f);
+
+}  // namespace hammerShape
+
+// The hammer's handle from the given foot up into its head, tapering a little.
+void hammerHandle(Mesh& mesh, float foot, int sides)
+{
+    using namespace hammerShape;
+    limb(mesh, {{out, foot, 0.0f}, {out, handleTop, 0.0f}}, 0.065f, 0.06f, sides, atlas::region(atlas::woodBox), false);
+}
+
+// Where the buckler's disc sits on the brute's arm.
+const glm::vec3 bucklerCentre(-0.15f, 0.88f, 0.0f);
+
+// The buckler's disc of the given number of sides, centred on the origin: an iron rim, the painted face in front.
+Mesh bucklerDisc(int sides)
+{
+    Mesh disc;
+    disc.extrude(circleOutline(0.42f, sides), 0.05f, atlas::region(atlas::ironBox), atlas::region(atlas::ironBox));
+    disc.panel(circleOutline(0.34f, sides), 0.035f, atlas::region(atlas::clothBox));
+    return disc;
+}
+
+}  // namespace
+
 Mesh hammer()
 {
+    using namespace hammerShape;
     Mesh m;
     UvRect iron = atlas::region(atlas::ironBox);
     UvRect trim = atlas::region(atlas::trimBox);
-    // Held a little further out than the other hand pieces: the brute's hands sit wider.
-    const float out = 0.15f;
-    limb(m, {{out, -0.35f, 0.0f}, {out, 1.2f, 0.0f}}, 0.065f, 0.06f, 4, atlas::region(atlas::woodBox), false);
+    hammerHandle(m, -0.35f, 4);
     ball(m, glm::vec3(out, -0.38f, 0.0f), glm::vec3(0.08f), iron, 2, 3);
-    m.box(glm::vec3(out, 1.32f, 0.0f), glm::vec3(0.17f, 0.17f, 0.3f), iron);
+    m.box(headCentre, headHalf, iron);
     // Bands round the head near its ends; their edges stand out by a hair and need no faces.
     for (float side : {-1.0f, 1.0f})
-        m.box(glm::vec3(out, 1.32f, side * 0.2f), glm::vec3(0.185f, 0.185f, 0.035f), trim,
+        m.box(glm::vec3(headCentre.x, headCentre.y, side * 0.2f), glm::vec3(0.185f, 0.185f, 0.035f), trim,
               boxLeft | boxRight | boxTop | boxBottom);
     return m;
 }
@@ -762,11 +797,9 @@ Mesh hammer()
 Mesh buckler()
 {
     Mesh m;
-    Mesh disc;
-    disc.extrude(circleOutline(0.42f, 8), 0.05f, atlas::region(atlas::ironBox), atlas::region(atlas::ironBox));
-    disc.panel(circleOutline(0.34f, 8), 0.035f, atlas::region(atlas::clothBox));
+    Mesh disc = bucklerDisc(8);
     boss(disc, glm::vec3(0.0f, 0.0f, 0.035f), glm::vec3(0.0f, 0.0f, 0.13f), 0.1f, 5, atlas::region(atlas::trimBox));
-    m.append(disc, moved(glm::vec3(-0.15f, 0.88f, 0.0f)));
+    m.append(disc, moved(bucklerCentre));
     return m;
 }
 
@@ -1036,18 +1069,15 @@ Mesh bruteBodyFar()
 Mesh hammerFar()
 {
     Mesh m;
-    const float out = 0.15f;
-    limb(m, {{out, -0.4f, 0.0f}, {out, 1.2f, 0.0f}}, 0.065f, 0.06f, 3, atlas::region(atlas::woodBox), false);
-    m.box(glm::vec3(out, 1.32f, 0.0f), glm::vec3(0.17f, 0.17f, 0.3f), atlas::region(atlas::ironBox));
+    // The handle reaches down to the pommel's place.
+    hammerHandle(m, -0.4f, 3);
+    m.box(hammerShape::headCentre, hammerShape::headHalf, atlas::region(atlas::ironBox));
     return m;
 }
 
 Mesh bucklerFar()
 {
     Mesh m;
-    Mesh disc;
-    disc.extrude(circleOutline(0.42f, 5), 0.05f, atlas::region(atlas::ironBox), atlas::region(atlas::ironBox));
-    disc.panel(circleOutline(0.34f, 5), 0.035f, atlas::region(atlas::clothBox));
-    m.append(disc, moved(glm::vec3(-0.15f, 0.88f, 0.0f)));
+    m.append(bucklerDisc(5), moved(bucklerCentre));
     return m;
 }
