@@ -14,6 +14,21 @@ const float pi = 3.14159265f;
 // faces, buckles and stoles sit.
 const int bodySides = 5;
 
+// The regions of the unit picture that the models' parts map to.
+const UvRect cloth = atlas::region(atlas::clothBox);
+const UvRect trim = atlas::region(atlas::trimBox);
+const UvRect glow = atlas::region(atlas::glowBox);
+const UvRect skin = atlas::region(atlas::skinBox);
+const UvRect face = atlas::region(atlas::faceBox);
+const UvRect leather = atlas::region(atlas::leatherBox);
+const UvRect fur = atlas::region(atlas::furBox);
+const UvRect parchment = atlas::region(atlas::parchmentBox);
+const UvRect steel = atlas::region(atlas::steelBox);
+const UvRect iron = atlas::region(atlas::ironBox);
+const UvRect wood = atlas::region(atlas::woodBox);
+const UvRect stone = atlas::region(atlas::stoneBox);
+const UvRect dark = atlas::region(atlas::darkBox);
+
 glm::mat4 moved(glm::vec3 offset)
 {
     return glm::translate(glm::mat4(1.0f), offset);
@@ -123,14 +138,14 @@ struct Stance {
 void leg(Mesh& mesh, const Stance& stance, float side, float bottom, int sides)
 {
     limb(mesh, {{side * stance.spread, bottom, 0.0f}, {side * stance.spread, stance.top, 0.0f}}, stance.radius,
-         stance.radius * 1.12f, sides, atlas::region(atlas::darkBox), false);
+         stance.radius * 1.12f, sides, dark, false);
 }
 
 // The boot on one side (-1 left, 1 right), made of the faces given.
 void boot(Mesh& mesh, const Stance& stance, float side, unsigned faces)
 {
     mesh.box(glm::vec3(side * stance.spread, 0.09f * stance.bootSize, 0.07f * stance.bootSize),
-             glm::vec3(0.13f, 0.09f, 0.21f) * stance.bootSize, atlas::region(atlas::leatherBox), faces);
+             glm::vec3(0.13f, 0.09f, 0.21f) * stance.bootSize, leather, faces);
 }
 
 // Boots; those of a unit that only ever stands on the ground need no soles.
@@ -205,13 +220,6 @@ Mesh meleeBody()
 {
     using namespace meleeShape;
     Mesh m;
-    UvRect cloth = atlas::region(atlas::clothBox);
-    UvRect trim = atlas::region(atlas::trimBox);
-    UvRect steel = atlas::region(atlas::steelBox);
-    UvRect skin = atlas::region(atlas::skinBox);
-    UvRect face = atlas::region(atlas::faceBox);
-    UvRect leather = atlas::region(atlas::leatherBox);
-
     // The start-up view looks up at this model from below its feet, so everything is closed underneath.
     legs(m, stance);
     boots(m, stance, true);
@@ -250,7 +258,6 @@ const std::vector<glm::vec2> blade{{-0.08f, 0.16f}, {0.08f, 0.16f}, {0.07f, 1.05
 // A blade of the given outline; its flat faces look sideways (x), so a swing about x cuts edge first.
 void addBlade(Mesh& mesh, const std::vector<glm::vec2>& outline)
 {
-    UvRect steel = atlas::region(atlas::steelBox);
     Mesh blade;
     blade.extrude(outline, 0.05f, steel, steel);
     mesh.append(blade, turned(pi * 0.5f, glm::vec3(0, 1, 0)));
@@ -261,9 +268,8 @@ void addBlade(Mesh& mesh, const std::vector<glm::vec2>& outline)
 Mesh sword()
 {
     Mesh m;
-    UvRect trim = atlas::region(atlas::trimBox);
     ball(m, glm::vec3(0.0f, -0.15f, 0.0f), glm::vec3(0.06f), trim, 2, 3);
-    limb(m, {{0.0f, -0.12f, 0.0f}, {0.0f, 0.1f, 0.0f}}, 0.045f, 0.045f, 3, atlas::region(atlas::leatherBox), false);
+    limb(m, {{0.0f, -0.12f, 0.0f}, {0.0f, 0.1f, 0.0f}}, 0.045f, 0.045f, 3, leather, false);
     // Cross-guard across the blade's width.
     m.box(glm::vec3(0.0f, 0.13f, 0.0f), glm::vec3(0.05f, 0.035f, 0.2f), trim);
     addBlade(m, swordShape::blade);
@@ -289,9 +295,8 @@ std::vector<glm::vec2> heaterScaled(std::vector<glm::vec2> points, float scale)
 // A metal-rimmed board of the given outline: the rim plate, the painted face just in front of it.
 void heaterBoard(Mesh& mesh, const std::vector<glm::vec2>& outline)
 {
-    UvRect trim = atlas::region(atlas::trimBox);
     mesh.extrude(outline, 0.06f, trim, trim);
-    mesh.panel(heaterScaled(outline, 0.84f), 0.04f, atlas::region(atlas::clothBox));
+    mesh.panel(heaterScaled(outline, 0.84f), 0.04f, cloth);
 }
 
 std::vector<glm::vec2> circleOutline(float radius, int sides)
@@ -310,7 +315,7 @@ Mesh shield()
 {
     Mesh m;
     heaterBoard(m, heaterCorners);
-    boss(m, glm::vec3(0.0f, 0.86f, 0.04f), glm::vec3(0.0f, 0.86f, 0.12f), 0.1f, 5, atlas::region(atlas::steelBox));
+    boss(m, glm::vec3(0.0f, 0.86f, 0.04f), glm::vec3(0.0f, 0.86f, 0.12f), 0.1f, 5, steel);
     return m;
 }
 
@@ -363,12 +368,6 @@ Mesh rangedBody()
 {
     using namespace rangedShape;
     Mesh m;
-    UvRect cloth = atlas::region(atlas::clothBox);
-    UvRect leather = atlas::region(atlas::leatherBox);
-    UvRect skin = atlas::region(atlas::skinBox);
-    UvRect face = atlas::region(atlas::faceBox);
-    UvRect trim = atlas::region(atlas::trimBox);
-
     legs(m, stance);
     boots(m, stance, false);
     // The tunic with a belt round it.
@@ -418,7 +417,7 @@ void bowStave(Mesh& mesh, int points)
         float r = i == 0 || i == points - 1 ? 0.0f : 0.05f - 0.022f * std::fabs(fromGrip);
         radii.emplace_back(r, r);
     }
-    mesh.tube(limbPath, radii, 3, atlas::region(atlas::woodBox), false);
+    mesh.tube(limbPath, radii, 3, wood, false);
 }
 
 // The quiver's axis, from its bottom to its mouth, slung across the back: the attachment point sits at the nape of
@@ -437,16 +436,14 @@ Mesh bow()
     // The string runs straight between the stave's tips.
     bowStave(m, 5);
     // The grip's ends lie flush on the limb.
-    limb(m, {{0.0f, 0.4f, 0.22f}, {0.0f, 0.6f, 0.22f}}, 0.062f, 0.062f, 3, atlas::region(atlas::leatherBox), false);
-    limb(m, {{0.0f, -0.14f, 0.0f}, {0.0f, 1.14f, 0.0f}}, 0.013f, 0.013f, 3, atlas::region(atlas::parchmentBox), false);
+    limb(m, {{0.0f, 0.4f, 0.22f}, {0.0f, 0.6f, 0.22f}}, 0.062f, 0.062f, 3, leather, false);
+    limb(m, {{0.0f, -0.14f, 0.0f}, {0.0f, 1.14f, 0.0f}}, 0.013f, 0.013f, 3, parchment, false);
     return m;
 }
 
 Mesh quiver()
 {
     Mesh m;
-    UvRect leather = atlas::region(atlas::leatherBox);
-    UvRect trim = atlas::region(atlas::trimBox);
     const glm::vec3 bottom = quiverBottom;
     const glm::vec3 top = quiverTop;
     glm::vec3 along = glm::normalize(top - bottom);
@@ -469,9 +466,8 @@ Mesh quiver()
 Mesh arrow()
 {
     Mesh m;
-    limb(m, {{0.0f, -0.44f, 0.0f}, {0.0f, 0.32f, 0.0f}}, 0.035f, 0.035f, 5, atlas::region(atlas::woodBox));
-    m.lathe({{0.3f, 0.085f, 0.085f}, {0.52f, 0.0f, 0.0f}}, 4, atlas::region(atlas::steelBox), true);
-    UvRect trim = atlas::region(atlas::trimBox);
+    limb(m, {{0.0f, -0.44f, 0.0f}, {0.0f, 0.32f, 0.0f}}, 0.035f, 0.035f, 5, wood);
+    m.lathe({{0.3f, 0.085f, 0.085f}, {0.52f, 0.0f, 0.0f}}, 4, steel, true);
     for (int i = 0; i < 3; ++i) {
         Mesh feather;
         feather.box(glm::vec3(0.0f, 0.0f, 0.055f), glm::vec3(0.008f, 0.09f, 0.035f), trim);
@@ -520,11 +516,6 @@ Mesh clericBody()
 {
     using namespace clericShape;
     Mesh m;
-    UvRect cloth = atlas::region(atlas::clothBox);
-    UvRect trim = atlas::region(atlas::trimBox);
-    UvRect skin = atlas::region(atlas::skinBox);
-    UvRect face = atlas::region(atlas::faceBox);
-
     // A long robe with a trim band at the waist.
     m.lathe(robe, bodySides, cloth, false);
     m.lathe({{0.92f, 0.37f, 0.32f}, {1.02f, 0.375f, 0.318f}}, bodySides, trim, false);
@@ -575,7 +566,7 @@ const float collarTop = 1.56f;
 // The staff's glowing crystal on top of the collar.
 Mesh staffCrystal(int sides)
 {
-    return crystal(staffShape::collarTop, 1.76f, 1.76f, 2.02f, 0.12f, sides, atlas::region(atlas::glowBox));
+    return crystal(staffShape::collarTop, 1.76f, 1.76f, 2.02f, 0.12f, sides, glow);
 }
 
 }  // namespace
@@ -584,8 +575,6 @@ Mesh staff()
 {
     using namespace staffShape;
     Mesh m;
-    UvRect iron = atlas::region(atlas::ironBox);
-    UvRect wood = atlas::region(atlas::woodBox);
     // The shaft's foot is closed; its head lies inside the collar.
     m.tube({{0.0f, shaftFoot, 0.0f}, {0.0f, -0.45f, 0.0f}, {0.0f, 1.5f, 0.0f}},
            {{0.0f, 0.0f}, {footRadius, footRadius}, {headRadius, headRadius}}, 4, wood, false);
@@ -598,7 +587,7 @@ Mesh staff()
     }
     // The collar's underside is seen only from below the staff's hand.
     m.tube({{0.0f, 1.45f, 0.0f}, {0.0f, collarTop, 0.0f}, {0.0f, 1.561f, 0.0f}},
-           {{0.07f, 0.07f}, {0.07f, 0.07f}, {0.0f, 0.0f}}, 4, atlas::region(atlas::trimBox), false);
+           {{0.07f, 0.07f}, {0.07f, 0.07f}, {0.0f, 0.0f}}, 4, trim, false);
     m.append(staffCrystal(6), glm::mat4(1.0f));
     return m;
 }
@@ -618,10 +607,8 @@ const glm::mat4 hold = moved(glm::vec3(0.06f, 0.94f, -0.04f)) * turned(-0.55f, g
 // lying on it, made of the faces given.
 void bookHalf(Mesh& half, float side, unsigned coverFaces, unsigned pageFaces)
 {
-    half.box(glm::vec3(side * 0.16f, 0.0f, 0.0f), glm::vec3(0.16f, 0.025f, 0.21f), atlas::region(atlas::leatherBox),
-             coverFaces);
-    half.box(glm::vec3(side * 0.15f, 0.055f, 0.0f), glm::vec3(0.14f, 0.035f, 0.19f), atlas::region(atlas::parchmentBox),
-             pageFaces);
+    half.box(glm::vec3(side * 0.16f, 0.0f, 0.0f), glm::vec3(0.16f, 0.025f, 0.21f), leather, coverFaces);
+    half.box(glm::vec3(side * 0.15f, 0.055f, 0.0f), glm::vec3(0.14f, 0.035f, 0.19f), parchment, pageFaces);
 }
 
 }  // namespace
@@ -630,7 +617,6 @@ Mesh book()
 {
     using namespace bookShape;
     Mesh m;
-    UvRect trim = atlas::region(atlas::trimBox);
     Mesh open;
     // Two thick covers in a shallow V with their pages on top, big enough to read from afar. The covers meet at the
     // spine, the pages lie on the covers, and the corner pieces wrap the covers' outer corners.
@@ -703,14 +689,6 @@ Mesh bruteBody()
 {
     using namespace bruteShape;
     Mesh m;
-    UvRect cloth = atlas::region(atlas::clothBox);
-    UvRect trim = atlas::region(atlas::trimBox);
-    UvRect skin = atlas::region(atlas::skinBox);
-    UvRect face = atlas::region(atlas::faceBox);
-    UvRect iron = atlas::region(atlas::ironBox);
-    UvRect fur = atlas::region(atlas::furBox);
-    UvRect parchment = atlas::region(atlas::parchmentBox);
-
     legs(m, stance);
     boots(m, stance, false);
     // The barrel, closed underneath, with a belt and buckle, and the fur collar.
@@ -718,7 +696,7 @@ Mesh bruteBody()
     closedBarrel.insert(closedBarrel.end(), barrel.begin(), barrel.end());
     m.lathe(closedBarrel, bodySides, cloth, false);
     const std::vector<Ring> belt{{0.78f, 0.625f, 0.515f}, {0.94f, 0.66f, 0.535f}};
-    m.lathe(belt, bodySides, atlas::region(atlas::leatherBox), false);
+    m.lathe(belt, bodySides, leather, false);
     m.box(glm::vec3(0.0f, 0.87f, frontAt(belt, 0.87f) + 0.03f), glm::vec3(0.12f, 0.1f, 0.04f), trim,
           boxAll & ~boxBack & ~boxBottom);
     m.lathe(collar, bodySides, fur, false);
@@ -761,7 +739,7 @@ const glm::vec3 headHalf(0.17f, 0.17f, 0.3f);
 void hammerHandle(Mesh& mesh, float foot, int sides)
 {
     using namespace hammerShape;
-    limb(mesh, {{out, foot, 0.0f}, {out, handleTop, 0.0f}}, 0.065f, 0.06f, sides, atlas::region(atlas::woodBox), false);
+    limb(mesh, {{out, foot, 0.0f}, {out, handleTop, 0.0f}}, 0.065f, 0.06f, sides, wood, false);
 }
 
 // Where the buckler's disc sits on the brute's arm.
@@ -771,8 +749,8 @@ const glm::vec3 bucklerCentre(-0.15f, 0.88f, 0.0f);
 Mesh bucklerDisc(int sides)
 {
     Mesh disc;
-    disc.extrude(circleOutline(0.42f, sides), 0.05f, atlas::region(atlas::ironBox), atlas::region(atlas::ironBox));
-    disc.panel(circleOutline(0.34f, sides), 0.035f, atlas::region(atlas::clothBox));
+    disc.extrude(circleOutline(0.42f, sides), 0.05f, iron, iron);
+    disc.panel(circleOutline(0.34f, sides), 0.035f, cloth);
     return disc;
 }
 
@@ -782,8 +760,6 @@ Mesh hammer()
 {
     using namespace hammerShape;
     Mesh m;
-    UvRect iron = atlas::region(atlas::ironBox);
-    UvRect trim = atlas::region(atlas::trimBox);
     hammerHandle(m, -0.35f, 4);
     ball(m, glm::vec3(out, -0.38f, 0.0f), glm::vec3(0.08f), iron, 2, 3);
     m.box(headCentre, headHalf, iron);
@@ -798,7 +774,7 @@ Mesh buckler()
 {
     Mesh m;
     Mesh disc = bucklerDisc(8);
-    boss(disc, glm::vec3(0.0f, 0.0f, 0.035f), glm::vec3(0.0f, 0.0f, 0.13f), 0.1f, 5, atlas::region(atlas::trimBox));
+    boss(disc, glm::vec3(0.0f, 0.0f, 0.035f), glm::vec3(0.0f, 0.0f, 0.13f), 0.1f, 5, trim);
     m.append(disc, moved(bucklerCentre));
     return m;
 }
@@ -806,11 +782,6 @@ Mesh buckler()
 Mesh ancient()
 {
     Mesh m;
-    UvRect stone = atlas::region(atlas::stoneBox);
-    UvRect glow = atlas::region(atlas::glowBox);
-    UvRect cloth = atlas::region(atlas::clothBox);
-    UvRect trim = atlas::region(atlas::trimBox);
-
     // A stepped plinth on a foundation reaching below y = 0: the drawn ground lies 1.5 below the ground
     // units stand on, and the monument must not hover over it.
     m.lathe({{-1.8f, 2.9f, 2.9f},
@@ -906,10 +877,6 @@ Mesh meleeBodyFar()
 {
     using namespace meleeShape;
     Mesh m;
-    UvRect cloth = atlas::region(atlas::clothBox);
-    UvRect trim = atlas::region(atlas::trimBox);
-    UvRect steel = atlas::region(atlas::steelBox);
-    UvRect face = atlas::region(atlas::faceBox);
     farLegs(m, stance);
     m.lathe(tunic, farSides, cloth, true);
     for (float side : {-1.0f, 1.0f})
@@ -927,7 +894,7 @@ Mesh swordFar()
     using swordShape::blade;
     Mesh m;
     // One grip from the pommel's place to the blade's base, which runs straight to the tip.
-    limb(m, {{0.0f, -0.2f, 0.0f}, {0.0f, blade[0].y, 0.0f}}, 0.05f, 0.05f, 3, atlas::region(atlas::leatherBox), false);
+    limb(m, {{0.0f, -0.2f, 0.0f}, {0.0f, blade[0].y, 0.0f}}, 0.05f, 0.05f, 3, leather, false);
     addBlade(m, {blade[0], blade[1], blade[3]});
     return m;
 }
@@ -944,8 +911,6 @@ Mesh rangedBodyFar()
 {
     using namespace rangedShape;
     Mesh m;
-    UvRect cloth = atlas::region(atlas::clothBox);
-    UvRect face = atlas::region(atlas::faceBox);
     farLegs(m, stance);
     m.lathe(tunic, farSides, cloth, true);
     // The cape as a thin board of two faces.
@@ -973,7 +938,7 @@ Mesh bowFar()
 Mesh quiverFar()
 {
     Mesh m;
-    limb(m, {quiverBottom, quiverTop}, quiverBottomRadius, quiverTopRadius, 3, atlas::region(atlas::leatherBox));
+    limb(m, {quiverBottom, quiverTop}, quiverBottomRadius, quiverTopRadius, 3, leather);
     return m;
 }
 
@@ -981,9 +946,6 @@ Mesh clericBodyFar()
 {
     using namespace clericShape;
     Mesh m;
-    UvRect cloth = atlas::region(atlas::clothBox);
-    UvRect trim = atlas::region(atlas::trimBox);
-    UvRect face = atlas::region(atlas::faceBox);
     m.lathe(robe, farSides, cloth, false);
     // The stole on the robe's front edge, one band each side of it, straight from the hem to the shoulder.
     for (float side : {-1.0f, 1.0f}) {
@@ -1015,7 +977,7 @@ Mesh staffFar()
     Mesh m;
     // An open shaft up to the crystal, in place of the collar.
     m.tube({{0.0f, shaftFoot, 0.0f}, {0.0f, collarTop, 0.0f}}, {{footRadius, footRadius}, {headRadius, headRadius}}, 3,
-           atlas::region(atlas::woodBox), false);
+           wood, false);
     m.append(staffCrystal(farSides), glm::mat4(1.0f));
     return m;
 }
@@ -1040,16 +1002,11 @@ Mesh bruteBodyFar()
 {
     using namespace bruteShape;
     Mesh m;
-    UvRect cloth = atlas::region(atlas::clothBox);
-    UvRect trim = atlas::region(atlas::trimBox);
-    UvRect skin = atlas::region(atlas::skinBox);
-    UvRect face = atlas::region(atlas::faceBox);
-    UvRect iron = atlas::region(atlas::ironBox);
     farLegs(m, stance);
     // The barrel keeps the near body's five sides and flare, which make the brute's shape; its underside stays open,
     // as a far unit is never seen from below.
     m.lathe(barrel, bodySides, cloth, false);
-    m.lathe(ends(collar), bodySides, atlas::region(atlas::furBox), false);
+    m.lathe(ends(collar), bodySides, fur, false);
     for (float side : {-1.0f, 1.0f})
         ball(m, mirrored(shoulderPlate.centre, side), shoulderPlate.radii, trim, 2, farSides);
     // The bracers reach into the near model's hands.
@@ -1062,7 +1019,7 @@ Mesh bruteBodyFar()
     helmetMesh.lathe(ends(helmet), farSides, iron, true);
     m.append(helmetMesh, moved(helmetBrim));
     for (float side : {-1.0f, 1.0f})
-        limb(m, ends(mirrored(horn, side)), hornRadius, 0.0f, 3, atlas::region(atlas::parchmentBox), false);
+        limb(m, ends(mirrored(horn, side)), hornRadius, 0.0f, 3, parchment, false);
     return m;
 }
 
@@ -1071,7 +1028,7 @@ Mesh hammerFar()
     Mesh m;
     // The handle reaches down to the pommel's place.
     hammerHandle(m, -0.4f, 3);
-    m.box(hammerShape::headCentre, hammerShape::headHalf, atlas::region(atlas::ironBox));
+    m.box(hammerShape::headCentre, hammerShape::headHalf, iron);
     return m;
 }
 
