@@ -594,43 +594,42 @@ Mesh staff()
 
 namespace {
 
-// The open book's measurements, shared by its near and far models: how far each half rises from the spine, and how
-// it is held in front of the chest, pages turned up towards the reader.
-namespace bookShape {
-
-const float spread = 0.18f;
-const glm::mat4 hold = moved(glm::vec3(0.06f, 0.94f, -0.04f)) * turned(-0.55f, glm::vec3(1, 0, 0));
-
-}  // namespace bookShape
-
 // One half of the book (side -1 left, 1 right) before it is turned into the V: a cover from the spine out and the pages
 // lying on it, made of the faces given.
-void bookHalf(Mesh& half, float side, unsigned coverFaces, unsigned pageFaces)
+Mesh bookHalf(float side, unsigned coverFaces, unsigned pageFaces)
 {
+    Mesh half;
     half.box(glm::vec3(side * 0.16f, 0.0f, 0.0f), glm::vec3(0.16f, 0.025f, 0.21f), leather, coverFaces);
     half.box(glm::vec3(side * 0.15f, 0.055f, 0.0f), glm::vec3(0.14f, 0.035f, 0.19f), parchment, pageFaces);
+    return half;
+}
+
+// The open book from the halves `makeHalf(side)` gives: each turned up from the spine into a shallow V, the whole held
+// in front of the chest, pages turned up towards the reader.
+template <typename MakeHalf> Mesh openBook(MakeHalf makeHalf)
+{
+    Mesh open;
+    for (float side : {-1.0f, 1.0f})
+        open.append(makeHalf(side), turned(side * 0.18f, glm::vec3(0, 0, 1)));
+    Mesh m;
+    m.append(open, moved(glm::vec3(0.06f, 0.94f, -0.04f)) * turned(-0.55f, glm::vec3(1, 0, 0)));
+    return m;
 }
 
 }  // namespace
 
 Mesh book()
 {
-    using namespace bookShape;
-    Mesh m;
-    Mesh open;
-    // Two thick covers in a shallow V with their pages on top, big enough to read from afar. The covers meet at the
-    // spine, the pages lie on the covers, and the corner pieces wrap the covers' outer corners.
-    for (float side : {-1.0f, 1.0f}) {
+    // Two thick covers with their pages on top, big enough to read from afar. The covers meet at the spine, the pages
+    // lie on the covers, and the corner pieces wrap the covers' outer corners.
+    return openBook([](float side) {
         const unsigned inner = side > 0.0f ? boxLeft : boxRight;
         const unsigned outer = side > 0.0f ? boxRight : boxLeft;
-        Mesh half;
-        bookHalf(half, side, boxAll & ~inner, boxAll & ~boxBottom);
+        Mesh half = bookHalf(side, boxAll & ~inner, boxAll & ~boxBottom);
         half.box(glm::vec3(side * 0.27f, 0.0f, 0.17f), glm::vec3(0.045f, 0.03f, 0.045f), trim,
                  outer | boxFront | boxTop);
-        open.append(half, turned(side * spread, glm::vec3(0, 0, 1)));
-    }
-    m.append(open, hold);
-    return m;
+        return half;
+    });
 }
 
 namespace {
@@ -984,18 +983,11 @@ Mesh staffFar()
 
 Mesh bookFar()
 {
-    using namespace bookShape;
-    Mesh m;
-    Mesh open;
     // Each half: the cover's underside and outer edges in leather, the pages' top face.
-    for (float side : {-1.0f, 1.0f}) {
+    return openBook([](float side) {
         const unsigned outer = side > 0.0f ? boxRight : boxLeft;
-        Mesh half;
-        bookHalf(half, side, boxBottom | boxFront | outer, boxTop);
-        open.append(half, turned(side * spread, glm::vec3(0, 0, 1)));
-    }
-    m.append(open, hold);
-    return m;
+        return bookHalf(side, boxBottom | boxFront | outer, boxTop);
+    });
 }
 
 Mesh bruteBodyFar()
