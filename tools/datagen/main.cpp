@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 
 #include <IL/il.h>
@@ -127,18 +128,13 @@ int main(int argc, char** argv)
     writeModel(ancientMesh, dataDir, "ancient");
     writeModel(shardMesh, dataDir, "shard");
     // The far models the asset file pairs with the unit bodies and hand pieces.
-    writeModel(meleeBodyFar(), dataDir, "basic unit far");
-    writeModel(swordFar(), dataDir, "sword far");
-    writeModel(shieldFar(), dataDir, "shield far");
-    writeModel(rangedBodyFar(), dataDir, "ranged body far");
-    writeModel(bowFar(), dataDir, "bow far");
-    writeModel(quiverFar(), dataDir, "quiver far");
-    writeModel(clericBodyFar(), dataDir, "cleric body far");
-    writeModel(staffFar(), dataDir, "staff far");
-    writeModel(bookFar(), dataDir, "book far");
-    writeModel(bruteBodyFar(), dataDir, "brute body far");
-    writeModel(hammerFar(), dataDir, "hammer far");
-    writeModel(bucklerFar(), dataDir, "buckler far");
+    const std::pair<const char*, Mesh (*)()> farModels[] = {
+        {"basic unit far", meleeBodyFar},   {"sword far", swordFar},   {"shield far", shieldFar},
+        {"ranged body far", rangedBodyFar}, {"bow far", bowFar},       {"quiver far", quiverFar},
+        {"cleric body far", clericBodyFar}, {"staff far", staffFar},   {"book far", bookFar},
+        {"brute body far", bruteBodyFar},   {"hammer far", hammerFar}, {"buckler far", bucklerFar}};
+    for (const auto& [name, make] : farModels)
+        writeModel(make(), dataDir, name);
 
     // Scenery: the tree, the stone head and the red footsoldier (the melee pictures as bitmaps).
     Mesh treeMesh = tree();
