@@ -162,7 +162,7 @@ void legs(Mesh& mesh, const Stance& stance)
         leg(mesh, stance, side, 0.12f, 4);
 }
 
-// A round part given by its centre and radii; a pair of them (shoulders, horns) keeps the right one's, x > 0.
+// A round part given by its centre and radii; for a pair (pauldrons, shoulder plates) the right one's, x > 0.
 struct Ellipsoid {
     glm::vec3 centre{0.0f};
     glm::vec3 radii{0.0f};
@@ -247,13 +247,9 @@ Mesh meleeBody()
 
 namespace {
 
-// The sword's measurements, shared by its near and far models.
-namespace swordShape {
-
-// The blade's outline in the x-y plane: its base corners at the guard, where the edges turn in, and its tip.
-const std::vector<glm::vec2> blade{{-0.08f, 0.16f}, {0.08f, 0.16f}, {0.07f, 1.05f}, {0.0f, 1.28f}, {-0.07f, 1.05f}};
-
-}  // namespace swordShape
+// The sword blade's outline in the x-y plane: its base corners at the guard, where the edges turn in, and its tip.
+const std::vector<glm::vec2> swordBlade{
+    {-0.08f, 0.16f}, {0.08f, 0.16f}, {0.07f, 1.05f}, {0.0f, 1.28f}, {-0.07f, 1.05f}};
 
 // A blade of the given outline; its flat faces look sideways (x), so a swing about x cuts edge first.
 void addBlade(Mesh& mesh, const std::vector<glm::vec2>& outline)
@@ -272,7 +268,7 @@ Mesh sword()
     limb(m, {{0.0f, -0.12f, 0.0f}, {0.0f, 0.1f, 0.0f}}, 0.045f, 0.045f, 3, leather, false);
     // Cross-guard across the blade's width.
     m.box(glm::vec3(0.0f, 0.13f, 0.0f), glm::vec3(0.05f, 0.035f, 0.2f), trim);
-    addBlade(m, swordShape::blade);
+    addBlade(m, swordBlade);
     return m;
 }
 
@@ -299,6 +295,7 @@ void heaterBoard(Mesh& mesh, const std::vector<glm::vec2>& outline)
     mesh.panel(heaterScaled(outline, 0.84f), 0.04f, cloth);
 }
 
+// A regular polygon about the origin, counter-clockwise from its corner on +x.
 std::vector<glm::vec2> circleOutline(float radius, int sides)
 {
     std::vector<glm::vec2> points;
@@ -890,7 +887,7 @@ Mesh meleeBodyFar()
 
 Mesh swordFar()
 {
-    using swordShape::blade;
+    const std::vector<glm::vec2>& blade = swordBlade;
     Mesh m;
     // One grip from the pommel's place to the blade's base, which runs straight to the tip.
     limb(m, {{0.0f, -0.2f, 0.0f}, {0.0f, blade[0].y, 0.0f}}, 0.05f, 0.05f, 3, leather, false);
