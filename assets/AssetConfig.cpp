@@ -69,6 +69,13 @@ const char* headerOf(Section section)
     return "";
 }
 
+// What a section of single-line entries that the file ends inside keeps, in the words of its problem.
+std::string unclosedSection(Section section, std::size_t read)
+{
+    return "expected \"end\" to close the \"" + std::string(headerOf(section)) +
+        "\" section before the end of the file; its " + std::to_string(read) + " entries are kept";
+}
+
 Texture* loadTexture(const std::string& path)
 {
     Texture* texture = new Texture();
@@ -159,10 +166,7 @@ AssetConfig AssetConfig::parse(const std::string& fileName, const std::string& t
         size_t read = 0;
         while (true) {
             if (next >= count) {
-                config.problems.push_back({fileName, headerLine,
-                                           "expected \"end\" to close the \"" + std::string(headerOf(section)) +
-                                               "\" section before the end of the file; its " + std::to_string(read) +
-                                               " entries are kept"});
+                config.problems.push_back({fileName, headerLine, unclosedSection(section, read)});
                 break;
             }
             const int entryLine = static_cast<int>(next) + 1;
@@ -187,10 +191,7 @@ void AssetConfig::parseFarModels(const std::vector<std::string>& lines, std::siz
     std::size_t read = 0;
     while (true) {
         if (next >= count) {
-            problems.push_back(
-                {fileName, headerLine,
-                 "expected \"end\" to close the \"Far models:\" section before the end of the file; its " +
-                     std::to_string(read) + " entries are kept"});
+            problems.push_back({fileName, headerLine, unclosedSection(Section::FarModels, read)});
             return;
         }
         const int entryLine = static_cast<int>(next) + 1;
