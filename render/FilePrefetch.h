@@ -18,8 +18,7 @@
 // moment would give: an entry whose file changed size or modification time since the worker read it is dropped and
 // the caller reads the file itself. Prepared is what one read makes of a file; the read also says yes or no (for
 // example, whether the file could be read at all).
-template <typename Prepared>
-class FilePrefetch {
+template <typename Prepared> class FilePrefetch {
 public:
     // Reads one file (a native path) into prepared; its answer is handed on by take.
     using Reader = std::function<bool(const std::string& file, Prepared& prepared)>;
@@ -71,6 +70,19 @@ public:
             prepared = std::move(slot.prepared);
         else
             prepared = slot.prepared;
+        return true;
+    }
+
+    // Once the worker has read every file: what a read that said yes prepared, and true. False, with nothing changed,
+    // where take gives false or the read said no. For workers whose files must not be read by anyone else meanwhile.
+    bool takeWhenFinished(const std::string& path, Prepared& prepared)
+    {
+        finish();
+        bool answer = false;
+        Prepared taken{};
+        if (!take(path, answer, taken) || !answer)
+            return false;
+        prepared = std::move(taken);
         return true;
     }
 

@@ -44,13 +44,7 @@ void PicturePrefetch::finish()
 
 bool PicturePrefetch::take(const std::string& path, TexturePixels& pixels)
 {
-    prefetch().finish();
-    bool decoded = false;
-    TexturePixels taken;
-    if (!prefetch().take(path, decoded, taken) || !decoded)
-        return false;
-    pixels = std::move(taken);
-    return true;
+    return prefetch().takeWhenFinished(path, pixels);
 }
 
 void PicturePrefetch::stop()

@@ -1,7 +1,5 @@
 #include "terrain/HeightMeshPrefetch.h"
 
-#include <utility>
-
 #include <IL/il.h>
 
 #include "render/FilePrefetch.h"
@@ -44,13 +42,7 @@ void HeightMeshPrefetch::finish()
 
 bool HeightMeshPrefetch::take(const std::string& path, HeightMapTerrain::Prepared& prepared)
 {
-    prefetch().finish();
-    bool read = false;
-    HeightMapTerrain::Prepared taken;
-    if (!prefetch().take(path, read, taken) || !read)
-        return false;
-    prepared = std::move(taken);
-    return true;
+    return prefetch().takeWhenFinished(path, prepared);
 }
 
 void HeightMeshPrefetch::stop()
