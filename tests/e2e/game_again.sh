@@ -47,7 +47,7 @@ e2e_check "the first win shows its picture over red's cards" "$(e2e_fraction fir
 
 e2e_tap Return || e2e_finish
 if grep -q 'new match$' "$E2E_OUT"; then e2e_pass "Enter printed 'new match'"; else e2e_fail "Enter printed no 'new match'"; fi
-e2e_settle || e2e_finish
+e2e_settle_jump || e2e_finish
 e2e_shot again || e2e_finish
 e2e_check "red's cards are back" "$(e2e_fraction again $RED_LOWER "$E2E_GRASS") < 0.1"
 e2e_check "red's mana figure is back" "$(e2e_near again $MANA_BOX "$MANA_BLUE" 0) > 0.01"

@@ -22,7 +22,7 @@ slot_box() {
 SCENE="170 90 300 300"
 MANA_BOX="40 $((H - 40 - 32)) 60 38"
 
-e2e_tap x && e2e_settle || e2e_finish
+e2e_tap x && e2e_settle_jump || e2e_finish
 e2e_shot dealt || e2e_finish
 # The first frame of the match grants 1 mana; every card costs 2 or more.
 e2e_taps 1 KP_1 && e2e_settle || e2e_finish

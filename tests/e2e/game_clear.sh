@@ -43,7 +43,7 @@ e2e_shot idle || e2e_finish
 e2e_check "the mana figure is still shown" "$(e2e_fraction idle $MANA_BOX 'b > 0.8 && r < 0.2 && g < 0.2') > 0.05"
 e2e_check "the mana stopped growing" "$(e2e_changed cleared idle $MANA_BOX) < 0.002"
 
-e2e_tap x && e2e_settle || e2e_finish
+e2e_tap x && e2e_settle_jump || e2e_finish
 e2e_shot restarted || e2e_finish
 e2e_check "X deals red's cards again" "$(e2e_fraction restarted $RED_COLUMN "$CARD") > 0.4"
 e2e_check "X deals blue's cards again" "$(e2e_fraction restarted $BLUE_COLUMN "$CARD") > 0.4"

@@ -11,7 +11,7 @@ e2e_start_ready $W $H
 e2e_settle || e2e_finish
 e2e_shot start || e2e_finish
 
-e2e_tap x && e2e_settle || e2e_finish
+e2e_tap x && e2e_settle_jump || e2e_finish
 e2e_shot overview || e2e_finish
 
 # The view jumped: most of the scene (left of the overlay, below the title band) looks different,

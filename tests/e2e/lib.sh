@@ -6,7 +6,7 @@
 #   e2e_start_game 640 480         # from data/ (or from $E2E_DATA when set before the call)
 #   e2e_wait_window 60 && e2e_wait_scene 60
 #   e2e_wait_clock 1.1; e2e_tap x  # X jumps only once the game's clock has passed one second
-#   e2e_settle; e2e_shot after_x   # the frame that carried out X is on screen
+#   e2e_settle_jump; e2e_shot after_x   # the frame after the one that carried out X is on screen
 #   e2e_mean after_x 0 0 640 40    # mean r g b (0..1) of a region; rows count from the top
 #   e2e_stop_game 20; e2e_expect_status 0
 #   e2e_finish
@@ -477,6 +477,13 @@ e2e_taps() {
 # taken now shows its result (one more frame fence: the next frame begins only after the last one was shown).
 e2e_settle() {
     e2e_fence
+}
+
+# e2e_settle_jump: e2e_settle after a tap that jumps the camera to the overview (X, Enter, keypad Enter). The frame
+# that carries the jump out is still drawn looking level along +x, and only the frame after it looks down at the
+# battlefield, so this waits until that later frame has been shown (two more fences).
+e2e_settle_jump() {
+    e2e_fence && e2e_fence
 }
 
 # e2e_hold KEY SECONDS: holds a key down for that long; at least one frame sees it held, and none after the call.
