@@ -6,13 +6,21 @@
 #include <GLFW/glfw3.h>
 #include <IL/il.h>
 
-#include "app/DataPath.h"
-#include "app/LoadingSteps.h"
+#include "base/DataPath.h"
+#include "base/LoadingSteps.h"
 #include "audio/BattleSound.h"
 #include "app/World.h"
-#include "game/MatchRecorder.h"
+#include "app/MatchRecorder.h"
 #include "render/PicturePrefetch.h"
 #include "terrain/HeightMeshPrefetch.h"
+#include "assets/AssetConfig.h"
+#include "base/DataText.h"
+#include "render/ProgramBuilder.h"
+#include "render/QuadMesh.h"
+#include "render/Shaderprogram.h"
+#include "render/Texture.h"
+#include "ui/BaseInterface.h"
+#include "ui/InterfaceLayout.h"
 
 Application::Application(ScreenSize* screenSize) : screen(screenSize)
 {
@@ -76,4 +84,69 @@ void Application::run()
         sound->close();
     if (recorder != nullptr && world != nullptr)
         recorder->finish(*world);
+}
+
+namespace {
+
+// The picture program of every screen picture: fragment stage loaded first; its stages stay alive for the whole run.
+Shaderprogram* buildPictureProgram(const std::string& directory, const std::string& fragmentPath,
+                                   const std::string& vertexPath)
+{
+    return makeProgram<Shaderprogram>(
+        {{directory + fragmentPath, GL_FRAGMENT_SHADER}, {directory + vertexPath, GL_VERTEX_SHADER}},
+        StageObjects::Kept);
+}
+
+}  // namespace
+
+std::vector<BaseInterface*> Application::loadInterfaceLayout(std::string path)
+{
+    std::vector<BaseInterface*> elements;
+    const int width = screen->width();
+    const int height = screen->height();
+    const std::string directory = workingDirectory();
+
+    std::string text;
+    if (!readDataFile(path, text)) {
+        std::fputs("Couldn't load Interface file", stdout);
+        // Cards and the win picture draw with this program, so they still get one.
+        interfaceShader = buildPictureProgram(directory, InterfaceLayout::defaultFragmentShader,
+                                              InterfaceLayout::defaultVertexShader);
+        return elements;
+    }
+    InterfaceLayout layout = InterfaceLayout::parse(fileNameOf(path), text, width, height);
+    for (const DataProblem& problem : layout.problems)
+        std::printf("%s\n", problem.message().c_str());
+
+    Shaderprogram* program = buildPictureProgram(directory, layout.fragmentShaderPath, layout.vertexShaderPath);
+
+    // Every picture gets its own quad, even when two share a size.
+    for (const InterfaceLayout::Block& block : layout.blocks) {
+        QuadMesh* quad = QuadMesh::rectangle(static_cast<float>(block.width), static_cast<float>(block.height));
+        Texture* picture = new Texture();
+        picture->load(directory + block.picturePath);
+        elements.push_back(new BaseInterface(quad, block.x, block.y, program, picture, glm::mat4(1.0f), screen));
+    }
+
+    interfaceShader = program;
+    return elements;
+}
+
+void Application::loadAssetConfig(std::string baseDirectory, std::string relativePath)
+{
+    AssetConfig config;
+    std::string text;
+    // A missing file is silent: the tables stay empty.
+    if (readDataFile(baseDirectory + relativePath, text))
+        config = AssetConfig::parse(fileNameOf(relativePath), text);
+    for (const DataProblem& problem : config.problems)
+        std::printf("%s\n", problem.message().c_str());
+    std::fflush(stdout);
+    LoadingSteps::done("asset file: read", "configuration files");
+
+    if (world == nullptr)
+        return;
+    AssetConfig::Tables tables = config.load(baseDirectory);
+    world->setAssetTables(tables.textures, tables.speculars, tables.models, tables.shaders, tables.cards);
+    LoadingSteps::done("asset file: tables", "other");
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ScreenSize.h"
+#include "base/ScreenSize.h"
 
 struct GLFWwindow;
 class World;

@@ -6,10 +6,10 @@
 #include <GLFW/glfw3.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "app/Camera.h"
-#include "app/Frustum.h"
+#include "render/Camera.h"
+#include "render/Frustum.h"
 #include "app/InputSource.h"
-#include "app/ScreenSize.h"
+#include "base/ScreenSize.h"
 #include "game/ActionCode.h"
 #include "game/DesignFacts.h"
 

@@ -7,14 +7,14 @@
 #include <GLFW/glfw3.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "app/Camera.h"
-#include "app/DataFiles.h"
-#include "app/DataPath.h"
-#include "app/LoadingSteps.h"
+#include "render/Camera.h"
+#include "base/DataFiles.h"
+#include "base/DataPath.h"
+#include "base/LoadingSteps.h"
 #include "app/World.h"
 #include "assets/AssetConfig.h"
 #include "audio/BattleSound.h"
-#include "game/MatchRecorder.h"
+#include "app/MatchRecorder.h"
 #include "render/BackfaceCelShader.h"
 #include "render/CelShadedGameObject.h"
 #include "render/GameObject.h"
@@ -25,7 +25,7 @@
 #include "render/ModelPrefetch.h"
 #include "render/PicturePrefetch.h"
 #include "render/ProgramBuilder.h"
-#include "render/Renderer.h"
+#include "app/Renderer.h"
 #include "render/Shaderprogram.h"
 #include "render/Texture.h"
 #include "terrain/HeightMapTerrain.h"

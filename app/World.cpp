@@ -12,17 +12,17 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/CameraController.h"
-#include "app/DataFiles.h"
-#include "app/DataPath.h"
-#include "app/LoadingSteps.h"
+#include "base/DataFiles.h"
+#include "base/DataPath.h"
+#include "base/LoadingSteps.h"
 #include "app/InputSource.h"
-#include "app/ScreenSize.h"
+#include "base/ScreenSize.h"
 #include "game/ActionCode.h"
 #include "game/Card.h"
-#include "game/PlayerView.h"
+#include "app/PlayerView.h"
 #include "game/PolicyRegistry.h"
 #include "game/DesignFacts.h"
-#include "game/MatchRecorder.h"
+#include "app/MatchRecorder.h"
 #include "game/UnitConfig.h"
 #include "game/UnitTemplate.h"
 #include "game/projectile.h"
@@ -40,8 +40,6 @@
 
 namespace {
 
-const int kRedTeam = 1;
-const int kBlueTeam = 2;
 // Index of a team in the World's per-team arrays of computer players, switches and cues.
 const int kRedIndex = 0;
 const int kBlueIndex = 1;
@@ -118,8 +116,8 @@ World::World(ScreenSize* screenSize) : screen(screenSize)
     LoadingSteps::done("world: text program", "shaders");
 
     overlay = new Text(textProgram, screen);
-    computerCues[kRedIndex] = new ComputerCue(overlay, kRedTeam, decimal(maxMana));
-    computerCues[kBlueIndex] = new ComputerCue(overlay, kBlueTeam, decimal(maxMana));
+    computerCues[kRedIndex] = new ComputerCue(overlay, design::redTeam, decimal(maxMana));
+    computerCues[kBlueIndex] = new ComputerCue(overlay, design::blueTeam, decimal(maxMana));
     LoadingSteps::done("world: font, 128 glyphs", "font");
 }
 
@@ -189,11 +187,11 @@ int World::computerCommand(int teamIndex)
     // In god mode a card key spawns its kind for nothing; the computer plays cards, so it waits.
     if (computers[teamIndex] == nullptr || godMode)
         return NoCode;
-    const int team = teamIndex == kRedIndex ? kRedTeam : kBlueTeam;
+    const int team = teamIndex == kRedIndex ? design::redTeam : design::blueTeam;
     const int code = computers[teamIndex]->choose(PlayerView(*this, team));
     // Only that team's card keys are the computer's to press.
-    const int first = team == kRedTeam ? FirstRedCardCode : FirstBlueCardCode;
-    const int last = team == kRedTeam ? LastRedCardCode : LastBlueCardCode;
+    const int first = team == design::redTeam ? FirstRedCardCode : FirstBlueCardCode;
+    const int last = team == design::redTeam ? LastRedCardCode : LastBlueCardCode;
     return code >= first && code <= last ? code : NoCode;
 }
 
@@ -248,13 +246,13 @@ void World::carryOut(int code)
     } else if (code >= FirstRedCardCode && code <= LastRedCardCode) {
         const int index = code - FirstRedCardCode;
         if (godMode)
-            spawnKind(index, kRedTeam);
+            spawnKind(index, design::redTeam);
         else
             playRedCard(index);
     } else if (code >= FirstBlueCardCode && code <= LastBlueCardCode) {
         const int index = code - FirstBlueCardCode;
         if (godMode)
-            spawnKind(index, kBlueTeam);
+            spawnKind(index, design::blueTeam);
         else
             playBlueCard(index);
     } else if (code == OverlayCode) {
@@ -388,17 +386,17 @@ void World::declareWinner(int fallenTeam)
 {
     Texture* picture = nullptr;
     int winner = 0;
-    if (fallenTeam == kRedTeam) {
+    if (fallenTeam == design::redTeam) {
         picture = blueWinsTexture;
-        winner = kBlueTeam;
-    } else if (fallenTeam == kBlueTeam) {
+        winner = design::blueTeam;
+    } else if (fallenTeam == design::blueTeam) {
         picture = redWinsTexture;
-        winner = kRedTeam;
+        winner = design::redTeam;
     } else {
         return;
     }
     if (announcesWins) {
-        std::fputs(winner == kBlueTeam ? "blue won" : "red won", stdout);
+        std::fputs(winner == design::blueTeam ? "blue won" : "red won", stdout);
         std::fflush(stdout);
     }
     events.push_back(MatchEvent{MatchEventKind::Victory, winner, -1, glm::vec3(0.0f)});
@@ -650,10 +648,10 @@ void World::startMatch()
     }
 
     // The ancients' random spawn places are drawn and then overwritten by their fixed places.
-    unit* redAncient = deploy(ancientKind, kRedTeam);
+    unit* redAncient = deploy(ancientKind, design::redTeam);
     redAncient->getDrawable()->setPosition(kRedAncientPlace);
     units.push_back(redAncient);
-    unit* blueAncient = deploy(ancientKind, kBlueTeam);
+    unit* blueAncient = deploy(ancientKind, design::blueTeam);
     blueAncient->getDrawable()->setPosition(kBlueAncientPlace);
     units.push_back(blueAncient);
 
@@ -735,7 +733,7 @@ void World::playCard(std::vector<Card*>& hand, int& mana, int team, int index)
 void World::playRedCard(int index)
 {
     const size_t before = redHand.size();
-    playCard(redHand, redMana, kRedTeam, index);
+    playCard(redHand, redMana, design::redTeam, index);
     if (redHand.size() < before)
         dealRedCard();
 }
@@ -743,7 +741,7 @@ void World::playRedCard(int index)
 void World::playBlueCard(int index)
 {
     const size_t before = blueHand.size();
-    playCard(blueHand, blueMana, kBlueTeam, index);
+    playCard(blueHand, blueMana, design::blueTeam, index);
     if (blueHand.size() < before)
         dealBlueCard();
 }

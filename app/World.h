@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/DesignFacts.h"
 #include "game/MatchEvent.h"
 #include "game/Policy.h"
 #include "game/RandomSource.h"
@@ -42,9 +43,9 @@ public:
     static constexpr int blueCardInset = 155;
     static constexpr int cardRowsPerScreen = 6;
     static constexpr int handSize = 4;
-    static constexpr int cardKinds = 4;
+    static constexpr int cardKinds = design::cardKinds;
     // Template index of the unit each team defends; templates below it are the card kinds.
-    static constexpr int ancientKind = 4;
+    static constexpr int ancientKind = design::ancientKind;
     static constexpr int maxMana = 100;
     static constexpr float manaInterval = 2.0f;
     static constexpr float cardWidth = 250.0f;

@@ -1,5 +1,5 @@
 #include "app/Application.h"
-#include "app/ScreenSize.h"
+#include "base/ScreenSize.h"
 
 int main(int argc, char** argv)
 {

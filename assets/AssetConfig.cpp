@@ -4,11 +4,9 @@
 
 #include <GL/glew.h>
 
-#include "app/Application.h"
-#include "app/DataPath.h"
-#include "app/DataText.h"
-#include "app/LoadingSteps.h"
-#include "app/World.h"
+#include "base/DataPath.h"
+#include "base/DataText.h"
+#include "base/LoadingSteps.h"
 #include "render/BackfaceCelShader.h"
 #include "render/Model.h"
 #include "render/ModelLoader.h"
@@ -296,23 +294,4 @@ AssetConfig::Tables AssetConfig::load(const std::string& baseDirectory) const
         tables.cards.push_back(loadTexture(baseDirectory + entry.path));
     LoadingSteps::done("asset file: card pictures", "pictures");
     return tables;
-}
-
-void Application::loadAssetConfig(std::string baseDirectory, std::string relativePath)
-{
-    AssetConfig config;
-    std::string text;
-    // A missing file is silent: the tables stay empty.
-    if (readDataFile(baseDirectory + relativePath, text))
-        config = AssetConfig::parse(fileNameOf(relativePath), text);
-    for (const DataProblem& problem : config.problems)
-        std::printf("%s\n", problem.message().c_str());
-    std::fflush(stdout);
-    LoadingSteps::done("asset file: read", "configuration files");
-
-    if (world == nullptr)
-        return;
-    AssetConfig::Tables tables = config.load(baseDirectory);
-    world->setAssetTables(tables.textures, tables.speculars, tables.models, tables.shaders, tables.cards);
-    LoadingSteps::done("asset file: tables", "other");
 }

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/Camera.h"
-#include "app/DataPath.h"
+#include "render/Camera.h"
+#include "base/DataPath.h"
 #include "audio/SoundFile.h"
 #include "audio/SoundOutput.h"
 

@@ -1,17 +1,17 @@
 #include "audio/EventSounds.h"
 
-#include "app/World.h"
+#include "game/DesignFacts.h"
 
 namespace {
 
 // The card kinds in the unit file's order: swordsman, archer, cleric, brute.
-constexpr SoundId kCardSounds[World::cardKinds] = {SoundId::CardSwordsman, SoundId::CardArcher, SoundId::CardCleric,
+constexpr SoundId kCardSounds[design::cardKinds] = {SoundId::CardSwordsman, SoundId::CardArcher, SoundId::CardCleric,
                                                    SoundId::CardBrute};
 constexpr int kBruteKind = 3;
 
 bool isCardKind(int kind)
 {
-    return kind >= 0 && kind < World::cardKinds;
+    return kind >= 0 && kind < design::cardKinds;
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ bool EventSounds::soundOf(const MatchEvent& event, SoundCue& cue)
         cue.sound = SoundId::Heal;
         return true;
     case MatchEventKind::Death:
-        if (event.unitKind == World::ancientKind)
+        if (event.unitKind == design::ancientKind)
             return false;
         cue.sound = SoundId::Death;
         return true;

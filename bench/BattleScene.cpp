@@ -6,7 +6,8 @@
 
 #include <glm/glm.hpp>
 
-#include "app/DataText.h"
+#include "game/DesignFacts.h"
+#include "base/DataText.h"
 #include "app/World.h"
 #include "game/UnitConfig.h"
 #include "game/UnitTemplate.h"
@@ -17,9 +18,6 @@
 
 namespace {
 
-const int kRedTeam = 1;
-const int kBlueTeam = 2;
-const int kCardKinds = 4;
 // Ground between two neighbours of an army: a little more than two bodies, so ranks touch once they close up.
 const float kSpacing = 1.6f;
 // Both armies stand this far from the middle line at the start.
@@ -65,20 +63,20 @@ void BattleScene::deploy(World& world, const std::vector<UnitTemplate*>& kinds, 
 
     std::vector<unit*> army;
     for (int i = 0; i < fighters; ++i) {
-        const int team = i % 2 == 0 ? kRedTeam : kBlueTeam;
-        const int kind = (i / 2) % kCardKinds;
+        const int team = i % 2 == 0 ? design::redTeam : design::blueTeam;
+        const int kind = (i / 2) % design::cardKinds;
         unit* fighter = kinds[kind]->spawn(team);
         fighter->kind = kind;
         const float offset = kHalfGap + depth(random);
-        place(fighter, team == kRedTeam ? centreX + offset : centreX - offset, across(random));
+        place(fighter, team == design::redTeam ? centreX + offset : centreX - offset, across(random));
         army.push_back(fighter);
     }
     std::shuffle(army.begin(), army.end(), random);
 
     const float behind = kHalfGap + side + 3.0f;
-    unit* redAncient = kinds[World::ancientKind]->spawn(kRedTeam);
+    unit* redAncient = kinds[World::ancientKind]->spawn(design::redTeam);
     place(redAncient, centreX + behind, centreZ);
-    unit* blueAncient = kinds[World::ancientKind]->spawn(kBlueTeam);
+    unit* blueAncient = kinds[World::ancientKind]->spawn(design::blueTeam);
     redAncient->kind = World::ancientKind;
     blueAncient->kind = World::ancientKind;
     place(blueAncient, centreX - behind, centreZ);

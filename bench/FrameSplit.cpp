@@ -10,7 +10,7 @@
 #include <GLFW/glfw3.h>
 
 #include "app/World.h"
-#include "render/Renderer.h"
+#include "app/Renderer.h"
 
 namespace {
 

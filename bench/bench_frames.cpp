@@ -20,17 +20,17 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/Application.h"
-#include "app/Camera.h"
+#include "render/Camera.h"
 #include "app/CameraController.h"
-#include "app/Frustum.h"
-#include "app/ScreenSize.h"
+#include "render/Frustum.h"
+#include "base/ScreenSize.h"
 #include "app/World.h"
 #include "game/ActionCode.h"
 #include "game/DesignFacts.h"
 #include "bench/BattleScene.h"
 #include "bench/FrameSplit.h"
 #include "bench/ProcessFigures.h"
-#include "render/Renderer.h"
+#include "app/Renderer.h"
 
 namespace {
 

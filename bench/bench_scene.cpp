@@ -13,10 +13,10 @@
 #include <IL/il.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "app/Camera.h"
-#include "app/DataFiles.h"
-#include "app/DataPath.h"
-#include "app/ScreenSize.h"
+#include "render/Camera.h"
+#include "base/DataFiles.h"
+#include "base/DataPath.h"
+#include "base/ScreenSize.h"
 #include "game/DesignFacts.h"
 #include "render/BackfaceCelShader.h"
 #include "render/CelShadedGameObject.h"

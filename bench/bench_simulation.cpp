@@ -12,11 +12,12 @@
 
 #include <IL/il.h>
 
-#include "app/ScreenSize.h"
+#include "base/ScreenSize.h"
+#include "game/DesignFacts.h"
 #include "app/World.h"
 #include "bench/BattleScene.h"
 #include "game/ActionCode.h"
-#include "game/PlayerView.h"
+#include "app/PlayerView.h"
 #include "game/Policy.h"
 #include "game/PolicyRegistry.h"
 #include "game/UnitTemplate.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-// Red is team 1.
-const int kRedTeam = 1;
 const float kFrame = 1.0f / 60.0f;
 // Frames stepped before timing starts: the armies close in and the first blows fall.
 const int kWarmUpFrames = 30;
@@ -121,7 +120,7 @@ void ComputerDecision(benchmark::State& state)
     int played = 0;
     for (auto _ : state) {
         world.redMana = world.maxMana;
-        const int code = computer->choose(PlayerView(world, kRedTeam));
+        const int code = computer->choose(PlayerView(world, design::redTeam));
         played += code != NoCode ? 1 : 0;
         benchmark::DoNotOptimize(code);
     }

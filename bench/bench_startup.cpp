@@ -14,8 +14,8 @@
 #include <GLFW/glfw3.h>
 
 #include "app/Application.h"
-#include "app/LoadingSteps.h"
-#include "app/ScreenSize.h"
+#include "base/LoadingSteps.h"
+#include "base/ScreenSize.h"
 #include "bench/ProcessFigures.h"
 
 namespace {

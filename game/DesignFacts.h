@@ -14,6 +14,14 @@ constexpr float meleeShieldAngle = 0.5233334f;
 // A ranged unit carries its second piece (the quiver) this far from where a second piece sits.
 constexpr glm::vec3 quiverDisplacement(0.7f, 1.7f, -0.8f);
 
+// The team numbers that units, cards, events and recordings carry.
+constexpr int redTeam = 1;
+constexpr int blueTeam = 2;
+
+// Kinds of cards a hand is dealt from (the first unit kinds of the unit file), and the unit kind each team defends.
+constexpr int cardKinds = 4;
+constexpr int ancientKind = 4;
+
 // Where each team's ancient stands, world x and z (the ground gives y).
 constexpr glm::vec2 redAncientPlace(70.0f, 40.0f);
 constexpr glm::vec2 blueAncientPlace(20.0f, 90.0f);
@@ -30,6 +38,6 @@ constexpr float overviewYaw = 7.85f;
 constexpr float overviewPitch = -0.488f;
 
 // Mana a card costs, by card kind: swordsman (melee), archer (ranged), cleric, brute.
-constexpr int cardCosts[4] = {2, 3, 4, 4};
+constexpr int cardCosts[cardKinds] = {2, 3, 4, 4};
 
 }  // namespace design

@@ -4,7 +4,7 @@ class PlayerView;
 
 // A player that chooses action codes from what it sees: the runner's players, and the game's computer opponent.
 // A policy is made for one team and one match (PolicyRegistry::create) and asked once in each frame in which its
-// team may act. Policies live in game/policies/, one per file pair, each registering itself there.
+// team may act. Policies live in policies/, one per file pair, each registering itself there.
 class Policy {
 public:
     virtual ~Policy() = default;

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "app/DataText.h"
+#include "base/DataText.h"
 #include "game/UnitTemplate.h"
 #include "render/BackfaceCelShader.h"
 #include "render/BaseShaderprogram.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DataText.h"
+#include "base/DataText.h"
 
 class BaseShaderprogram;
 class Model;

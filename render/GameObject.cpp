@@ -2,7 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "app/Camera.h"
+#include "render/Camera.h"
 
 namespace {
 // Where the second piece of a plain object rests, relative to its position.

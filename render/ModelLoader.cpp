@@ -15,7 +15,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
-#include "app/DataPath.h"
+#include "base/DataPath.h"
 #include "render/Model.h"
 #include "render/ModelPrefetch.h"
 #include "render/VertexBuffer.h"

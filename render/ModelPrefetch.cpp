@@ -2,7 +2,7 @@
 
 #include <malloc.h>
 
-#include "render/FilePrefetch.h"
+#include "base/FilePrefetch.h"
 
 namespace {
 

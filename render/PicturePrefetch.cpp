@@ -4,7 +4,7 @@
 
 #include <IL/il.h>
 
-#include "render/FilePrefetch.h"
+#include "base/FilePrefetch.h"
 #include "render/PictureFile.h"
 
 namespace {

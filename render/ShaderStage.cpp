@@ -4,7 +4,7 @@
 #include <fstream>
 #include <vector>
 
-#include "app/DataPath.h"
+#include "base/DataPath.h"
 
 bool ShaderStage::load(std::string path, GLenum stageType)
 {

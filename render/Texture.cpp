@@ -1,6 +1,6 @@
 #include "render/Texture.h"
 
-#include "app/DataPath.h"
+#include "base/DataPath.h"
 #include "render/PicturePrefetch.h"
 #include "render/TexturePixels.h"
 

@@ -5,10 +5,10 @@
 
 #include <IL/il.h>
 
-#include "app/DataFiles.h"
-#include "app/DataPath.h"
-#include "app/DataText.h"
-#include "app/ScreenSize.h"
+#include "base/DataFiles.h"
+#include "base/DataPath.h"
+#include "base/DataText.h"
+#include "base/ScreenSize.h"
 #include "app/World.h"
 #include "assets/AssetConfig.h"
 #include "audio/SoundFile.h"

@@ -3,18 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "app/ScreenSize.h"
+#include "game/DesignFacts.h"
+#include "base/ScreenSize.h"
 #include "app/World.h"
 #include "game/ActionCode.h"
-#include "game/MatchRecording.h"
+#include "app/MatchRecording.h"
 #include "game/RandomSource.h"
-#include "game/StateHash.h"
+#include "app/StateHash.h"
 #include "sim/RulesData.h"
 
 namespace {
 
-const int kRedTeam = 1;
-const int kBlueTeam = 2;
 
 // Gives back the values a frame drew in the game, in order, and notes when the replay asks for other draws.
 class RecordedDraws : public RandomSource {
@@ -77,12 +76,12 @@ MatchReplay::Outcome MatchReplay::run(const MatchRecording& recording, const Rul
         bool blueWon = false;
         for (const MatchEvent& event : world.events) {
             if (event.kind == MatchEventKind::Victory) {
-                redWon = redWon || event.team == kRedTeam;
-                blueWon = blueWon || event.team == kBlueTeam;
+                redWon = redWon || event.team == design::redTeam;
+                blueWon = blueWon || event.team == design::blueTeam;
             }
         }
         if ((redWon || blueWon) && outcome.winner == 0 && outcome.divergedAt == 0)
-            outcome.winner = redWon && !blueWon ? kRedTeam : (blueWon && !redWon ? kBlueTeam : 0);
+            outcome.winner = redWon && !blueWon ? design::redTeam : (blueWon && !redWon ? design::blueTeam : 0);
 
         if (!draws.drewAll())
             diverged(number,

@@ -5,9 +5,10 @@
 #include <memory>
 #include <thread>
 
-#include "app/ScreenSize.h"
+#include "game/DesignFacts.h"
+#include "base/ScreenSize.h"
 #include "game/ActionCode.h"
-#include "game/PlayerView.h"
+#include "app/PlayerView.h"
 #include "game/PolicyRegistry.h"
 #include "game/SeededRandom.h"
 #include "game/unit.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-const int kRedTeam = 1;
-const int kBlueTeam = 2;
 // Streams of a match's seed.
 const std::uint32_t kRulesStream = 0;
 const std::uint32_t kRedStream = 1;
@@ -28,7 +27,7 @@ const int kScreenHeight = 720;
 void count(MatchRunner::Result& result, const MatchEvents& events, bool& redWon, bool& blueWon)
 {
     for (const MatchEvent& event : events) {
-        const int side = event.team == kBlueTeam ? 1 : 0;
+        const int side = event.team == design::blueTeam ? 1 : 0;
         switch (event.kind) {
         case MatchEventKind::CardPlayed:
             if (event.unitKind >= 0 && event.unitKind < World::cardKinds)
@@ -47,8 +46,8 @@ void count(MatchRunner::Result& result, const MatchEvents& events, bool& redWon,
             ++result.deaths;
             break;
         case MatchEventKind::Victory:
-            redWon = redWon || event.team == kRedTeam;
-            blueWon = blueWon || event.team == kBlueTeam;
+            redWon = redWon || event.team == design::redTeam;
+            blueWon = blueWon || event.team == design::blueTeam;
             break;
         default:
             break;
@@ -88,19 +87,19 @@ MatchRunner::Result MatchRunner::play(int index, std::uint64_t seed) const
     while (!redWon && !blueWon && static_cast<double>(time) < settings.limit) {
         ++frame;
         time = static_cast<float>(static_cast<double>(frame) * settings.step);
-        const int team = frame % 2 == 0 ? kRedTeam : kBlueTeam;
-        Policy* player = team == kRedTeam ? red.get() : blue.get();
+        const int team = frame % 2 == 0 ? design::redTeam : design::blueTeam;
+        Policy* player = team == design::redTeam ? red.get() : blue.get();
         const int code = player != nullptr ? player->choose(PlayerView(world, team)) : NoCode;
         world.scriptedFrame(time, code);
         count(result, world.events, redWon, blueWon);
     }
 
-    result.winner = redWon && !blueWon ? kRedTeam : (blueWon && !redWon ? kBlueTeam : 0);
+    result.winner = redWon && !blueWon ? design::redTeam : (blueWon && !redWon ? design::blueTeam : 0);
     result.seconds = static_cast<double>(time);
     result.frames = frame + 1;
     for (const unit* fighter : world.units) {
         if (fighter->kind >= 0 && fighter->kind < World::cardKinds && !fighter->dead)
-            ++result.aliveAtEnd[fighter->team == kBlueTeam ? 1 : 0][static_cast<std::size_t>(fighter->kind)];
+            ++result.aliveAtEnd[fighter->team == design::blueTeam ? 1 : 0][static_cast<std::size_t>(fighter->kind)];
     }
     world.releaseAll();
     return result;

@@ -1,8 +1,8 @@
 #include "sim/RulesData.h"
 
-#include "app/DataFiles.h"
-#include "app/DataPath.h"
-#include "app/DataText.h"
+#include "base/DataFiles.h"
+#include "base/DataPath.h"
+#include "base/DataText.h"
 #include "app/World.h"
 #include "assets/AssetConfig.h"
 #include "game/UnitConfig.h"

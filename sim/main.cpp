@@ -8,12 +8,12 @@
 #include <IL/il.h>
 #include <unistd.h>
 
-#include "app/ScreenSize.h"
+#include "base/ScreenSize.h"
 #include "app/World.h"
-#include "game/MatchRecording.h"
-#include "game/StateHash.h"
+#include "app/MatchRecording.h"
+#include "app/StateHash.h"
 #include "game/UnitTemplate.h"
-#include "game/policies/OnlyKindPolicy.h"
+#include "policies/OnlyKindPolicy.h"
 #include "sim/DataCheck.h"
 #include "sim/KindMatrix.h"
 #include "sim/MatchReplay.h"

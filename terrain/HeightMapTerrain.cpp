@@ -4,7 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "app/DataPath.h"
+#include "base/DataPath.h"
 #include "render/AttributeLocations.h"
 #include "render/VertexBuffer.h"
 #include "terrain/HeightMeshPrefetch.h"

@@ -2,7 +2,7 @@
 
 #include <IL/il.h>
 
-#include "render/FilePrefetch.h"
+#include "base/FilePrefetch.h"
 #include "render/PictureFile.h"
 #include "terrain/HeightPicture.h"
 

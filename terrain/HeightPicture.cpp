@@ -2,7 +2,7 @@
 
 #include <IL/il.h>
 
-#include "app/DataPath.h"
+#include "base/DataPath.h"
 #include "render/DevilImage.h"
 #include "render/PictureFile.h"
 

@@ -5,8 +5,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "app/Camera.h"
-#include "app/ScreenSize.h"
+#include "render/Camera.h"
+#include "base/ScreenSize.h"
 #include "render/AttributeLocations.h"
 #include "render/HeightMapTesselationShader.h"
 #include "render/Texture.h"

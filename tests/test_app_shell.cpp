@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/DataPath.h"
-#include "app/ScreenSize.h"
+#include "base/DataPath.h"
+#include "base/ScreenSize.h"
 #include "tests/support/TempDir.h"
 
 namespace {

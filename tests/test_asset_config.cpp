@@ -9,8 +9,8 @@
 #include <glm/glm.hpp>
 
 #include "app/Application.h"
-#include "app/DataPath.h"
-#include "app/ScreenSize.h"
+#include "base/DataPath.h"
+#include "base/ScreenSize.h"
 #include "app/World.h"
 #include "assets/AssetConfig.h"
 #include "render/BackfaceCelShader.h"

@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include "app/Camera.h"
-#include "app/Frustum.h"
+#include "render/Camera.h"
+#include "render/Frustum.h"
 #include "audio/BattleSound.h"
 #include "audio/EventSounds.h"
 #include "audio/SoundFile.h"

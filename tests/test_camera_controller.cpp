@@ -15,11 +15,11 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "app/Camera.h"
+#include "render/Camera.h"
 #include "app/CameraController.h"
-#include "app/Frustum.h"
+#include "render/Frustum.h"
 #include "app/InputSource.h"
-#include "app/ScreenSize.h"
+#include "base/ScreenSize.h"
 #include "tests/support/NearValues.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include <glm/glm.hpp>
 
-#include "app/ScreenSize.h"
+#include "base/ScreenSize.h"
 #include "app/World.h"
 #include "game/UnitGrid.h"
 #include "game/UnitIndex.h"

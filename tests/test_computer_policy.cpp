@@ -9,14 +9,14 @@
 
 #include <glm/glm.hpp>
 
-#include "app/ScreenSize.h"
+#include "base/ScreenSize.h"
 #include "app/World.h"
 #include "game/ActionCode.h"
 #include "game/Card.h"
-#include "game/PlayerView.h"
+#include "app/PlayerView.h"
 #include "game/PolicyRegistry.h"
 #include "game/UnitTemplate.h"
-#include "game/policies/ComputerPolicy.h"
+#include "policies/ComputerPolicy.h"
 #include "game/unit.h"
 #include "render/CelShadedGameObject.h"
 #include "render/Texture.h"

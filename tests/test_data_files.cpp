@@ -14,7 +14,7 @@
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
-#include "app/DataPath.h"
+#include "base/DataPath.h"
 #include "game/DesignFacts.h"
 #include "render/Model.h"
 #include "render/ModelLoader.h"

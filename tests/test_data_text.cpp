@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/DataPath.h"
-#include "app/DataText.h"
+#include "base/DataPath.h"
+#include "base/DataText.h"
 #include "tests/support/TempDir.h"
 
 namespace {

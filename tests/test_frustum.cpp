@@ -6,8 +6,8 @@
 
 #include <glm/glm.hpp>
 
-#include "app/Frustum.h"
-#include "app/Plane.h"
+#include "render/Frustum.h"
+#include "render/Plane.h"
 #include "tests/support/NearValues.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <glm/glm.hpp>
 
-#include "app/ScreenSize.h"
+#include "base/ScreenSize.h"
 #include "app/World.h"
 #include "game/ActionCode.h"
 #include "game/Card.h"

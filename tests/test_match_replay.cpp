@@ -3,16 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/ScreenSize.h"
+#include "base/ScreenSize.h"
 #include "app/World.h"
 #include "game/ActionCode.h"
-#include "game/MatchRecorder.h"
-#include "game/MatchRecording.h"
-#include "game/StateHash.h"
+#include "app/MatchRecorder.h"
+#include "app/MatchRecording.h"
+#include "app/StateHash.h"
 #include "sim/MatchReplay.h"
 #include "sim/RulesData.h"
 #include "tests/support/ShippedRules.h"
@@ -266,6 +268,21 @@ TEST_F(MatchReplayTest, FrameTimesSurviveTheTextExactly)
         EXPECT_EQ(recording.frames[0].time, time);
         EXPECT_EQ(recording.frames[0].code, 12);
     }
+}
+
+// A match played in the window (god-mode spawns, both computers, the win, Enter, C) and recorded by an earlier build:
+// every later build must replay it to the same hashes. Made with the shipped data; new data needs a new recording.
+TEST_F(MatchReplayTest, AWindowRecordingKeptFromAnEarlierBuildReplaysBitForBit)
+{
+    std::ifstream file(std::string(KELVO_SOURCE_DIR) + "/tests/fixtures/window_match_v1.rec", std::ios::binary);
+    ASSERT_TRUE(file.good());
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const MatchRecording recording = parsed(text);
+    const MatchReplay::Outcome outcome = MatchReplay::run(recording, shippedRules());
+    EXPECT_TRUE(outcome.matches) << outcome.problem;
+    EXPECT_EQ(outcome.winner, 1);
+    EXPECT_EQ(outcome.frames, 6888);
+    EXPECT_EQ(StateHash::text(outcome.finalHash), "c8fc9ff40eb9435a");
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/ScreenSize.h"
+#include "base/ScreenSize.h"
 #include "app/World.h"
 #include "game/ActionCode.h"
 #include "game/Card.h"
-#include "game/PlayerView.h"
+#include "app/PlayerView.h"
 #include "game/PolicyRegistry.h"
 #include "sim/KindMatrix.h"
 #include "sim/MatchRunner.h"

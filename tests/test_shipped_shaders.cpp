@@ -9,8 +9,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "app/Camera.h"
-#include "app/ScreenSize.h"
+#include "render/Camera.h"
+#include "base/ScreenSize.h"
 #include "render/BackfaceCelShader.h"
 #include "render/CelShadedGameObject.h"
 #include "render/HeightMapShaderprogram.h"

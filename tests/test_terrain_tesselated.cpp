@@ -8,8 +8,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "app/Camera.h"
-#include "app/ScreenSize.h"
+#include "render/Camera.h"
+#include "base/ScreenSize.h"
 #include "render/HeightMapTesselationShader.h"
 #include "terrain/TesselatedTerrain.h"
 #include "tests/support/GlContext.h"

@@ -10,8 +10,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/Application.h"
-#include "app/DataPath.h"
-#include "app/ScreenSize.h"
+#include "base/DataPath.h"
+#include "base/ScreenSize.h"
 #include "render/QuadMesh.h"
 #include "render/Shaderprogram.h"
 #include "render/SolidTexture.h"

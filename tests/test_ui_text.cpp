@@ -8,7 +8,7 @@
 #include <glm/glm.hpp>
 #include <unistd.h>
 
-#include "app/ScreenSize.h"
+#include "base/ScreenSize.h"
 #include "render/ProgramBuilder.h"
 #include "render/Shaderprogram.h"
 #include "tests/support/GlContext.h"

@@ -9,7 +9,7 @@
 
 #include <glm/glm.hpp>
 
-#include "app/ScreenSize.h"
+#include "base/ScreenSize.h"
 #include "app/World.h"
 #include "game/UnitTemplate.h"
 #include "game/unit.h"

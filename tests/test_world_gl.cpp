@@ -10,7 +10,7 @@
 #include <glm/glm.hpp>
 
 #include "app/CameraController.h"
-#include "app/ScreenSize.h"
+#include "base/ScreenSize.h"
 #include "app/World.h"
 #include "game/Card.h"
 #include "game/UnitTemplate.h"

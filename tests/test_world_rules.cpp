@@ -14,9 +14,9 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "app/Camera.h"
+#include "render/Camera.h"
 #include "app/InputSource.h"
-#include "app/ScreenSize.h"
+#include "base/ScreenSize.h"
 #include "app/World.h"
 #include "game/ActionCode.h"
 #include "game/Card.h"

@@ -16,10 +16,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "app/Camera.h"
-#include "app/DataFiles.h"
-#include "app/DataPath.h"
-#include "app/ScreenSize.h"
+#include "render/Camera.h"
+#include "base/DataFiles.h"
+#include "base/DataPath.h"
+#include "base/ScreenSize.h"
 #include "game/DesignFacts.h"
 #include "render/BackfaceCelShader.h"
 #include "render/CelShadedGameObject.h"
@@ -29,7 +29,7 @@
 #include "render/Model.h"
 #include "render/ModelLoader.h"
 #include "render/ProgramBuilder.h"
-#include "render/Renderer.h"
+#include "app/Renderer.h"
 #include "render/Shaderprogram.h"
 #include "render/ShadowMappingShader.h"
 #include "render/SolidTexture.h"

@@ -11,9 +11,9 @@
 #include <IL/il.h>
 
 #include "app/Application.h"
-#include "app/DataFiles.h"
-#include "app/DataPath.h"
-#include "app/ScreenSize.h"
+#include "base/DataFiles.h"
+#include "base/DataPath.h"
+#include "base/ScreenSize.h"
 #include "render/HiddenContext.h"
 #include "render/ProgramBuilder.h"
 #include "render/Shaderprogram.h"

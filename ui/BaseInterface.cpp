@@ -3,7 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "app/ScreenSize.h"
+#include "base/ScreenSize.h"
 #include "render/QuadMesh.h"
 #include "render/Shaderprogram.h"
 #include "render/Texture.h"

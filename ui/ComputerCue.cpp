@@ -4,11 +4,11 @@
 
 #include <glm/glm.hpp>
 
+#include "game/DesignFacts.h"
 #include "ui/Text.h"
 
 namespace {
 
-const int kRedTeam = 1;
 const float kCueScale = 0.5f;
 // Room between the cue and the mana figure.
 const float kGap = 12.0f;
@@ -23,7 +23,7 @@ ComputerCue::ComputerCue(Text* font, int cueTeam, const std::string& widestFigur
 {
     if (text == nullptr)
         return;
-    if (team == kRedTeam)
+    if (team == design::redTeam)
         left = Text::redManaX + text->lineWidth(widestFigure, Text::manaScale) + kGap;
     else
         left = Text::blueManaX - kGap - text->lineWidth(label, kCueScale);
@@ -33,7 +33,7 @@ void ComputerCue::draw()
 {
     if (text == nullptr)
         return;
-    text->renderText(label, left, baseline, kCueScale, team == kRedTeam ? kRedCueColour : kBlueCueColour);
+    text->renderText(label, left, baseline, kCueScale, team == design::redTeam ? kRedCueColour : kBlueCueColour);
 }
 
 void ComputerCue::setPosition(float, float) {}

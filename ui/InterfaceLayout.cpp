@@ -7,9 +7,8 @@
 #include <GL/glew.h>
 #include <glm/glm.hpp>
 
-#include "app/Application.h"
-#include "app/DataPath.h"
-#include "app/DataText.h"
+#include "base/DataPath.h"
+#include "base/DataText.h"
 #include "render/ProgramBuilder.h"
 #include "render/QuadMesh.h"
 #include "render/Shaderprogram.h"
@@ -18,19 +17,6 @@
 
 const char* const InterfaceLayout::defaultFragmentShader = "\\Shader\\interface.fragmentshader";
 const char* const InterfaceLayout::defaultVertexShader = "\\Shader\\interface.vertexshader";
-
-namespace {
-
-// The picture program of every screen picture: fragment stage loaded first; its stages stay alive for the whole run.
-Shaderprogram* buildPictureProgram(const std::string& directory, const std::string& fragmentPath,
-                                   const std::string& vertexPath)
-{
-    return makeProgram<Shaderprogram>(
-        {{directory + fragmentPath, GL_FRAGMENT_SHADER}, {directory + vertexPath, GL_VERTEX_SHADER}},
-        StageObjects::Kept);
-}
-
-}  // namespace
 
 bool InterfaceLayout::readInteger(const std::string& text, int& value)
 {
@@ -174,37 +160,4 @@ InterfaceLayout InterfaceLayout::parse(const std::string& fileName, const std::s
         layout.blocks.push_back(block);
     }
     return layout;
-}
-
-std::vector<BaseInterface*> Application::loadInterfaceLayout(std::string path)
-{
-    std::vector<BaseInterface*> elements;
-    const int width = screen->width();
-    const int height = screen->height();
-    const std::string directory = workingDirectory();
-
-    std::string text;
-    if (!readDataFile(path, text)) {
-        std::fputs("Couldn't load Interface file", stdout);
-        // Cards and the win picture draw with this program, so they still get one.
-        interfaceShader = buildPictureProgram(directory, InterfaceLayout::defaultFragmentShader,
-                                              InterfaceLayout::defaultVertexShader);
-        return elements;
-    }
-    InterfaceLayout layout = InterfaceLayout::parse(fileNameOf(path), text, width, height);
-    for (const DataProblem& problem : layout.problems)
-        std::printf("%s\n", problem.message().c_str());
-
-    Shaderprogram* program = buildPictureProgram(directory, layout.fragmentShaderPath, layout.vertexShaderPath);
-
-    // Every picture gets its own quad, even when two share a size.
-    for (const InterfaceLayout::Block& block : layout.blocks) {
-        QuadMesh* quad = QuadMesh::rectangle(static_cast<float>(block.width), static_cast<float>(block.height));
-        Texture* picture = new Texture();
-        picture->load(directory + block.picturePath);
-        elements.push_back(new BaseInterface(quad, block.x, block.y, program, picture, glm::mat4(1.0f), screen));
-    }
-
-    interfaceShader = program;
-    return elements;
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DataText.h"
+#include "base/DataText.h"
 
 // The screen layout file read into plain numbers and paths, without touching GL.
 // Line 1 names the fragment shader, line 2 the vertex shader; then blocks of five lines:

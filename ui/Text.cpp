@@ -8,9 +8,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "app/DataFiles.h"
-#include "app/DataPath.h"
-#include "app/ScreenSize.h"
+#include "base/DataFiles.h"
+#include "base/DataPath.h"
+#include "base/ScreenSize.h"
 #include "render/Shaderprogram.h"
 
 namespace {

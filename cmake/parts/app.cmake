@@ -1,15 +1,16 @@
-# app/: the window, the camera, the frame and the World that joins the rules to the screen.
-list(APPEND KELVO_SOURCES
-  app/ScreenSize.cpp
-  app/DataPath.cpp
-  app/DataText.cpp
-  app/Application.cpp
-  app/SceneSetup.cpp
-  app/LoadingSteps.cpp
-  app/Plane.cpp
-  app/Frustum.cpp
-  app/Camera.cpp
-  app/CameraController.cpp
-  app/InputSource.cpp
-  app/World.cpp
+# app/: the window, the camera controller, the frame and the World that joins the rules to the screen, with what
+# reads or records the World: the players' view, the state hash and the recorder.
+kelvo_layer(app
+  SOURCES
+    app/Application.cpp
+    app/SceneSetup.cpp
+    app/CameraController.cpp
+    app/InputSource.cpp
+    app/World.cpp
+    app/PlayerView.cpp
+    app/StateHash.cpp
+    app/MatchRecording.cpp
+    app/MatchRecorder.cpp
+    app/Renderer.cpp
+  LINKS kelvo_base kelvo_game kelvo_render kelvo_terrain kelvo_ui kelvo_assets kelvo_audio glfw
 )

@@ -1,4 +1,6 @@
 # assets/: the asset configuration and the tables it loads.
-list(APPEND KELVO_SOURCES
-  assets/AssetConfig.cpp
+kelvo_layer(assets
+  SOURCES
+    assets/AssetConfig.cpp
+  LINKS kelvo_base kelvo_render
 )

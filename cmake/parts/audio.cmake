@@ -2,11 +2,13 @@
 find_package(OpenAL REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
-list(APPEND KELVO_SOURCES
-  audio/SoundFile.cpp
-  audio/SoundHost.cpp
-  audio/EventSounds.cpp
-  audio/VoicePool.cpp
-  audio/SoundOutput.cpp
-  audio/BattleSound.cpp
+kelvo_layer(audio
+  SOURCES
+    audio/SoundFile.cpp
+    audio/SoundHost.cpp
+    audio/EventSounds.cpp
+    audio/VoicePool.cpp
+    audio/SoundOutput.cpp
+    audio/BattleSound.cpp
+  LINKS kelvo_base kelvo_game kelvo_render OpenAL::OpenAL PkgConfig::SNDFILE
 )

@@ -1,11 +1,13 @@
 # sim/: the headless front end of the rules: matches between policies, replays of recorded matches and the data
 # checker, built into build/kelvoshard-sim (see sim.post.cmake).
-list(APPEND KELVO_SOURCES
-  sim/RulesData.cpp
-  sim/MatchRunner.cpp
-  sim/MatchSummary.cpp
-  sim/KindMatrix.cpp
-  sim/MatchReplay.cpp
-  sim/DataCheck.cpp
-  sim/SimArguments.cpp
+kelvo_layer(sim
+  SOURCES
+    sim/RulesData.cpp
+    sim/MatchRunner.cpp
+    sim/MatchSummary.cpp
+    sim/KindMatrix.cpp
+    sim/MatchReplay.cpp
+    sim/DataCheck.cpp
+    sim/SimArguments.cpp
+  LINKS kelvo_base kelvo_game kelvo_render kelvo_terrain kelvo_ui kelvo_assets kelvo_audio kelvo_app
 )

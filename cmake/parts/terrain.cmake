@@ -1,8 +1,10 @@
 # terrain/: the height grid the units walk on and the two drawn terrains.
-list(APPEND KELVO_SOURCES
-  terrain/HeightPicture.cpp
-  terrain/HeightGrid.cpp
-  terrain/HeightMapTerrain.cpp
-  terrain/HeightMeshPrefetch.cpp
-  terrain/TesselatedTerrain.cpp
+kelvo_layer(terrain
+  SOURCES
+    terrain/HeightPicture.cpp
+    terrain/HeightGrid.cpp
+    terrain/HeightMapTerrain.cpp
+    terrain/HeightMeshPrefetch.cpp
+    terrain/TesselatedTerrain.cpp
+  LINKS kelvo_base kelvo_render
 )

@@ -1,5 +1,6 @@
 # tests/: one GoogleTest executable per file.
 list(APPEND KELVO_GTESTS
+  tests/test_layers.cpp
   tests/test_app_shell.cpp
   tests/test_frustum.cpp
   tests/test_camera_controller.cpp

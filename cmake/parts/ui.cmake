@@ -1,7 +1,9 @@
 # ui/: screen pictures, the layout file and text.
-list(APPEND KELVO_SOURCES
-  ui/BaseInterface.cpp
-  ui/Text.cpp
-  ui/ComputerCue.cpp
-  ui/InterfaceLayout.cpp
+kelvo_layer(ui
+  SOURCES
+    ui/BaseInterface.cpp
+    ui/Text.cpp
+    ui/ComputerCue.cpp
+    ui/InterfaceLayout.cpp
+  LINKS kelvo_base kelvo_game kelvo_render Freetype::Freetype
 )

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/MatchRecording.h"
+#include "app/MatchRecording.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "render/Model.h"
 #include "render/ProgramBuilder.h"
-#include "render/Renderer.h"
+#include "app/Renderer.h"
 #include "render/Shaderprogram.h"
 #include "render/SolidTexture.h"
 #include "render/Texture.h"

@@ -1,4 +1,4 @@
-#include "app/DataPath.h"
+#include "base/DataPath.h"
 
 #include <algorithm>
 #include <unistd.h>

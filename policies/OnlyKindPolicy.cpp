@@ -1,4 +1,4 @@
-#include "game/policies/OnlyKindPolicy.h"
+#include "policies/OnlyKindPolicy.h"
 
 #include <cctype>
 #include <cstddef>
@@ -6,7 +6,7 @@
 
 #include "game/ActionCode.h"
 #include "game/Card.h"
-#include "game/PlayerView.h"
+#include "app/PlayerView.h"
 #include "game/PolicyRegistry.h"
 #include "game/UnitTemplate.h"
 

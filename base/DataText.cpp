@@ -1,9 +1,9 @@
-#include "app/DataText.h"
+#include "base/DataText.h"
 
 #include <fstream>
 #include <iterator>
 
-#include "app/DataPath.h"
+#include "base/DataPath.h"
 
 std::string DataProblem::message() const
 {

@@ -1,4 +1,4 @@
-#include "app/Frustum.h"
+#include "render/Frustum.h"
 
 #include <cmath>
 

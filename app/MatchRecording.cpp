@@ -1,4 +1,4 @@
-#include "game/MatchRecording.h"
+#include "app/MatchRecording.h"
 
 #include <cerrno>
 #include <cfloat>
@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/DataText.h"
-#include "game/StateHash.h"
+#include "base/DataText.h"
+#include "app/StateHash.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "app/Camera.h"
+#include "render/Camera.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "app/Frustum.h"
+#include "render/Frustum.h"
 
 Camera::Camera(glm::vec3 eye, glm::vec3 target, glm::vec3 up, float fieldOfView, float aspectRatio, float nearDistance,
                float farDistance)

@@ -1,4 +1,4 @@
-#include "game/policies/IdlePolicy.h"
+#include "policies/IdlePolicy.h"
 
 #include "game/ActionCode.h"
 #include "game/PolicyRegistry.h"

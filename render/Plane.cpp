@@ -1,4 +1,4 @@
-#include "app/Plane.h"
+#include "render/Plane.h"
 
 void Plane::setPoints(glm::vec3 p1, glm::vec3 p2, glm::vec3 p3)
 {

@@ -1,4 +1,4 @@
-#include "render/FileStamp.h"
+#include "base/FileStamp.h"
 
 #include <system_error>
 

@@ -9,7 +9,7 @@
 
 class World;
 
-// Writes a match to a recording (game/MatchRecording.h) while it is played. It stands between the world and the
+// Writes a match to a recording (app/MatchRecording.h) while it is played. It stands between the world and the
 // world's random source, writing down every value drawn; the world tells it where frames start and end.
 class MatchRecorder : public RandomSource {
 public:

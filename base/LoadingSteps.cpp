@@ -1,4 +1,4 @@
-#include "app/LoadingSteps.h"
+#include "base/LoadingSteps.h"
 
 #include <utility>
 

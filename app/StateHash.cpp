@@ -1,4 +1,4 @@
-#include "game/StateHash.h"
+#include "app/StateHash.h"
 
 #include <cstdio>
 #include <cstring>

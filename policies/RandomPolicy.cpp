@@ -1,7 +1,7 @@
-#include "game/policies/RandomPolicy.h"
+#include "policies/RandomPolicy.h"
 
 #include "game/ActionCode.h"
-#include "game/PlayerView.h"
+#include "app/PlayerView.h"
 #include "game/PolicyRegistry.h"
 
 namespace {

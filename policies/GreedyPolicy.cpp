@@ -1,8 +1,8 @@
-#include "game/policies/GreedyPolicy.h"
+#include "policies/GreedyPolicy.h"
 
 #include "game/ActionCode.h"
 #include "game/Card.h"
-#include "game/PlayerView.h"
+#include "app/PlayerView.h"
 #include "game/PolicyRegistry.h"
 
 namespace {

@@ -1,14 +1,14 @@
-#include "game/MatchRecorder.h"
+#include "app/MatchRecorder.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "app/DataPath.h"
-#include "app/ScreenSize.h"
+#include "base/DataPath.h"
+#include "base/ScreenSize.h"
 #include "app/World.h"
-#include "game/MatchRecording.h"
-#include "game/StateHash.h"
+#include "app/MatchRecording.h"
+#include "app/StateHash.h"
 
 MatchRecorder::MatchRecorder(std::ostream& stream, RandomSource& randomSource, const World& world)
     : out(&stream), source(&randomSource)

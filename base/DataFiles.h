@@ -1,6 +1,6 @@
 #pragma once
 
-// Every data file the game opens by a fixed name, as a data path (see app/DataPath.h). The configuration files name
+// Every data file the game opens by a fixed name, as a data path (see base/DataPath.h). The configuration files name
 // further pictures, models and shaders of their own.
 namespace DataFiles {
 

@@ -2,7 +2,7 @@
 
 #include <glm/glm.hpp>
 
-#include "app/Plane.h"
+#include "render/Plane.h"
 
 // The camera's view volume as six planes, rebuilt from eye, target and up every frame.
 class Frustum {

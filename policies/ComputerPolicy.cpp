@@ -1,4 +1,4 @@
-#include "game/policies/ComputerPolicy.h"
+#include "policies/ComputerPolicy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 
 #include "game/ActionCode.h"
 #include "game/Card.h"
-#include "game/PlayerView.h"
+#include "app/PlayerView.h"
 #include "game/PolicyRegistry.h"
 #include "game/UnitTemplate.h"
 #include "game/unit.h"

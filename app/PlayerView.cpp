@@ -1,11 +1,11 @@
-#include "game/PlayerView.h"
+#include "app/PlayerView.h"
 
+#include "game/DesignFacts.h"
 #include "app/World.h"
 #include "game/ActionCode.h"
 #include "game/Card.h"
 
 namespace {
-const int kRedTeam = 1;
 const std::vector<UnitTemplate*> kNoKinds;
 }  // namespace
 
@@ -13,22 +13,22 @@ PlayerView::PlayerView(const World& observed, int team) : world(&observed), side
 
 const std::vector<Card*>& PlayerView::hand() const
 {
-    return side == kRedTeam ? world->redHand : world->blueHand;
+    return side == design::redTeam ? world->redHand : world->blueHand;
 }
 
 int PlayerView::mana() const
 {
-    return side == kRedTeam ? world->redMana : world->blueMana;
+    return side == design::redTeam ? world->redMana : world->blueMana;
 }
 
 const std::vector<Card*>& PlayerView::otherHand() const
 {
-    return side == kRedTeam ? world->blueHand : world->redHand;
+    return side == design::redTeam ? world->blueHand : world->redHand;
 }
 
 int PlayerView::otherMana() const
 {
-    return side == kRedTeam ? world->blueMana : world->redMana;
+    return side == design::redTeam ? world->blueMana : world->redMana;
 }
 
 const std::vector<unit*>& PlayerView::units() const
@@ -58,8 +58,8 @@ float PlayerView::time() const
 
 int PlayerView::playCode(int index) const
 {
-    const int first = side == kRedTeam ? FirstRedCardCode : FirstBlueCardCode;
-    const int last = side == kRedTeam ? LastRedCardCode : LastBlueCardCode;
+    const int first = side == design::redTeam ? FirstRedCardCode : FirstBlueCardCode;
+    const int last = side == design::redTeam ? LastRedCardCode : LastBlueCardCode;
     if (index < 0 || first + index > last)
         return NoCode;
     return first + index;

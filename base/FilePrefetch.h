@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/DataPath.h"
-#include "render/FileStamp.h"
+#include "base/DataPath.h"
+#include "base/FileStamp.h"
 
 // Reads data files on a worker thread ahead of their loading step, so that work which needs no GL context overlaps
 // the creation of the window and its context. What a later load takes from here is what reading the file at that

@@ -1,4 +1,4 @@
-#include "app/ScreenSize.h"
+#include "base/ScreenSize.h"
 
 #include <cstdlib>
 

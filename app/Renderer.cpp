@@ -1,14 +1,14 @@
-#include "render/Renderer.h"
+#include "app/Renderer.h"
 
 #include <cstdio>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "app/Camera.h"
-#include "app/DataFiles.h"
-#include "app/DataPath.h"
-#include "app/Frustum.h"
+#include "render/Camera.h"
+#include "base/DataFiles.h"
+#include "base/DataPath.h"
+#include "render/Frustum.h"
 #include "app/World.h"
 #include "render/BaseGameObject.h"
 #include "render/FarModelChoice.h"
@@ -16,7 +16,7 @@
 #include "render/ProgramBuilder.h"
 #include "render/ShadowMappingShader.h"
 #include "render/Texture.h"
-#include "app/ScreenSize.h"
+#include "base/ScreenSize.h"
 #include "terrain/TesselatedTerrain.h"
 #include "ui/InterfaceInterface.h"
 
