@@ -19,6 +19,8 @@ list(APPEND KELVO_SOURCES
   render/Model.cpp
   render/FarModelChoice.cpp
   render/QuadMesh.cpp
+  render/ModelHeaderCheck.cpp
+  render/ImportBudget.cpp
   render/ModelLoader.cpp
   render/FileStamp.cpp
   render/ModelPrefetch.cpp
