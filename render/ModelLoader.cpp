@@ -35,7 +35,7 @@ const glm::vec2 missingTexcoord(0.0f, 0.0f);
 // The most bytes an import may ask for, all its requests added up: enough for every shipped model many times over,
 // and for a larger file, a fixed number of bytes for each of its own.
 const std::size_t importBudgetBytes = std::size_t(64) << 20;
-const std::size_t importBudgetPerFileByte = 64;
+const std::size_t importBudgetPerFileByte = 256;
 
 bool isReadableTriangle(const aiFace& face, unsigned int vertexCount)
 {

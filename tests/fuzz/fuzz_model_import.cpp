@@ -1,6 +1,7 @@
 // Arbitrary bytes as a model file, read from memory with the game's own import (the same Assimp flags): the first
-// byte picks the format the file is named as, by its value modulo 4 ("0" OBJ, the game's own, "1" OFF, "2" PLY,
-// "3" STL), the rest is the file. The read never ends the process, and whatever it keeps comes in whole
+// byte picks the format the file is named as, by its value modulo 8 ("0" OBJ, the game's own, "1" OFF, "2" PLY,
+// "3" STL, "4" DirectX, "5" ASE, "6" MD5, "7" no name at all, which Assimp then reads as the format its contents
+// show), the rest is the file. The read never ends the process, and whatever it keeps comes in whole
 // triangles: three corners each, every corner with a position, a texture coordinate and a normal.
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 namespace {
 
-const char* const kFormats[] = {"obj", "off", "ply", "stl"};
+const char* const kFormats[] = {"obj", "off", "ply", "stl", "x", "ase", "md5mesh", ""};
 
 }  // namespace
 
