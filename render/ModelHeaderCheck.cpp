@@ -318,7 +318,7 @@ bool fits(Count offset, Count count, Count itemSize, std::size_t size)
 }
 
 // Binary STL: 80 bytes of header, a face count, 50 bytes a face. Assimp takes a file for binary when the count
-// matches its size, computed in 32 bits, so a count that matches only by wrapping around makes it allocate billions.
+// matches its size computed in 32 bits; a count that matches only by wrapping around promises billions of faces.
 bool stlRefused(const unsigned char* bytes, std::size_t size)
 {
     if (size < 84)
@@ -329,7 +329,7 @@ bool stlRefused(const unsigned char* bytes, std::size_t size)
 }
 
 // MD2 (Quake II): each table of the header (skins, texture coordinates, triangles, GL commands, frames) lies inside
-// the file, and so does one frame's vertices; Assimp's own check adds these up in 32 bits.
+// the file, and so does one frame's vertices.
 bool md2Refused(const unsigned char* bytes, std::size_t size)
 {
     if (size < 68)
