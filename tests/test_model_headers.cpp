@@ -321,6 +321,13 @@ std::vector<FormatCase> formatCases()
 
 }  // namespace
 
+// Assimp 5.2 loses small buffers of an import cut short by the budget; the importer and every scene are freed by us,
+// so what LeakSanitizer finds in sanitizer builds is lost inside the library.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libassimp.so\n";
+}
+
 TEST(ModelHeaderCheck, HonestFilesPassAndLoad)
 {
     for (const FormatCase& c : formatCases()) {
@@ -416,7 +423,7 @@ TEST(ImportBudget, CountsAndRefusesOnItsOwnThreadOnly)
         EXPECT_FALSE(inner.exceeded());
         // Called by name, as Assimp's new-expressions do in effect: a new-expression whose block goes unused may be left
         // out by the compiler.
-        EXPECT_THROW(::operator new(block), std::bad_alloc);
+        EXPECT_THROW(::operator delete(::operator new(block)), std::bad_alloc);
         EXPECT_TRUE(inner.exceeded());
         EXPECT_EQ(::operator new[](block, std::nothrow), nullptr);
         std::thread other([block] { ::operator delete(::operator new(8 * block)); });
