@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// Reading the fixed-width numbers of picture headers: BMP stores them little-endian, PNG big-endian. Every caller
-// has checked that the bytes lie inside its buffer.
+// Reading the fixed-width numbers of picture and model headers: BMP and the model formats store them little-endian,
+// PNG big-endian. Every caller has checked that the bytes lie inside its buffer.
 
 inline std::uint32_t littleEndian16(const unsigned char* at)
 {

@@ -4,19 +4,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <limits>
 #include <new>
-
-#include <strings.h>
+#include <system_error>
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include "base/DataPath.h"
+#include "render/ImportBudget.h"
 #include "render/Model.h"
+#include "render/ModelHeaderCheck.h"
 #include "render/ModelPrefetch.h"
 #include "render/VertexBuffer.h"
 
@@ -32,12 +32,10 @@ const unsigned int meshSteps =
 const unsigned int smallestMeshFaces = 3;
 const glm::vec3 missingNormal(1.0f, 1.0f, 1.0f);
 const glm::vec2 missingTexcoord(0.0f, 0.0f);
-const char plyHeaderEnd[] = "end_header";
-const char plyElementWord[] = "element";
-const char plyPropertyWord[] = "property";
-// What Assimp accepts right after a header word: a space, a tab, a line end or a form feed (strchr also finds the
-// terminating zero, so a zero byte ends the word too, as it does for Assimp).
-const char plyTokenEnds[] = " \t\r\n\f";
+// The most bytes an import may ask for, all its requests added up: enough for every shipped model many times over,
+// and for a larger file, a fixed number of bytes for each of its own.
+const std::size_t importBudgetBytes = std::size_t(64) << 20;
+const std::size_t importBudgetPerFileByte = 256;
 
 bool isReadableTriangle(const aiFace& face, unsigned int vertexCount)
 {
@@ -50,107 +48,13 @@ bool isReadableTriangle(const aiFace& face, unsigned int vertexCount)
     return true;
 }
 
-// Assimp takes a file for PLY when it starts with "ply" in any mix of cases ("plY" too).
-bool startsLikePly(const char* data, std::size_t size)
+// The budget of importing a file of `fileSize` bytes.
+std::size_t importBudgetFor(std::uintmax_t fileSize)
 {
-    return size >= 3 && strncasecmp(data, "ply", 3) == 0;
-}
-
-// True when the header word at `at` is `word` followed by what Assimp takes as the end of a word.
-bool isPlyWord(const char* at, const char* end, const char* word)
-{
-    const std::size_t length = std::strlen(word);
-    if (static_cast<std::size_t>(end - at) < length || std::strncmp(at, word, length) != 0)
-        return false;
-    const char* after = at + length;
-    return after == end || std::strchr(plyTokenEnds, *after) != nullptr;
-}
-
-// The count of an "element NAME COUNT" line, read as Assimp reads it (the digits after the name), saturated at the
-// largest value; 0 when no digit follows.
-std::uint64_t plyElementCount(const char* at, const char* end)
-{
-    auto skipBlanks = [end](const char* from) {
-        while (from < end && (*from == ' ' || *from == '\t'))
-            ++from;
-        return from;
-    };
-    at = skipBlanks(at + sizeof(plyElementWord) - 1);
-    while (at < end && std::strchr(plyTokenEnds, *at) == nullptr)
-        ++at;
-    at = skipBlanks(at);
-    const std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
-    std::uint64_t count = 0;
-    for (; at < end && *at >= '0' && *at <= '9'; ++at) {
-        const std::uint64_t digit = static_cast<std::uint64_t>(*at - '0');
-        count = count > (largest - digit) / 10 ? largest : count * 10 + digit;
-    }
-    return count;
-}
-
-// a + b and a * b, held at the largest value instead of wrapping.
-std::uint64_t saturatedSum(std::uint64_t a, std::uint64_t b)
-{
-    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
-
-std::uint64_t saturatedProduct(std::uint64_t a, std::uint64_t b)
-{
-    return b != 0 && a > std::numeric_limits<std::uint64_t>::max() / b ? std::numeric_limits<std::uint64_t>::max()
-                                                                       : a * b;
-}
-
-// Assimp reads a PLY header line by line until its "end_header" line and never stops when there is none, and it
-// reads as many items as the header claims, however few bytes the file holds, for minutes. Such files are refused
-// before Assimp sees them: in every PLY encoding each property of each item takes at least one byte after the
-// header (a list at least its count).
-bool plyHeaderUnreadable(const char* data, std::size_t size)
-{
-    if (!startsLikePly(data, size))
-        return false;
-    const char* const end = data + size;
-    std::uint64_t neededBytes = 0;
-    std::uint64_t items = 0;
-    std::uint64_t properties = 0;
-    // Adds the bytes the element being read needs at least; an element without properties still counts its items.
-    auto closeElement = [&neededBytes, &items, &properties]() {
-        neededBytes = saturatedSum(neededBytes, saturatedProduct(items, std::max<std::uint64_t>(properties, 1)));
-        items = 0;
-        properties = 0;
-    };
-    const char* line = data;
-    while (line < end) {
-        const char* at = line;
-        while (at < end && (*at == ' ' || *at == '\t'))
-            ++at;
-        const void* lineEnd = std::memchr(line, '\n', static_cast<std::size_t>(end - line));
-        line = lineEnd != nullptr ? static_cast<const char*>(lineEnd) + 1 : end;
-        // Assimp takes the header's lines one line break at a time, so a last "end_header" without one never ends it.
-        if (isPlyWord(at, end, plyHeaderEnd)) {
-            closeElement();
-            const char* dataStart = at + sizeof(plyHeaderEnd) - 1;
-            return lineEnd == nullptr || neededBytes > static_cast<std::uint64_t>(end - dataStart);
-        }
-        if (isPlyWord(at, end, plyElementWord)) {
-            closeElement();
-            items = plyElementCount(at, end);
-        } else if (isPlyWord(at, end, plyPropertyWord)) {
-            ++properties;
-        }
-    }
-    return true;
-}
-
-// The same for a file; only a file that starts like a PLY file is read in whole.
-bool plyFileUnreadable(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    char magic[3] = {};
-    if (!file.read(magic, sizeof(magic)) || !startsLikePly(magic, sizeof(magic)))
-        return false;
-    const std::string text = std::string(magic, sizeof(magic)) +
-        std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return plyHeaderUnreadable(text.data(), text.size());
+    const std::uintmax_t scaled = fileSize > std::numeric_limits<std::size_t>::max() / importBudgetPerFileByte
+        ? std::numeric_limits<std::size_t>::max()
+        : fileSize * importBudgetPerFileByte;
+    return std::max<std::size_t>(importBudgetBytes, static_cast<std::size_t>(scaled));
 }
 
 // Validation lets faces without corners through (a PLY face list cut short), and triangulation asserts on them.
@@ -222,10 +126,13 @@ bool readModelFile(const std::string& path, ModelTriangles& triangles)
 bool importModelFile(const std::string& path, ModelTriangles& triangles)
 {
     const std::string file = nativePath(path);
-    if (plyFileUnreadable(file))
+    if (ModelHeaderCheck::refusesFile(file))
         return collectTriangles(nullptr, triangles);
-    // A file that makes the import run out of memory is one it cannot read.
+    std::error_code sizeUnknown;
+    const std::uintmax_t fileSize = std::filesystem::file_size(file, sizeUnknown);
+    // A file that makes the import go past its budget, or run out of memory, is one it cannot read.
     try {
+        ImportBudget budget(importBudgetFor(sizeUnknown ? 0 : fileSize));
         Assimp::Importer importer;
         return collectTriangles(withMeshSteps(importer, importer.ReadFile(file, readFlags)), triangles);
     } catch (const std::bad_alloc&) {
@@ -235,10 +142,11 @@ bool importModelFile(const std::string& path, ModelTriangles& triangles)
 
 bool readModelMemory(const void* data, std::size_t size, const char* formatHint, ModelTriangles& triangles)
 {
-    if (data != nullptr && plyHeaderUnreadable(static_cast<const char*>(data), size))
+    if (ModelHeaderCheck::refuses(static_cast<const char*>(data), size, formatHint != nullptr ? formatHint : ""))
         return collectTriangles(nullptr, triangles);
-    // A file that makes the import run out of memory is one it cannot read.
+    // A file that makes the import go past its budget, or run out of memory, is one it cannot read.
     try {
+        ImportBudget budget(importBudgetFor(size));
         Assimp::Importer importer;
         return collectTriangles(withMeshSteps(importer, importer.ReadFileFromMemory(data, size, readFlags, formatHint)),
                                 triangles);

@@ -23,6 +23,8 @@ kelvo_layer(render
     render/Model.cpp
     render/FarModelChoice.cpp
     render/QuadMesh.cpp
+    render/ModelHeaderCheck.cpp
+    render/ImportBudget.cpp
     render/ModelLoader.cpp
     render/ModelPrefetch.cpp
     render/TexturePixels.cpp

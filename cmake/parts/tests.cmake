@@ -8,6 +8,7 @@ list(APPEND KELVO_GTESTS
   tests/test_shader_classes.cpp
   tests/test_render_textures.cpp
   tests/test_render_models.cpp
+  tests/test_model_headers.cpp
   tests/test_render_meshes.cpp
   tests/test_shipped_shaders.cpp
   tests/test_drawables.cpp
