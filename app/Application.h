@@ -11,6 +11,7 @@ class Renderer;
 class BaseInterface;
 class BattleSound;
 class MatchRecorder;
+class StepSounds;
 class Shaderprogram;
 
 // The outermost object: owns the window, the World and the Renderer, and runs the main loop.
@@ -26,6 +27,8 @@ public:
     Shaderprogram* interfaceShader = nullptr;
     // Set when KELVOSHARD_RECORD names a file to record the match into.
     MatchRecorder* recorder = nullptr;
+    // The battle's sounds as an observer of the world's steps; null until scene setup has run.
+    StepSounds* heard = nullptr;
 
     explicit Application(ScreenSize* screen);
 

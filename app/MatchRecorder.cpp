@@ -8,6 +8,7 @@
 #include "base/ScreenSize.h"
 #include "app/World.h"
 #include "app/MatchRecording.h"
+#include "app/StepSource.h"
 #include "app/StateHash.h"
 
 MatchRecorder::MatchRecorder(std::ostream& stream, RandomSource& randomSource, const World& world)
@@ -40,7 +41,7 @@ std::unique_ptr<MatchRecorder> MatchRecorder::attach(World& world, const std::st
     }
     std::unique_ptr<MatchRecorder> recorder(new MatchRecorder(std::move(file), *world.random, world));
     world.random = recorder.get();
-    world.recorder = recorder.get();
+    world.observers.push_back(recorder.get());
     return recorder;
 }
 
@@ -50,6 +51,17 @@ int MatchRecorder::next()
     if (!finished)
         *out << MatchRecording::drawLine(value) << '\n';
     return value;
+}
+
+void MatchRecorder::stepStarts(const World& world, const Step& step)
+{
+    (void)world;
+    frameStarts(step.time, step.command);
+}
+
+void MatchRecorder::stepEnded(const World& world)
+{
+    frameEnded(world);
 }
 
 void MatchRecorder::frameStarts(float time, int code)

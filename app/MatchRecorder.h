@@ -5,22 +5,25 @@
 #include <ostream>
 #include <string>
 
+#include "app/StepObserver.h"
 #include "game/RandomSource.h"
 
 class World;
 
 // Writes a match to a recording (app/MatchRecording.h) while it is played. It stands between the world and the
-// world's random source, writing down every value drawn; the world tells it where frames start and end.
-class MatchRecorder : public RandomSource {
+// world's random source, writing down every value drawn, and hears from the world where each step starts and ends.
+class MatchRecorder : public RandomSource, public StepObserver {
 public:
     // Writes the header at once; values are drawn from source.
     MatchRecorder(std::ostream& out, RandomSource& source, const World& world);
 
-    // A recorder writing to the file at path, linked into world (world.recorder and world.random); null, with one line
+    // A recorder writing to the file at path, linked into world (as world.random and among world.observers); null, with one line
     // on standard error naming the file, when the file cannot be written.
     static std::unique_ptr<MatchRecorder> attach(World& world, const std::string& path);
 
     int next() override;
+    void stepStarts(const World& world, const Step& step) override;
+    void stepEnded(const World& world) override;
     void frameStarts(float time, int code);
     // Every 60 frames, the state's hash.
     void frameEnded(const World& world);

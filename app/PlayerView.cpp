@@ -48,7 +48,7 @@ bool PlayerView::matchRunning() const
 
 bool PlayerView::matchWon() const
 {
-    return world->winScreen != nullptr;
+    return world->winner != 0;
 }
 
 float PlayerView::time() const

@@ -15,6 +15,7 @@
 #include "assets/AssetConfig.h"
 #include "audio/BattleSound.h"
 #include "app/MatchRecorder.h"
+#include "app/StepSounds.h"
 #include "render/BackfaceCelShader.h"
 #include "render/CelShadedGameObject.h"
 #include "render/GameObject.h"
@@ -215,6 +216,9 @@ void Application::loadScene()
     const char* recordPath = std::getenv("KELVOSHARD_RECORD");
     if (recordPath != nullptr && recordPath[0] != '\0')
         recorder = MatchRecorder::attach(*world, recordPath).release();
+    // Heard after the recorder has written the step.
+    heard = new StepSounds(sound);
+    world->observers.push_back(heard);
 }
 
 void Application::frame()
@@ -222,7 +226,5 @@ void Application::frame()
     if (world == nullptr || renderer == nullptr)
         return;
     world->update();
-    if (sound != nullptr && world->camera != nullptr)
-        sound->frame(world->events, *world->camera, world->soundOn);
     renderer->drawFrame(world);
 }

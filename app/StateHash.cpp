@@ -112,7 +112,7 @@ std::uint64_t StateHash::ofRules(const World& world)
     hasher.real(world.lastFrameTime);
     hasher.integer(world.matchRunning ? 1 : 0);
     hasher.integer(world.godMode ? 1 : 0);
-    hasher.integer(world.winScreen != nullptr ? 1 : 0);
+    hasher.integer(world.winner != 0 ? 1 : 0);
     return hasher.value;
 }
 

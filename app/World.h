@@ -22,7 +22,9 @@ class ComputerCue;
 class GameObject;
 class InputSource;
 class InterfaceInterface;
-class MatchRecorder;
+class StepObserver;
+class StepSource;
+struct Step;
 class Model;
 class QuadMesh;
 class ScreenSize;
@@ -101,8 +103,10 @@ public:
     MatchEvents events;
     // Every random number of the rules (card kinds, spawn places) is drawn here.
     RandomSource* random = &RandomSource::cLibrary();
-    // When set, told each frame's time and command and the frame's end; not owned.
-    MatchRecorder* recorder = nullptr;
+    // Told of every step the world plays, in this order (the recorder, the sounds, a runner's counters); not owned.
+    std::vector<StepObserver*> observers;
+    // The team that won the current match (1 red, 2 blue), 0 while none has; kept exactly as long as the win picture.
+    int winner = 0;
     // Whether a win ("red won") and a new match ("new match") are written to standard output; front ends playing
     // many matches leave them out.
     bool announcesWins = true;
@@ -110,6 +114,9 @@ public:
     // ends that draw nothing may skip them.
     bool posesUnits = true;
 
+    // Index of a team in the per-team arrays below: computer players, their switches and cues.
+    static constexpr int redIndex = 0;
+    static constexpr int blueIndex = 1;
     // The computer's players of the teams (index 0 red, switched by F10; 1 blue, by F7); null while a team's switch
     // is off. Each is the runner's "computer" policy, made afresh when switched on.
     std::unique_ptr<Policy> computers[2];
@@ -139,6 +146,11 @@ public:
     void update(InputSource& input);
     // The frame without the camera: the clock reads t and the key command is already known.
     void scriptedFrame(float t, int code);
+    // Plays one step: the observers hear it start, its command is carried out, the battle advances to its time (from
+    // the last step's), and the observers hear it end. Every way of driving the rules comes through here.
+    void play(const Step& step);
+    // Plays steps from the source, at most `most` of them, until it has none for now; returns how many were played.
+    int playFrom(StepSource& source, int most);
     // The command a frame carries out: a person's key command as it is (F7 and F10 also switch a computer on or off),
     // otherwise, when no key gave one, a card of a team the computer plays, or NoCode.
     int frameCommand(int keyCode);

@@ -43,3 +43,28 @@ struct MatchEvent {
 };
 
 using MatchEvents = std::vector<MatchEvent>;
+
+// Whether these events (one step's) hold a win: an ancient fell and the other team won.
+inline bool decidedIn(const MatchEvents& events)
+{
+    for (const MatchEvent& event : events) {
+        if (event.kind == MatchEventKind::Victory)
+            return true;
+    }
+    return false;
+}
+
+// The team these events (one step's) name as the winner: 1 red or 2 blue; 0 when no team won in them, and 0 as well
+// when both ancients fell in the same step and both teams' wins are there.
+inline int winnerIn(const MatchEvents& events)
+{
+    int winner = 0;
+    for (const MatchEvent& event : events) {
+        if (event.kind != MatchEventKind::Victory)
+            continue;
+        if (winner != 0 && winner != event.team)
+            return 0;
+        winner = event.team;
+    }
+    return winner;
+}

@@ -5,6 +5,7 @@
 
 #include "game/DesignFacts.h"
 #include "base/ScreenSize.h"
+#include "app/StepSource.h"
 #include "app/World.h"
 #include "game/ActionCode.h"
 #include "app/MatchRecording.h"
@@ -37,6 +38,29 @@ private:
     std::size_t asked = 0;
 };
 
+// The recording's frames as steps, each with the values its frame drew ready in the draws. The rendering switches act
+// on GL alone; there is none here, and the rules never see them.
+class RecordedSteps : public StepSource {
+public:
+    RecordedSteps(const MatchRecording& played, RecordedDraws& values) : recording(&played), draws(&values) {}
+
+    bool next(World& world, Step& step) override
+    {
+        (void)world;
+        if (at >= recording->frames.size())
+            return false;
+        const MatchRecording::Frame& frame = recording->frames[at++];
+        draws->startFrame(frame.draws);
+        step = Step{frame.time, changesOnlyPictures(frame.code) ? NoCode : frame.code};
+        return true;
+    }
+
+private:
+    const MatchRecording* recording = nullptr;
+    RecordedDraws* draws = nullptr;
+    std::size_t at = 0;
+};
+
 }  // namespace
 
 MatchReplay::Outcome MatchReplay::run(const MatchRecording& recording, const RulesData& data)
@@ -65,23 +89,14 @@ MatchReplay::Outcome MatchReplay::run(const MatchRecording& recording, const Rul
         }
     };
 
+    RecordedSteps steps(recording, draws);
     for (const MatchRecording::Frame& frame : recording.frames) {
         const int number = outcome.frames + 1;
-        draws.startFrame(frame.draws);
-        // The rendering switches act on GL alone; there is none here, and the rules never see them.
-        world.scriptedFrame(frame.time, changesOnlyPictures(frame.code) ? NoCode : frame.code);
+        world.playFrom(steps, 1);
         outcome.frames = number;
 
-        bool redWon = false;
-        bool blueWon = false;
-        for (const MatchEvent& event : world.events) {
-            if (event.kind == MatchEventKind::Victory) {
-                redWon = redWon || event.team == design::redTeam;
-                blueWon = blueWon || event.team == design::blueTeam;
-            }
-        }
-        if ((redWon || blueWon) && outcome.winner == 0 && outcome.divergedAt == 0)
-            outcome.winner = redWon && !blueWon ? design::redTeam : (blueWon && !redWon ? design::blueTeam : 0);
+        if (decidedIn(world.events) && outcome.winner == 0 && outcome.divergedAt == 0)
+            outcome.winner = winnerIn(world.events);
 
         if (!draws.drewAll())
             diverged(number,

@@ -9,6 +9,9 @@
 #include "base/ScreenSize.h"
 #include "game/ActionCode.h"
 #include "app/PlayerView.h"
+#include "app/StepObserver.h"
+#include "app/StepSource.h"
+#include "app/World.h"
 #include "game/PolicyRegistry.h"
 #include "game/SeededRandom.h"
 #include "game/unit.h"
@@ -24,36 +27,85 @@ const std::uint32_t kBlueStream = 2;
 const int kScreenWidth = 1280;
 const int kScreenHeight = 720;
 
-void count(MatchRunner::Result& result, const MatchEvents& events, bool& redWon, bool& blueWon)
-{
-    for (const MatchEvent& event : events) {
-        const int side = event.team == design::blueTeam ? 1 : 0;
-        switch (event.kind) {
-        case MatchEventKind::CardPlayed:
-            if (event.unitKind >= 0 && event.unitKind < World::cardKinds)
-                ++result.cardsPlayed[static_cast<std::size_t>(side)][static_cast<std::size_t>(event.unitKind)];
-            break;
-        case MatchEventKind::Strike:
-            ++result.strikes;
-            break;
-        case MatchEventKind::Shot:
-            ++result.shots;
-            break;
-        case MatchEventKind::Heal:
-            ++result.heals;
-            break;
-        case MatchEventKind::Death:
-            ++result.deaths;
-            break;
-        case MatchEventKind::Victory:
-            redWon = redWon || event.team == design::redTeam;
-            blueWon = blueWon || event.team == design::blueTeam;
-            break;
-        default:
-            break;
+// The runner's steps: the start at time 0, then one step every settings.step seconds (step n at n steps, so that no
+// time is lost to float sums) until the time limit, in which red's policy chooses on even steps and blue's on odd.
+class PolicySteps : public StepSource {
+public:
+    PolicySteps(Policy* redPolicy, Policy* bluePolicy, double stepSeconds, double limitSeconds)
+        : red(redPolicy), blue(bluePolicy), step(stepSeconds), limit(limitSeconds)
+    {}
+
+    bool next(World& world, Step& next) override
+    {
+        if (started && !(static_cast<double>(time) < limit))
+            return false;
+        if (!started) {
+            started = true;
+            next = Step{time, StartCode};
+            return true;
+        }
+        ++frame;
+        time = static_cast<float>(static_cast<double>(frame) * step);
+        const int team = frame % 2 == 0 ? design::redTeam : design::blueTeam;
+        Policy* player = team == design::redTeam ? red : blue;
+        next = Step{time, player != nullptr ? player->choose(PlayerView(world, team)) : NoCode};
+        return true;
+    }
+
+    int frames() const { return frame + 1; }
+    float seconds() const { return time; }
+
+private:
+    Policy* red = nullptr;
+    Policy* blue = nullptr;
+    double step = 0.0;
+    double limit = 0.0;
+    bool started = false;
+    int frame = 0;
+    float time = 0.0f;
+};
+
+// Counts what a match's steps did into the result, and notes the step that decided it.
+class StepCounter : public StepObserver {
+public:
+    explicit StepCounter(MatchRunner::Result& counted) : result(&counted) {}
+
+    void stepEnded(const World& world) override
+    {
+        for (const MatchEvent& event : world.events) {
+            const int side = event.team == design::blueTeam ? 1 : 0;
+            switch (event.kind) {
+            case MatchEventKind::CardPlayed:
+                if (event.unitKind >= 0 && event.unitKind < World::cardKinds)
+                    ++result->cardsPlayed[static_cast<std::size_t>(side)][static_cast<std::size_t>(event.unitKind)];
+                break;
+            case MatchEventKind::Strike:
+                ++result->strikes;
+                break;
+            case MatchEventKind::Shot:
+                ++result->shots;
+                break;
+            case MatchEventKind::Heal:
+                ++result->heals;
+                break;
+            case MatchEventKind::Death:
+                ++result->deaths;
+                break;
+            default:
+                break;
+            }
+        }
+        if (!decided && decidedIn(world.events)) {
+            decided = true;
+            result->winner = winnerIn(world.events);
         }
     }
-}
+
+    bool decided = false;
+
+private:
+    MatchRunner::Result* result = nullptr;
+};
 
 }  // namespace
 
@@ -77,26 +129,14 @@ MatchRunner::Result MatchRunner::play(int index, std::uint64_t seed) const
     std::unique_ptr<Policy> red = PolicyRegistry::create(settings.red, SeededRandom::derive(seed, kRedStream));
     std::unique_ptr<Policy> blue = PolicyRegistry::create(settings.blue, SeededRandom::derive(seed, kBlueStream));
 
-    // Frame 0 starts the match at time 0; frame n runs at n steps, so no time is lost to float sums.
-    bool redWon = false;
-    bool blueWon = false;
-    int frame = 0;
-    float time = 0.0f;
-    world.scriptedFrame(time, StartCode);
-    count(result, world.events, redWon, blueWon);
-    while (!redWon && !blueWon && static_cast<double>(time) < settings.limit) {
-        ++frame;
-        time = static_cast<float>(static_cast<double>(frame) * settings.step);
-        const int team = frame % 2 == 0 ? design::redTeam : design::blueTeam;
-        Policy* player = team == design::redTeam ? red.get() : blue.get();
-        const int code = player != nullptr ? player->choose(PlayerView(world, team)) : NoCode;
-        world.scriptedFrame(time, code);
-        count(result, world.events, redWon, blueWon);
+    PolicySteps steps(red.get(), blue.get(), settings.step, settings.limit);
+    StepCounter counter(result);
+    world.observers.push_back(&counter);
+    while (!counter.decided && world.playFrom(steps, 1) == 1) {
     }
 
-    result.winner = redWon && !blueWon ? design::redTeam : (blueWon && !redWon ? design::blueTeam : 0);
-    result.seconds = static_cast<double>(time);
-    result.frames = frame + 1;
+    result.seconds = static_cast<double>(steps.seconds());
+    result.frames = steps.frames();
     for (const unit* fighter : world.units) {
         if (fighter->kind >= 0 && fighter->kind < World::cardKinds && !fighter->dead)
             ++result.aliveAtEnd[fighter->team == design::blueTeam ? 1 : 0][static_cast<std::size_t>(fighter->kind)];

@@ -67,7 +67,7 @@ protected:
         std::srand(7);
         MatchRecorder recorder(out, RandomSource::cLibrary(), world);
         world.random = &recorder;
-        world.recorder = &recorder;
+        world.observers.push_back(&recorder);
         int winner = 0;
         for (const Step& step : steps) {
             world.scriptedFrame(step.time, changesOnlyPictures(step.code) ? NoCode : step.code);

@@ -7,6 +7,11 @@ kelvo_layer(app
     app/CameraController.cpp
     app/InputSource.cpp
     app/World.cpp
+    app/WorldRules.cpp
+    app/WorldComputers.cpp
+    app/WorldScreen.cpp
+    app/KeyboardSteps.cpp
+    app/StepSounds.cpp
     app/PlayerView.cpp
     app/StateHash.cpp
     app/MatchRecording.cpp
