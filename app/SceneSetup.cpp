@@ -48,11 +48,11 @@ glm::mat4 terrainScale()
 }
 
 // The scene's own models in their loading order: the tree, suzanne, then the footie's body, sword and shield.
-const char* const sceneModels[] = {DataFiles::treeModel, DataFiles::suzanneModel, DataFiles::bodyModel,
+const char* const kSceneModels[] = {DataFiles::treeModel, DataFiles::suzanneModel, DataFiles::bodyModel,
                                    DataFiles::swordModel, DataFiles::shieldModel};
 // The scene's own pictures in their loading order: the ground (grass twice), the ground's heights, the tree's and
 // the footie's.
-const char* const scenePictures[] = {DataFiles::stonePicture,   DataFiles::grassPicture,  DataFiles::grassPicture,
+const char* const kScenePictures[] = {DataFiles::stonePicture,   DataFiles::grassPicture,  DataFiles::grassPicture,
                                      DataFiles::terrainHeights, DataFiles::treePicture,   DataFiles::treeSpecular,
                                      DataFiles::footiePicture,  DataFiles::footieSpecular};
 
@@ -79,7 +79,7 @@ void Application::startPrefetches(const std::string& directory)
     const AssetConfig config = readAssetConfig(directory);
 
     std::vector<std::string> models;
-    for (const char* model : sceneModels)
+    for (const char* model : kSceneModels)
         models.push_back(directory + nativePath(model));
     appendEntries(models, directory, config.models);
     // The far models are read right after the models, in the same loading step.
@@ -87,7 +87,7 @@ void Application::startPrefetches(const std::string& directory)
         models.push_back(directory + entry.path);
 
     std::vector<std::string> pictures = {directory + DataFiles::redWinsPicture, directory + DataFiles::blueWinsPicture};
-    for (const char* picture : scenePictures)
+    for (const char* picture : kScenePictures)
         pictures.push_back(directory + nativePath(picture));
     std::string text;
     if (readDataFile(directory + nativePath(DataFiles::layout), text)) {
@@ -153,15 +153,15 @@ void Application::loadScene()
     Texture* treeTexture = new Texture(directory + nativePath(DataFiles::treePicture));
     Texture* treeSpecular = new Texture(directory + nativePath(DataFiles::treeSpecular));
     LoadingSteps::done("scene: 2 tree pictures", "pictures");
-    Model* treeModel = loadModel(directory + nativePath(sceneModels[0]));
-    Model* suzanneModel = loadModel(directory + nativePath(sceneModels[1]));
+    Model* treeModel = loadModel(directory + nativePath(kSceneModels[0]));
+    Model* suzanneModel = loadModel(directory + nativePath(kSceneModels[1]));
     LoadingSteps::done("scene: 2 models", "models");
     Texture* footieTexture = new Texture(directory + nativePath(DataFiles::footiePicture));
     Texture* footieSpecular = new Texture(directory + nativePath(DataFiles::footieSpecular));
     LoadingSteps::done("scene: 2 footie pictures", "pictures");
-    Model* bodyModel = loadModel(directory + nativePath(sceneModels[2]));
-    Model* swordModel = loadModel(directory + nativePath(sceneModels[3]));
-    Model* shieldModel = loadModel(directory + nativePath(sceneModels[4]));
+    Model* bodyModel = loadModel(directory + nativePath(kSceneModels[2]));
+    Model* swordModel = loadModel(directory + nativePath(kSceneModels[3]));
+    Model* shieldModel = loadModel(directory + nativePath(kSceneModels[4]));
     LoadingSteps::done("scene: 3 models", "models");
     std::vector<Model*>* footieParts = new std::vector<Model*>{bodyModel, swordModel, shieldModel};
     std::vector<Model*>* suzanneParts = new std::vector<Model*>{suzanneModel};

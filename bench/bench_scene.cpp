@@ -32,8 +32,8 @@
 
 namespace {
 
-const int width = 640;
-const int height = 480;
+const int kWidth = 640;
+const int kHeight = 480;
 
 // One hidden window for the whole run; null without a display.
 GLFWwindow* context()
@@ -43,7 +43,7 @@ GLFWwindow* context()
     if (tried)
         return window;
     tried = true;
-    window = openHiddenContext(width, height, "bench_scene");
+    window = openHiddenContext(kWidth, kHeight, "bench_scene");
     return window;
 }
 
@@ -61,7 +61,7 @@ void TessellatedGroundFromOverview(benchmark::State& state)
         state.SkipWithError("no OpenGL context (run under a display)");
         return;
     }
-    static ScreenSize screen(width, height);
+    static ScreenSize screen(kWidth, kHeight);
     HeightMapTesselationShader* program = makeProgram<HeightMapTesselationShader>(
         {{dataPath(DataFiles::tessellationVertexShader), GL_VERTEX_SHADER},
          {dataPath(DataFiles::tessellationControlShader), GL_TESS_CONTROL_SHADER},
@@ -75,7 +75,7 @@ void TessellatedGroundFromOverview(benchmark::State& state)
     Texture noShadow;
     Camera camera = overviewCamera();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, kWidth, kHeight);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     for (auto _ : state) {
@@ -103,7 +103,7 @@ void OutlinedModel(benchmark::State& state)
     Camera camera(glm::vec3(0.0f, 1.0f, 4.0f), glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 4.0f / 3.0f, 0.1f,
                   100.0f);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, kWidth, kHeight);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);

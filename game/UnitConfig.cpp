@@ -10,16 +10,16 @@
 #include "render/Shaderprogram.h"
 
 namespace {
-const char* const fileName = "unitconfig.txt";
+const char* const kFileName = "unitconfig.txt";
 
 // Lines of one record, counted from 1 at its separator.
-constexpr int nameLine = 2;
-constexpr int firstStatLine = 3;
-constexpr int bodyModelLine = 11;
-constexpr int firstTextureLine = 15;
-constexpr int firstShaderLine = 19;
-constexpr int handAndProjectileLines = 3;
-constexpr int modelsOfRanged = 4;
+constexpr int kNameLine = 2;
+constexpr int kFirstStatLine = 3;
+constexpr int kBodyModelLine = 11;
+constexpr int kFirstTextureLine = 15;
+constexpr int kFirstShaderLine = 19;
+constexpr int kHandAndProjectileLines = 3;
+constexpr int kModelsOfRanged = 4;
 
 // What a decimal statistic accepts; anything else (nan and inf too) drops the record.
 struct Bounds {
@@ -35,10 +35,10 @@ struct Bounds {
 // 1/30 s outruns the drag and the unit swings back and forth; 200 units of range reach across the whole battlefield;
 // an hour between actions is already never; a body needs some width to be hit, and one over 20 covers a sixth of
 // the field.
-const Bounds accelerationBounds = {0.0f, true, 100.0f, "an acceleration from 0 to 100"};
-const Bounds rangeBounds = {0.0f, true, 200.0f, "a range from 0 to 200"};
-const Bounds cooldownBounds = {0.0f, true, 3600.0f, "a cooldown from 0 to 3600 seconds"};
-const Bounds radiusBounds = {0.0f, false, 20.0f, "a radius above 0 and at most 20"};
+const Bounds kAccelerationBounds = {0.0f, true, 100.0f, "an acceleration from 0 to 100"};
+const Bounds kRangeBounds = {0.0f, true, 200.0f, "a range from 0 to 200"};
+const Bounds kCooldownBounds = {0.0f, true, 3600.0f, "a cooldown from 0 to 3600 seconds"};
+const Bounds kRadiusBounds = {0.0f, false, 20.0f, "a radius above 0 and at most 20"};
 
 bool within(float value, const Bounds& bounds)
 {
@@ -59,7 +59,7 @@ public:
     // File line number of the record's line n (1 = separator).
     int fileLine(int n) const { return firstLine + n - 1; }
 
-    void fail(int n, const std::string& what) { problem = DataProblem{fileName, fileLine(n), what}; }
+    void fail(int n, const std::string& what) { problem = DataProblem{kFileName, fileLine(n), what}; }
 
     // The record's line n as written, in quotes.
     std::string quoted(int n) const { return quotedLine(lines[static_cast<std::size_t>(fileLine(n) - 1)]); }
@@ -150,14 +150,14 @@ UnitConfig::Record readRecord(const std::vector<std::string>& lines, int firstLi
     UnitConfig::Record record;
     record.line = firstLine;
     RecordReader reader(lines, firstLine);
-    reader.text(nameLine, "the kind name", record.name);
+    reader.text(kNameLine, "the kind name", record.name);
 
-    int n = firstStatLine;
+    int n = kFirstStatLine;
     reader.integer(n++, "hit points", record.hitPoints);
-    reader.decimal(n++, "acceleration", accelerationBounds, record.acceleration);
+    reader.decimal(n++, "acceleration", kAccelerationBounds, record.acceleration);
     reader.integer(n++, "power", record.power);
-    reader.decimal(n++, "range", rangeBounds, record.range);
-    reader.decimal(n++, "cooldown", cooldownBounds, record.cooldown);
+    reader.decimal(n++, "range", kRangeBounds, record.range);
+    reader.decimal(n++, "cooldown", kCooldownBounds, record.cooldown);
     reader.integer(n++, "projectile tag", record.projectileTag);
     int massLine = n;
     reader.integer(n++, "mass", record.mass);
@@ -165,17 +165,17 @@ UnitConfig::Record readRecord(const std::vector<std::string>& lines, int firstLi
     if (!reader.failed() && record.mass <= 0) {
         reader.refuse(massLine, "a mass above 0");
     }
-    reader.decimal(n++, "radius", radiusBounds, record.radius);
+    reader.decimal(n++, "radius", kRadiusBounds, record.radius);
 
     int body = 0;
-    reader.integer(bodyModelLine, "body model index", body);
+    reader.integer(kBodyModelLine, "body model index", body);
     record.modelIndices.push_back(body);
-    record.modelLines.push_back(reader.fileLine(bodyModelLine));
-    const char* const optionalModels[handAndProjectileLines] = {
+    record.modelLines.push_back(reader.fileLine(kBodyModelLine));
+    const char* const optionalModels[kHandAndProjectileLines] = {
         "first hand part model index", "second hand part model index", "projectile model index"};
     int firstNil = 0;
-    for (int i = 0; i < handAndProjectileLines; ++i) {
-        int line = bodyModelLine + 1 + i;
+    for (int i = 0; i < kHandAndProjectileLines; ++i) {
+        int line = kBodyModelLine + 1 + i;
         int index = 0;
         if (reader.optionalIndex(line, optionalModels[i], index)) {
             record.modelIndices.push_back(index);
@@ -185,18 +185,18 @@ UnitConfig::Record readRecord(const std::vector<std::string>& lines, int firstLi
         }
     }
     // A ranged unit fires its fourth model.
-    if (!reader.failed() && record.name == "ranged" && record.modelIndices.size() < modelsOfRanged) {
+    if (!reader.failed() && record.name == "ranged" && record.modelIndices.size() < kModelsOfRanged) {
         reader.fail(firstNil, "a \"ranged\" kind needs all four models, got \"nil\"");
     }
 
     const char* const textureNames[4] = {"red texture index", "blue texture index", "red specular texture index",
                                          "blue specular texture index"};
     for (int i = 0; i < 4; ++i) {
-        reader.integer(firstTextureLine + i, textureNames[i], record.textureIndices[i]);
+        reader.integer(kFirstTextureLine + i, textureNames[i], record.textureIndices[i]);
     }
     const char* const shaderNames[2] = {"shader index", "outline shader index"};
     for (int i = 0; i < 2; ++i) {
-        reader.integer(firstShaderLine + i, shaderNames[i], record.shaderIndices[i]);
+        reader.integer(kFirstShaderLine + i, shaderNames[i], record.shaderIndices[i]);
     }
     problem = reader.problem;
     return record;
@@ -209,7 +209,7 @@ template <typename T> bool inTable(int index, const std::vector<T*>& table)
 
 DataProblem outside(int line, const char* what, int index, std::size_t size, const char* tableName)
 {
-    return DataProblem{fileName, line,
+    return DataProblem{kFileName, line,
                        std::string(what) + " " + std::to_string(index) + " is outside the " + std::to_string(size) +
                            " " + tableName};
 }
@@ -258,28 +258,28 @@ UnitTemplate* UnitConfig::makeTemplate(const Record& record, const std::vector<M
     }
     for (int i = 0; i < 4; ++i) {
         if (!inTable(record.textureIndices[i], textures)) {
-            problem = outside(record.line + firstTextureLine - 1 + i, "texture index", record.textureIndices[i],
+            problem = outside(record.line + kFirstTextureLine - 1 + i, "texture index", record.textureIndices[i],
                               textures.size(), "textures");
             return nullptr;
         }
     }
     for (int i = 0; i < 2; ++i) {
         if (!inTable(record.shaderIndices[i], shaders)) {
-            problem = outside(record.line + firstShaderLine - 1 + i, "shader index", record.shaderIndices[i],
+            problem = outside(record.line + kFirstShaderLine - 1 + i, "shader index", record.shaderIndices[i],
                               shaders.size(), "shaders");
             return nullptr;
         }
     }
     auto* shader = dynamic_cast<Shaderprogram*>(shaders[static_cast<std::size_t>(record.shaderIndices[0])]);
     if (shader == nullptr) {
-        problem = DataProblem{fileName, record.line + firstShaderLine - 1,
+        problem = DataProblem{kFileName, record.line + kFirstShaderLine - 1,
                               "shader " + std::to_string(record.shaderIndices[0]) +
                                   " is not a lit model program (expected a Shaderprogram)"};
         return nullptr;
     }
     auto* outlineShader = dynamic_cast<BackfaceCelShader*>(shaders[static_cast<std::size_t>(record.shaderIndices[1])]);
     if (outlineShader == nullptr) {
-        problem = DataProblem{fileName, record.line + firstShaderLine,
+        problem = DataProblem{kFileName, record.line + kFirstShaderLine,
                               "shader " + std::to_string(record.shaderIndices[1]) +
                                   " is not an outline program (expected a BackfaceCelShader)"};
         return nullptr;

@@ -8,12 +8,12 @@
 namespace {
 
 // Two radii and a margin that swallows the rounding of positions, cell numbers and distances many times over.
-constexpr double cellsPerOrdinaryRadius = 2.02;
-constexpr double reachMargin = 1.01;
+constexpr double kCellsPerOrdinaryRadius = 2.02;
+constexpr double kReachMargin = 1.01;
 // The share of units whose radius is ordinary at least; the rest may be large.
-constexpr double ordinaryShare = 0.95;
+constexpr double kOrdinaryShare = 0.95;
 // More cells than this along a side only cost memory; wider cells stay correct.
-constexpr int maxCellsPerSide = 512;
+constexpr int kMaxCellsPerSide = 512;
 
 }  // namespace
 
@@ -51,18 +51,18 @@ void UnitGrid::build(const std::vector<unit*>& units)
     if (radii.empty())
         return;
     const size_t ordinaryRank =
-        std::min(radii.size() - 1, static_cast<size_t>(ordinaryShare * static_cast<double>(radii.size())));
+        std::min(radii.size() - 1, static_cast<size_t>(kOrdinaryShare * static_cast<double>(radii.size())));
     std::nth_element(radii.begin(), radii.begin() + static_cast<std::ptrdiff_t>(ordinaryRank), radii.end());
     ordinaryRadius = radii[ordinaryRank];
     if (!(ordinaryRadius > 0.0))
         return;
 
     const double widest = std::max(maxX - minX, maxZ - minZ);
-    cellSize = std::max(ordinaryRadius * cellsPerOrdinaryRadius, widest / (maxCellsPerSide - 2));
+    cellSize = std::max(ordinaryRadius * kCellsPerOrdinaryRadius, widest / (kMaxCellsPerSide - 2));
     originX = minX - cellSize;
     originZ = minZ - cellSize;
-    columns = static_cast<int>(std::min<double>((maxX - minX) / cellSize + 3.0, maxCellsPerSide));
-    rows = static_cast<int>(std::min<double>((maxZ - minZ) / cellSize + 3.0, maxCellsPerSide));
+    columns = static_cast<int>(std::min<double>((maxX - minX) / cellSize + 3.0, kMaxCellsPerSide));
+    rows = static_cast<int>(std::min<double>((maxZ - minZ) / cellSize + 3.0, kMaxCellsPerSide));
     const size_t cellCount = static_cast<size_t>(columns) * static_cast<size_t>(rows);
     if (cells.size() < cellCount)
         cells.resize(cellCount);
@@ -104,7 +104,7 @@ void UnitGrid::around(glm::vec3 p, float radius, std::vector<int>& indices) cons
 {
     indices.assign(largeUnits.begin(), largeUnits.end());
     // Cells far enough out that an ordinary unit beyond them stands clear of the reach, rounding included.
-    const double reach = (ordinaryRadius + std::max(static_cast<double>(radius), 0.0)) * reachMargin;
+    const double reach = (ordinaryRadius + std::max(static_cast<double>(radius), 0.0)) * kReachMargin;
     const int ring = std::max(1, static_cast<int>(std::ceil(reach / cellSize)));
     const int column = coordinate(p.x, originX, columns);
     const int row = coordinate(p.z, originZ, rows);

@@ -8,7 +8,7 @@
 namespace {
 
 // Points per leaf: a few more distances measured instead of deeper trees.
-constexpr int leafSize = 8;
+constexpr int kLeafSize = 8;
 
 bool finite(glm::vec3 p)
 {
@@ -74,7 +74,7 @@ int UnitIndex::buildNode(Team& team, int begin, int end)
     }
     const int index = static_cast<int>(team.nodes.size());
     team.nodes.push_back(node);
-    if (end - begin <= leafSize)
+    if (end - begin <= kLeafSize)
         return index;
 
     // Split the wider side at its median; the halves need no order among equal coordinates.

@@ -9,7 +9,7 @@
 
 namespace {
 // Index of the projectile model in a kind's parts list.
-constexpr std::size_t projectileModelIndex = 3;
+constexpr std::size_t kProjectileModelIndex = 3;
 }  // namespace
 
 projectile::projectile(glm::vec3 direction, int power, int projectileTag, int team, float speed,
@@ -33,8 +33,8 @@ projectile* projectile::launch(const unit& shooter)
     // A kind without a projectile model still shoots, unseen.
     auto* models = new std::vector<Model*>();
     std::vector<Model*>* parts = shooter.drawable->parts;
-    if (parts != nullptr && parts->size() > projectileModelIndex) {
-        models->push_back((*parts)[projectileModelIndex]);
+    if (parts != nullptr && parts->size() > kProjectileModelIndex) {
+        models->push_back((*parts)[kProjectileModelIndex]);
     }
     glm::vec3 direction = shooter.target->position() - shooter.position();
     CelShadedGameObject* look = shooter.drawable;

@@ -11,14 +11,14 @@
 
 namespace {
 // Crowd pushing: velocity gained per second per unit of overlap.
-constexpr float crowdStiffness = 10.0f;
+constexpr float kCrowdStiffness = 10.0f;
 
 // Pose animation lengths and constants, in seconds after an action.
-constexpr float meleeSwingTime = 0.4f;
-constexpr float meleeTurnTime = 0.2f;
-constexpr float rangedDrawTime = 0.3f;
-constexpr double rangedHalfDraw = 0.6;
-constexpr float clericRaiseTime = 0.6f;
+constexpr float kMeleeSwingTime = 0.4f;
+constexpr float kMeleeTurnTime = 0.2f;
+constexpr float kRangedDrawTime = 0.3f;
+constexpr double kRangedHalfDraw = 0.6;
+constexpr float kClericRaiseTime = 0.6f;
 
 float groundDistance(glm::vec3 a, glm::vec3 b)
 {
@@ -203,7 +203,7 @@ void unit::move(float dt, const std::vector<unit*>& units, const HeightGrid::Tab
             // Only a neighbour at least as heavy pushes, and never harder than factor 1.
             int f = u->mass / mass;
             int factor = f > 1 ? 1 : f;
-            float push = (r - d) * factor * crowdStiffness * dt;
+            float push = (r - d) * factor * kCrowdStiffness * dt;
             velocity += glm::vec2(self.x - other.x, self.z - other.z) / d * push;
         }
     }
@@ -236,22 +236,22 @@ void unit::updatePose()
     glm::mat4 secondRotation(1.0f);
     if (name == "melee") {
         // Two full turns of the weapon while it thrusts forward.
-        if (t < meleeSwingTime) {
-            firstRotation = glm::rotate(identity, t / meleeTurnTime * 2.0f * 3.14f, glm::vec3(1.0f, 0.0f, 0.0f));
+        if (t < kMeleeSwingTime) {
+            firstRotation = glm::rotate(identity, t / kMeleeTurnTime * 2.0f * 3.14f, glm::vec3(1.0f, 0.0f, 0.0f));
             firstDisplacement = glm::vec3(0.0f, 0.0f, t);
         }
         secondRotation = glm::rotate(identity, design::meleeShieldAngle, glm::vec3(0.0f, 1.0f, 0.0f));
     } else if (name == "ranged") {
         // The string is drawn back by up to 0.3 and released.
-        if (t < rangedDrawTime) {
-            double pull = std::min(2.0 * t, rangedHalfDraw - 2.0 * t);
+        if (t < kRangedDrawTime) {
+            double pull = std::min(2.0 * t, kRangedHalfDraw - 2.0 * t);
             firstDisplacement = glm::vec3(0.0f, 0.0f, static_cast<float>(-pull));
         }
         secondDisplacement = design::quiverDisplacement;
     } else if (name == "cleric") {
         // The staff is raised by up to 0.6 and lowered again.
-        if (t < clericRaiseTime) {
-            firstDisplacement = glm::vec3(0.0f, 2.0f * std::min(t, clericRaiseTime - t), 0.0f);
+        if (t < kClericRaiseTime) {
+            firstDisplacement = glm::vec3(0.0f, 2.0f * std::min(t, kClericRaiseTime - t), 0.0f);
         }
     }
     drawable->setPart1Pose(firstDisplacement, firstRotation, headingRotation);

@@ -6,7 +6,7 @@
 #include "game/PolicyRegistry.h"
 
 namespace {
-const PolicyRegistry::Entry registration("greedy", "always plays the most expensive affordable card",
+const PolicyRegistry::Entry kRegistration("greedy", "always plays the most expensive affordable card",
                                          [](std::uint32_t) -> std::unique_ptr<Policy> {
                                              return std::make_unique<GreedyPolicy>();
                                          });

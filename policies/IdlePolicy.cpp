@@ -4,7 +4,7 @@
 #include "game/PolicyRegistry.h"
 
 namespace {
-const PolicyRegistry::Entry registration("idle", "never plays a card", [](std::uint32_t) -> std::unique_ptr<Policy> {
+const PolicyRegistry::Entry kRegistration("idle", "never plays a card", [](std::uint32_t) -> std::unique_ptr<Policy> {
     return std::make_unique<IdlePolicy>();
 });
 }  // namespace

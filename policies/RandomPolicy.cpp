@@ -5,7 +5,7 @@
 #include "game/PolicyRegistry.h"
 
 namespace {
-const PolicyRegistry::Entry registration("random", "plays a random card whenever one is affordable",
+const PolicyRegistry::Entry kRegistration("random", "plays a random card whenever one is affordable",
                                          [](std::uint32_t seed) -> std::unique_ptr<Policy> {
                                              return std::make_unique<RandomPolicy>(seed);
                                          });

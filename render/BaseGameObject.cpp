@@ -12,7 +12,7 @@
 
 namespace {
 
-const glm::vec3 rotationAxis(1.0f, 0.0f, 0.0f);
+const glm::vec3 kRotationAxis(1.0f, 0.0f, 0.0f);
 
 GLuint textureName(const Texture* texture)
 {
@@ -29,7 +29,7 @@ void BaseGameObject::setPosition(glm::vec3 p)
 
 void BaseGameObject::setRotation(float angle)
 {
-    model = glm::translate(glm::mat4(1.0f), position) * glm::rotate(glm::mat4(1.0f), angle, rotationAxis) * transform;
+    model = glm::translate(glm::mat4(1.0f), position) * glm::rotate(glm::mat4(1.0f), angle, kRotationAxis) * transform;
 }
 
 glm::mat4 BaseGameObject::restMatrix(glm::vec3 offsetPosition) const

@@ -9,9 +9,9 @@
 #include "render/FarModelChoice.h"
 
 namespace {
-const glm::vec3 outlineColour(0.0f, 0.0f, 0.0f);
+const glm::vec3 kOutlineColour(0.0f, 0.0f, 0.0f);
 // How far, in model units, the outline shell stands out of the surface.
-const float outlineWidth = 0.1f;
+const float kOutlineWidth = 0.1f;
 }  // namespace
 
 CelShadedGameObject::CelShadedGameObject(std::vector<Model*>* partList, glm::vec3 startPosition, Shaderprogram* program,
@@ -33,8 +33,8 @@ void CelShadedGameObject::draw(Camera* camera)
     glCullFace(GL_FRONT);
     outlineShader->use();
     glUniformMatrix4fv(outlineShader->mvpLocation, 1, GL_FALSE, glm::value_ptr(mvp));
-    glUniform3fv(outlineShader->backFaceColorLocation, 1, glm::value_ptr(outlineColour));
-    glUniform1f(outlineShader->offsetSizeBackfaceLocation, outlineWidth);
+    glUniform3fv(outlineShader->backFaceColorLocation, 1, glm::value_ptr(kOutlineColour));
+    glUniform1f(outlineShader->offsetSizeBackfaceLocation, kOutlineWidth);
     drawParts(outlineShader->mvpLocation, pieceMvps, far);
     glCullFace(GL_BACK);
 

@@ -6,14 +6,14 @@
 
 namespace {
 // Where the second piece of a plain object rests, relative to its position.
-const glm::vec3 part2Offset(-1.0f, 0.5f, 0.0f);
+const glm::vec3 kPart2Offset(-1.0f, 0.5f, 0.0f);
 }  // namespace
 
 GameObject::GameObject(std::vector<Model*>* partList, glm::vec3 startPosition, Shaderprogram* program,
                        Texture* diffuseMap, Texture* specularMap, glm::mat4 baseTransform)
     : shader(program), diffuse(diffuseMap), specular(specularMap)
 {
-    const glm::vec3 offsets[2] = {part1Offset, part2Offset};
+    const glm::vec3 offsets[2] = {part1Offset, kPart2Offset};
     placeAtRest(partList, startPosition, baseTransform, offsets, partMatrices);
 }
 

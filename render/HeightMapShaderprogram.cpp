@@ -4,12 +4,12 @@
 
 namespace {
 // The three terrain layers gSampler0..2.
-const int terrainSamplerCount = 3;
+const int kTerrainSamplerCount = 3;
 }  // namespace
 
 void HeightMapShaderprogram::getUniformLocations()
 {
-    samplerCount = terrainSamplerCount;
+    samplerCount = kTerrainSamplerCount;
     mvpLocation = glGetUniformLocation(program, "MVP");
     depthBiasMVPLocation = glGetUniformLocation(program, "DepthBiasMVP");
     modelLocation = glGetUniformLocation(program, "model");

@@ -4,12 +4,12 @@
 
 namespace {
 // The three terrain layers gSampler0..2.
-const int terrainSamplerCount = 3;
+const int kTerrainSamplerCount = 3;
 }  // namespace
 
 void HeightMapTesselationShader::getUniformLocations()
 {
-    samplerCount = terrainSamplerCount;
+    samplerCount = kTerrainSamplerCount;
     mvpLocation = glGetUniformLocation(program, "MVP");
     terrainLocation = glGetUniformLocation(program, "terrain");
     lodFactorLocation = glGetUniformLocation(program, "lod_factor");

@@ -15,17 +15,17 @@
 namespace {
 
 using Count = std::uint64_t;
-const Count largestCount = std::numeric_limits<Count>::max();
+const Count kLargestCount = std::numeric_limits<Count>::max();
 
 // a + b and a * b, held at the largest value instead of wrapping.
 Count saturatedSum(Count a, Count b)
 {
-    return a > largestCount - b ? largestCount : a + b;
+    return a > kLargestCount - b ? kLargestCount : a + b;
 }
 
 Count saturatedProduct(Count a, Count b)
 {
-    return b != 0 && a > largestCount / b ? largestCount : a * b;
+    return b != 0 && a > kLargestCount / b ? kLargestCount : a * b;
 }
 
 // The decimal digits at `at`, saturated at the largest value, as Assimp reads a count (it wraps instead, which a
@@ -35,7 +35,7 @@ Count readDecimal(const char*& at, const char* end)
     Count count = 0;
     for (; at < end && *at >= '0' && *at <= '9'; ++at) {
         const Count digit = static_cast<Count>(*at - '0');
-        count = count > (largestCount - digit) / 10 ? largestCount : count * 10 + digit;
+        count = count > (kLargestCount - digit) / 10 ? kLargestCount : count * 10 + digit;
     }
     return count;
 }
@@ -50,14 +50,14 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 
-const char* skipBlanks(const char* at, const char* end)
+const char* kSkipBlanks(const char* at, const char* end)
 {
     while (at < end && isBlank(*at))
         ++at;
     return at;
 }
 
-const char* skipSpaces(const char* at, const char* end)
+const char* kSkipSpaces(const char* at, const char* end)
 {
     while (at < end && isSpace(*at))
         ++at;
@@ -84,12 +84,12 @@ bool headerHasToken(const char* data, std::size_t size, const char* token, std::
 
 // ---- PLY ----
 
-const char plyHeaderEnd[] = "end_header";
-const char plyElementWord[] = "element";
-const char plyPropertyWord[] = "property";
+const char kPlyHeaderEnd[] = "end_header";
+const char kPlyElementWord[] = "element";
+const char kPlyPropertyWord[] = "property";
 // What Assimp accepts right after a header word: a space, a tab, a line end or a form feed (strchr also finds the
 // terminating zero, so a zero byte ends the word too, as it does for Assimp).
-const char plyTokenEnds[] = " \t\r\n\f";
+const char kPlyTokenEnds[] = " \t\r\n\f";
 
 // Assimp takes a file for PLY when it starts with "ply" in any mix of cases ("plY" too).
 bool startsLikePly(const char* data, std::size_t size)
@@ -104,16 +104,16 @@ bool isPlyWord(const char* at, const char* end, const char* word)
     if (static_cast<std::size_t>(end - at) < length || std::strncmp(at, word, length) != 0)
         return false;
     const char* after = at + length;
-    return after == end || std::strchr(plyTokenEnds, *after) != nullptr;
+    return after == end || std::strchr(kPlyTokenEnds, *after) != nullptr;
 }
 
 // The count of an "element NAME COUNT" line, read as Assimp reads it (the digits after the name).
 Count plyElementCount(const char* at, const char* end)
 {
-    at = skipBlanks(at + sizeof(plyElementWord) - 1, end);
-    while (at < end && std::strchr(plyTokenEnds, *at) == nullptr)
+    at = kSkipBlanks(at + sizeof(kPlyElementWord) - 1, end);
+    while (at < end && std::strchr(kPlyTokenEnds, *at) == nullptr)
         ++at;
-    at = skipBlanks(at, end);
+    at = kSkipBlanks(at, end);
     return readDecimal(at, end);
 }
 
@@ -134,19 +134,19 @@ bool plyRefused(const char* data, std::size_t size)
     };
     const char* line = data;
     while (line < end) {
-        const char* at = skipBlanks(line, end);
+        const char* at = kSkipBlanks(line, end);
         const void* lineEnd = std::memchr(line, '\n', static_cast<std::size_t>(end - line));
         line = lineEnd != nullptr ? static_cast<const char*>(lineEnd) + 1 : end;
         // Assimp takes the header's lines one line break at a time, so a last "end_header" without one never ends it.
-        if (isPlyWord(at, end, plyHeaderEnd)) {
+        if (isPlyWord(at, end, kPlyHeaderEnd)) {
             closeElement();
-            const char* dataStart = at + sizeof(plyHeaderEnd) - 1;
+            const char* dataStart = at + sizeof(kPlyHeaderEnd) - 1;
             return lineEnd == nullptr || neededBytes > static_cast<Count>(end - dataStart);
         }
-        if (isPlyWord(at, end, plyElementWord)) {
+        if (isPlyWord(at, end, kPlyElementWord)) {
             closeElement();
             items = plyElementCount(at, end);
-        } else if (isPlyWord(at, end, plyPropertyWord)) {
+        } else if (isPlyWord(at, end, kPlyPropertyWord)) {
             ++properties;
         }
     }
@@ -161,7 +161,7 @@ bool plyRefused(const char* data, std::size_t size)
 bool offRefused(const char* data, std::size_t size)
 {
     const char* const end = data + size;
-    const char* at = skipSpaces(data, end);
+    const char* at = kSkipSpaces(data, end);
     const char* word = at;
     while (at < end && !isSpace(*at))
         ++at;
@@ -170,16 +170,16 @@ bool offRefused(const char* data, std::size_t size)
     if (!hasWord) {
         at = word;
     } else if (std::memchr(word, 'n', wordLength - 3) != nullptr) {
-        at = skipSpaces(at, end);
+        at = kSkipSpaces(at, end);
         readDecimal(at, end);
     }
     // Comment lines may come before the counts.
-    for (at = skipSpaces(at, end); at < end && *at == '#'; at = skipSpaces(at, end)) {
+    for (at = kSkipSpaces(at, end); at < end && *at == '#'; at = kSkipSpaces(at, end)) {
         while (at < end && *at != '\n')
             ++at;
     }
     const Count vertices = readDecimal(at, end);
-    at = skipSpaces(at, end);
+    at = kSkipSpaces(at, end);
     const Count faces = readDecimal(at, end);
     return saturatedSum(vertices, faces) > static_cast<Count>(end - at);
 }
@@ -201,20 +201,20 @@ bool keywordCountsRefused(const char* data, std::size_t size, const char* const*
             if (static_cast<std::size_t>(end - at) <= length || strncasecmp(at, keywords[k], length) != 0 ||
                 !isBlank(at[length]))
                 continue;
-            const char* digits = skipBlanks(at + length, end);
+            const char* digits = kSkipBlanks(at + length, end);
             promised = saturatedSum(promised, readDecimal(digits, end));
         }
     }
     return promised > static_cast<Count>(size);
 }
 
-const char* const aseKeywords[] = {"*MATERIAL_COUNT",  "*NUMSUBMTLS",        "*MESH_NUMVERTEX",  "*MESH_NUMFACES",
+const char* const kAseKeywords[] = {"*MATERIAL_COUNT",  "*NUMSUBMTLS",        "*MESH_NUMVERTEX",  "*MESH_NUMFACES",
                                    "*MESH_NUMTVERTEX", "*MESH_NUMTVFACES",   "*MESH_NUMCVERTEX", "*MESH_NUMCVFACES",
                                    "*MESH_NUMBONE",    "*MESH_NUMSKINWEIGHT"};
-const char* const md5Keywords[] = {
+const char* const kMd5Keywords[] = {
     "numJoints", "numMeshes", "numverts", "numtris", "numweights", "numFrames", "numAnimatedComponents",
     "numCuts",   "numshaders"};
-const char* const ac3dKeywords[] = {"numvert", "numsurf", "kids", "refs"};
+const char* const kAc3dKeywords[] = {"numvert", "numsurf", "kids", "refs"};
 
 // ---- DirectX, text encoding ----
 
@@ -494,13 +494,13 @@ bool ModelHeaderCheck::refuses(const char* data, std::size_t size, const std::st
     if ((extension == "off" || (size >= 3 && strncasecmp(data, "off", 3) == 0)) && offRefused(data, size))
         return true;
     if ((hasExtension(extension, {"ase", "ask"}) || headerHasToken(data, size, "*3dsmax_asciiexport", 200)) &&
-        keywordCountsRefused(data, size, aseKeywords, std::size(aseKeywords)))
+        keywordCountsRefused(data, size, kAseKeywords, std::size(kAseKeywords)))
         return true;
     if ((hasExtension(extension, {"md5mesh", "md5anim", "md5camera"}) ||
          headerHasToken(data, size, "MD5Version", 200)) &&
-        keywordCountsRefused(data, size, md5Keywords, std::size(md5Keywords)))
+        keywordCountsRefused(data, size, kMd5Keywords, std::size(kMd5Keywords)))
         return true;
-    if (startsWith(data, size, "AC3D") && keywordCountsRefused(data, size, ac3dKeywords, std::size(ac3dKeywords)))
+    if (startsWith(data, size, "AC3D") && keywordCountsRefused(data, size, kAc3dKeywords, std::size(kAc3dKeywords)))
         return true;
     if (startsWith(data, size, "xof ") && size >= 12 && std::memcmp(data + 8, "txt ", 4) == 0 &&
         xTextRefused(data, size))

@@ -30,12 +30,12 @@ const unsigned int meshSteps =
     aiProcess_CalcTangentSpace | aiProcess_JoinIdenticalVertices | aiProcess_Triangulate | aiProcess_SortByPType;
 // Meshes this small are markers and helpers of the modelling tool, not geometry of the model.
 const unsigned int smallestMeshFaces = 3;
-const glm::vec3 missingNormal(1.0f, 1.0f, 1.0f);
-const glm::vec2 missingTexcoord(0.0f, 0.0f);
+const glm::vec3 kMissingNormal(1.0f, 1.0f, 1.0f);
+const glm::vec2 kMissingTexcoord(0.0f, 0.0f);
 // The most bytes an import may ask for, all its requests added up: enough for every shipped model many times over,
 // and for a larger file, a fixed number of bytes for each of its own.
-const std::size_t importBudgetBytes = std::size_t(64) << 20;
-const std::size_t importBudgetPerFileByte = 256;
+const std::size_t kImportBudgetBytes = std::size_t(64) << 20;
+const std::size_t kImportBudgetPerFileByte = 256;
 
 bool isReadableTriangle(const aiFace& face, unsigned int vertexCount)
 {
@@ -51,10 +51,10 @@ bool isReadableTriangle(const aiFace& face, unsigned int vertexCount)
 // The budget of importing a file of `fileSize` bytes.
 std::size_t importBudgetFor(std::uintmax_t fileSize)
 {
-    const std::uintmax_t scaled = fileSize > std::numeric_limits<std::size_t>::max() / importBudgetPerFileByte
+    const std::uintmax_t scaled = fileSize > std::numeric_limits<std::size_t>::max() / kImportBudgetPerFileByte
         ? std::numeric_limits<std::size_t>::max()
-        : fileSize * importBudgetPerFileByte;
-    return std::max<std::size_t>(importBudgetBytes, static_cast<std::size_t>(scaled));
+        : fileSize * kImportBudgetPerFileByte;
+    return std::max<std::size_t>(kImportBudgetBytes, static_cast<std::size_t>(scaled));
 }
 
 // Validation lets faces without corners through (a PLY face list cut short), and triangulation asserts on them.
@@ -71,7 +71,7 @@ bool everyFaceHasCorners(const aiScene* scene)
 }
 
 // The scene of a validated read after the game's mesh steps; null when the read failed or is unsound.
-const aiScene* withMeshSteps(Assimp::Importer& importer, const aiScene* scene)
+const aiScene* kWithMeshSteps(Assimp::Importer& importer, const aiScene* scene)
 {
     if (scene == nullptr || !everyFaceHasCorners(scene))
         return nullptr;
@@ -99,12 +99,12 @@ bool collectTriangles(const aiScene* scene, ModelTriangles& triangles)
                 unsigned int i = face.mIndices[k];
                 const aiVector3D& v = mesh->mVertices[i];
                 triangles.positions.emplace_back(v.x, v.y, v.z);
-                triangles.texcoords.push_back(uvs != nullptr ? glm::vec2(uvs[i].x, uvs[i].y) : missingTexcoord);
+                triangles.texcoords.push_back(uvs != nullptr ? glm::vec2(uvs[i].x, uvs[i].y) : kMissingTexcoord);
                 if (meshHasNormals) {
                     const aiVector3D& n = mesh->mNormals[i];
                     triangles.normals.emplace_back(n.x, n.y, n.z);
                 } else {
-                    triangles.normals.push_back(missingNormal);
+                    triangles.normals.push_back(kMissingNormal);
                 }
             }
         }
@@ -134,7 +134,7 @@ bool importModelFile(const std::string& path, ModelTriangles& triangles)
     try {
         ImportBudget budget(importBudgetFor(sizeUnknown ? 0 : fileSize));
         Assimp::Importer importer;
-        return collectTriangles(withMeshSteps(importer, importer.ReadFile(file, readFlags)), triangles);
+        return collectTriangles(kWithMeshSteps(importer, importer.ReadFile(file, readFlags)), triangles);
     } catch (const std::bad_alloc&) {
         return collectTriangles(nullptr, triangles);
     }
@@ -148,7 +148,7 @@ bool readModelMemory(const void* data, std::size_t size, const char* formatHint,
     try {
         ImportBudget budget(importBudgetFor(size));
         Assimp::Importer importer;
-        return collectTriangles(withMeshSteps(importer, importer.ReadFileFromMemory(data, size, readFlags, formatHint)),
+        return collectTriangles(kWithMeshSteps(importer, importer.ReadFileFromMemory(data, size, readFlags, formatHint)),
                                 triangles);
     } catch (const std::bad_alloc&) {
         return collectTriangles(nullptr, triangles);

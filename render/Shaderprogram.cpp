@@ -5,13 +5,13 @@
 
 namespace {
 // The fixed sun and material of every lit model.
-const glm::vec3 sunAmbientColor(1.0f, 1.0f, 1.0f);
-const glm::vec3 sunDiffuse(1.0f, 1.0f, 1.0f);
-const float sunAmbientIntensity = 0.25f;
-const glm::vec3 sunPosition(60.0f, 80.0f, 60.0f);
-const float materialShininess = 0.5f;
+const glm::vec3 kSunAmbientColor(1.0f, 1.0f, 1.0f);
+const glm::vec3 kSunDiffuse(1.0f, 1.0f, 1.0f);
+const float kSunAmbientIntensity = 0.25f;
+const glm::vec3 kSunPosition(60.0f, 80.0f, 60.0f);
+const float kMaterialShininess = 0.5f;
 // Diffuse and specular maps.
-const int samplerCount = 2;
+const int kSamplerCount = 2;
 }  // namespace
 
 void Shaderprogram::getUniformLocations()
@@ -27,14 +27,14 @@ void Shaderprogram::getUniformLocations()
     locations[SpecularSampler] = glGetUniformLocation(program, "material.specular");
     locations[Shininess] = glGetUniformLocation(program, "material.shininess");
     locations[InvTModelMatrix] = glGetUniformLocation(program, "invTModel");
-    textureCount = samplerCount;
+    textureCount = kSamplerCount;
 }
 
 void Shaderprogram::setLightAndMaterial()
 {
-    glUniform3fv(locations[SunAmbientColor], 1, glm::value_ptr(sunAmbientColor));
-    glUniform3fv(locations[SunDiffuse], 1, glm::value_ptr(sunDiffuse));
-    glUniform1f(locations[SunAmbientIntensity], sunAmbientIntensity);
-    glUniform3fv(locations[SunPosition], 1, glm::value_ptr(sunPosition));
-    glUniform1f(locations[Shininess], materialShininess);
+    glUniform3fv(locations[SunAmbientColor], 1, glm::value_ptr(kSunAmbientColor));
+    glUniform3fv(locations[SunDiffuse], 1, glm::value_ptr(kSunDiffuse));
+    glUniform1f(locations[SunAmbientIntensity], kSunAmbientIntensity);
+    glUniform3fv(locations[SunPosition], 1, glm::value_ptr(kSunPosition));
+    glUniform1f(locations[Shininess], kMaterialShininess);
 }

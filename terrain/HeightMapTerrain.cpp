@@ -12,9 +12,9 @@
 namespace {
 
 // A grid needs two rows and two columns to have a cell between them.
-const int smallestSide = 2;
+const int kSmallestSide = 2;
 // The texture repeats once every two pixels.
-const float texcoordRepeatsPerPixel = 0.5f;
+const float kTexcoordRepeatsPerPixel = 0.5f;
 
 }  // namespace
 
@@ -31,7 +31,7 @@ HeightMapTerrain::HeightMapTerrain(std::string path, HeightMapShaderprogram* pro
 
 int HeightMapTerrain::indexCount(int gridRows, int gridColumns)
 {
-    if (gridRows < smallestSide || gridColumns < smallestSide)
+    if (gridRows < kSmallestSide || gridColumns < kSmallestSide)
         return 0;
     return (2 * gridColumns + 1) * (gridRows - 1) - 1;
 }
@@ -42,7 +42,7 @@ HeightMapTerrain::Grid HeightMapTerrain::buildGrid(const std::vector<unsigned ch
     Grid grid;
     const size_t vertexCount =
         static_cast<size_t>(gridRows > 0 ? gridRows : 0) * static_cast<size_t>(gridColumns > 0 ? gridColumns : 0);
-    if (gridRows < smallestSide || gridColumns < smallestSide || heights.size() < vertexCount)
+    if (gridRows < kSmallestSide || gridColumns < kSmallestSide || heights.size() < vertexCount)
         return grid;
 
     auto at = [gridColumns](int row, int column) { return static_cast<size_t>(row) * gridColumns + column; };
@@ -56,7 +56,7 @@ HeightMapTerrain::Grid HeightMapTerrain::buildGrid(const std::vector<unsigned ch
             const float h = static_cast<float>(heights[at(i, j)] / 255.0);
             grid.positions[at(i, j)] = glm::vec3(s, h, t);
             grid.texcoords[at(i, j)] =
-                glm::vec2(s * (gridColumns * texcoordRepeatsPerPixel), 1.0f - t * (gridRows * texcoordRepeatsPerPixel));
+                glm::vec2(s * (gridColumns * kTexcoordRepeatsPerPixel), 1.0f - t * (gridRows * kTexcoordRepeatsPerPixel));
         }
     }
 
@@ -131,7 +131,7 @@ void HeightMapTerrain::build(std::string path)
         std::printf("Heightmap %s could not be read\n", nativePath(path).c_str());
         return;
     }
-    if (rows < smallestSide || columns < smallestSide) {
+    if (rows < kSmallestSide || columns < kSmallestSide) {
         std::printf("Heightmap %s is smaller than 2 by 2 pixels\n", nativePath(path).c_str());
         return;
     }

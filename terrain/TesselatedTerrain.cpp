@@ -14,12 +14,12 @@
 namespace {
 
 // Side of one patch in the unit square; coordinates are index * step, never a division.
-const float patchStep = 0.02f;
-const float lodFactor = 200.0f;
-const glm::vec3 sunColour(1.0f, 1.0f, 1.0f);
-const float sunAmbientIntensity = 0.25f;
-const glm::vec3 sunPosition(30.0f, 40.0f, 30.0f);
-const int heightTextureUnit = 3;
+const float kPatchStep = 0.02f;
+const float kLodFactor = 200.0f;
+const glm::vec3 kSunColour(1.0f, 1.0f, 1.0f);
+const float kSunAmbientIntensity = 0.25f;
+const glm::vec3 kSunPosition(30.0f, 40.0f, 30.0f);
+const int kHeightTextureUnit = 3;
 
 GLuint textureName(const Texture* texture)
 {
@@ -47,10 +47,10 @@ std::vector<glm::vec3> TesselatedTerrain::patchVertices()
     vertices.reserve(static_cast<size_t>(patchesPerSide * patchesPerSide * verticesPerPatch));
     for (int a = 0; a < patchesPerSide; ++a) {
         for (int c = 0; c < patchesPerSide; ++c) {
-            const float x0 = static_cast<float>(a) * patchStep;
-            const float x1 = static_cast<float>(a + 1) * patchStep;
-            const float z0 = static_cast<float>(c) * patchStep;
-            const float z1 = static_cast<float>(c + 1) * patchStep;
+            const float x0 = static_cast<float>(a) * kPatchStep;
+            const float x1 = static_cast<float>(a + 1) * kPatchStep;
+            const float z0 = static_cast<float>(c) * kPatchStep;
+            const float z1 = static_cast<float>(c + 1) * kPatchStep;
             vertices.emplace_back(x1, 0.0f, z1);
             vertices.emplace_back(x1, 0.0f, z0);
             vertices.emplace_back(x0, 0.0f, z1);
@@ -87,10 +87,10 @@ void TesselatedTerrain::draw(Camera* camera, glm::mat4 depthBias, Texture* shado
     const glm::vec2 screenSize(static_cast<float>(screen->width()), static_cast<float>(screen->height()));
     glUniformMatrix4fv(shader->mvpLocation, 1, GL_FALSE, glm::value_ptr(mvp));
     glUniformMatrix4fv(shader->depthBiasMVPLocation, 1, GL_FALSE, glm::value_ptr(depthBiasMvp));
-    glUniform1f(shader->lodFactorLocation, lodFactor);
-    glUniform3fv(shader->sunColorLocation, 1, glm::value_ptr(sunColour));
-    glUniform1f(shader->sunAmbientIntensityLocation, sunAmbientIntensity);
-    glUniform3fv(shader->sunPositionLocation, 1, glm::value_ptr(sunPosition));
+    glUniform1f(shader->lodFactorLocation, kLodFactor);
+    glUniform3fv(shader->sunColorLocation, 1, glm::value_ptr(kSunColour));
+    glUniform1f(shader->sunAmbientIntensityLocation, kSunAmbientIntensity);
+    glUniform3fv(shader->sunPositionLocation, 1, glm::value_ptr(kSunPosition));
     glUniform2fv(shader->screenSizeLocation, 1, glm::value_ptr(screenSize));
     glUniform3fv(shader->camPositionLocation, 1, glm::value_ptr(camera->position));
     glUniformMatrix4fv(shader->modelMatrixLocation, 1, GL_FALSE, glm::value_ptr(model));
@@ -109,8 +109,8 @@ void TesselatedTerrain::draw(Camera* camera, glm::mat4 depthBias, Texture* shado
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(shadowUnit));
     glBindTexture(GL_TEXTURE_2D, textureName(shadowMap));
 
-    glUniform1i(shader->terrainLocation, heightTextureUnit);
-    glActiveTexture(GL_TEXTURE0 + heightTextureUnit);
+    glUniform1i(shader->terrainLocation, kHeightTextureUnit);
+    glActiveTexture(GL_TEXTURE0 + kHeightTextureUnit);
     glBindTexture(GL_TEXTURE_2D, textureName(heightTexture));
 
     glBindVertexArray(vao);

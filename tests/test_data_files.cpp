@@ -53,7 +53,7 @@ struct PictureCase {
     bool alpha;
 };
 
-const PictureCase pictures[] = {
+const PictureCase kPictures[] = {
     {"\\Texture\\Stein.bmp", 256, 256, false},
     {"\\Texture\\Gras.bmp", 256, 256, false},
     {"\\Texture\\baum.bmp", 256, 256, false},
@@ -108,7 +108,7 @@ const unsigned char* texel(const std::vector<unsigned char>& rgba, int width, in
 
 TEST_F(DataFiles, EveryPictureLoadsWithItsSizeAndAlpha)
 {
-    for (const PictureCase& picture : pictures) {
+    for (const PictureCase& picture : kPictures) {
         SCOPED_TRACE(picture.path);
         Texture texture(dataPath(picture.path));
         ASSERT_NE(texture.id, 0u);
@@ -239,7 +239,7 @@ struct ModelCase {
 };
 
 // Bodies stand on y = 0 at the heights their radii ask for; the arrow is centred, about one unit long.
-const ModelCase models[] = {
+const ModelCase kModels[] = {
     {"\\Models\\basic unit.obj", true, 0.0f, 0.0f, 1.9f, 2.2f},
     {"\\Models\\ranged body.obj", true, 0.0f, 0.0f, 1.8f, 2.1f},
     {"\\Models\\cleric body.obj", true, 0.0f, 0.0f, 1.9f, 2.4f},
@@ -269,7 +269,7 @@ template <class Vector> std::vector<Vector> bufferContents(const VertexBuffer* b
 
 TEST_F(DataFiles, EveryModelLoadsWithTexturedTrianglesAndSharedNormals)
 {
-    for (const ModelCase& model : models) {
+    for (const ModelCase& model : kModels) {
         SCOPED_TRACE(model.path);
         testing::internal::CaptureStdout();
         Model* loaded = loadModel(dataPath(model.path));

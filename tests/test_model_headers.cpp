@@ -21,10 +21,10 @@
 namespace {
 
 // The import's budget for a small file; no file of the table may make the loader ask for more.
-const std::size_t budgetBytes = std::size_t(64) << 20;
-const std::size_t unlimited = std::numeric_limits<std::size_t>::max();
+const std::size_t kBudgetBytes = std::size_t(64) << 20;
+const std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
 // A count far beyond what any file of a few bytes can hold, but that a machine might still try to allocate for.
-const std::uint32_t hugeCount = 90000000;
+const std::uint32_t kHugeCount = 90000000;
 
 // Little-endian fields, as every binary format of the table stores them.
 void putU16(std::string& out, std::uint32_t value)
@@ -55,8 +55,8 @@ void putText(std::string& out, const std::string& text, std::size_t width)
 }
 
 // The four corners and four faces of a tetrahedron, which every honest file of the table holds.
-const float corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-const unsigned faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+const float kCorners[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+const unsigned kFaces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
 
 std::string offFile(const std::string& counts)
 {
@@ -78,9 +78,9 @@ std::string stlFile(std::uint32_t faceCount)
     std::string out;
     putText(out, "made by hand as a binary stl", 80);
     putU32(out, faceCount);
-    for (const auto& face : faces) {
+    for (const auto& face : kFaces) {
         for (int k = 0; k < 12; ++k)
-            putFloat(out, k < 3 ? 0.0f : corners[face[(k - 3) / 3]][(k - 3) % 3]);
+            putFloat(out, k < 3 ? 0.0f : kCorners[face[(k - 3) / 3]][(k - 3) % 3]);
         putU16(out, 0);
         if (faceCount != 4)
             break;
@@ -94,13 +94,13 @@ std::string aseFile(const std::string& vertexCount)
                       "\t\t*MESH_NUMVERTEX " +
         vertexCount + "\n\t\t*MESH_NUMFACES 4\n\t\t*MESH_VERTEX_LIST {\n";
     for (int v = 0; v < 4; ++v) {
-        out += "\t\t\t*MESH_VERTEX " + std::to_string(v) + "\t" + std::to_string(corners[v][0]) + "\t" +
-            std::to_string(corners[v][1]) + "\t" + std::to_string(corners[v][2]) + "\n";
+        out += "\t\t\t*MESH_VERTEX " + std::to_string(v) + "\t" + std::to_string(kCorners[v][0]) + "\t" +
+            std::to_string(kCorners[v][1]) + "\t" + std::to_string(kCorners[v][2]) + "\n";
     }
     out += "\t\t}\n\t\t*MESH_FACE_LIST {\n";
     for (int f = 0; f < 4; ++f) {
-        out += "\t\t\t*MESH_FACE " + std::to_string(f) + ": A: " + std::to_string(faces[f][0]) +
-            " B: " + std::to_string(faces[f][1]) + " C: " + std::to_string(faces[f][2]) +
+        out += "\t\t\t*MESH_FACE " + std::to_string(f) + ": A: " + std::to_string(kFaces[f][0]) +
+            " B: " + std::to_string(kFaces[f][1]) + " C: " + std::to_string(kFaces[f][2]) +
             " AB: 1 BC: 1 CA: 1 *MESH_SMOOTHING 1 *MESH_MTLID 0\n";
     }
     return out + "\t\t}\n\t}\n}\n";
@@ -110,13 +110,13 @@ std::string xFile(const std::string& vertexCount)
 {
     std::string out = "xof 0302txt 0032\nMesh tetra {\n " + vertexCount + ";\n";
     for (int v = 0; v < 4; ++v) {
-        out += " " + std::to_string(corners[v][0]) + ";" + std::to_string(corners[v][1]) + ";" +
-            std::to_string(corners[v][2]) + (v == 3 ? ";;\n" : ";,\n");
+        out += " " + std::to_string(kCorners[v][0]) + ";" + std::to_string(kCorners[v][1]) + ";" +
+            std::to_string(kCorners[v][2]) + (v == 3 ? ";;\n" : ";,\n");
     }
     out += " 4;\n";
     for (int f = 0; f < 4; ++f) {
-        out += " 3;" + std::to_string(faces[f][0]) + "," + std::to_string(faces[f][1]) + "," +
-            std::to_string(faces[f][2]) + (f == 3 ? ";;\n" : ";,\n");
+        out += " 3;" + std::to_string(kFaces[f][0]) + "," + std::to_string(kFaces[f][1]) + "," +
+            std::to_string(kFaces[f][2]) + (f == 3 ? ";;\n" : ";,\n");
     }
     return out + "}\n";
 }
@@ -133,7 +133,7 @@ std::string md2File(std::uint32_t triangleCount)
         putU32(out, value);
     putU16(out, 0);
     putU16(out, 0);
-    for (const auto& face : faces) {
+    for (const auto& face : kFaces) {
         for (unsigned corner : face)
             putU16(out, corner);
         for (int k = 0; k < 3; ++k)
@@ -144,7 +144,7 @@ std::string md2File(std::uint32_t triangleCount)
     for (int k = 0; k < 3; ++k)
         putFloat(out, 0.0f);
     putText(out, "frame", 16);
-    for (const auto& corner : corners) {
+    for (const auto& corner : kCorners) {
         for (float c : corner)
             out.push_back(static_cast<char>(c * 255));
         out.push_back('\0');
@@ -171,13 +171,13 @@ std::string md3File(std::uint32_t surfaceCount)
     putText(out, "surface", 64);
     for (std::uint32_t value : {0u, 1u, 0u, 4u, 4u, 108u, 108u + 48u, 108u + 48u, 108u + 48u + 32u, surfaceSize})
         putU32(out, value);
-    for (const auto& face : faces) {
+    for (const auto& face : kFaces) {
         for (unsigned corner : face)
             putU32(out, corner);
     }
     for (int k = 0; k < 8; ++k)
         putFloat(out, 0.0f);
-    for (const auto& corner : corners) {
+    for (const auto& corner : kCorners) {
         for (float c : corner)
             putU16(out, static_cast<std::uint32_t>(c * 64));
         putU16(out, 0);
@@ -191,7 +191,7 @@ std::string ms3dFile(std::uint32_t vertexCount)
     std::string out = "MS3D000000";
     putU32(out, 4);
     putU16(out, vertexCount);
-    for (const auto& corner : corners) {
+    for (const auto& corner : kCorners) {
         out.push_back('\0');
         for (float c : corner)
             putFloat(out, c);
@@ -199,7 +199,7 @@ std::string ms3dFile(std::uint32_t vertexCount)
         out.push_back('\1');
     }
     putU16(out, 4);
-    for (const auto& face : faces) {
+    for (const auto& face : kFaces) {
         putU16(out, 0);
         for (unsigned corner : face)
             putU16(out, corner);
@@ -236,13 +236,13 @@ std::string threeDsFile(std::uint32_t mainLength)
 {
     std::string vertices;
     putU16(vertices, 4);
-    for (const auto& corner : corners) {
+    for (const auto& corner : kCorners) {
         for (float c : corner)
             putFloat(vertices, c);
     }
     std::string faceList;
     putU16(faceList, 4);
-    for (const auto& face : faces) {
+    for (const auto& face : kFaces) {
         for (unsigned corner : face)
             putU16(faceList, corner);
         putU16(faceList, 0);
@@ -263,13 +263,13 @@ std::string md5File(const std::string& vertexCount)
         out += "\tvert " + std::to_string(v) + " ( 0 0 ) " + std::to_string(v) + " 1\n";
     out += "\n\tnumtris 4\n";
     for (int f = 0; f < 4; ++f) {
-        out += "\ttri " + std::to_string(f) + " " + std::to_string(faces[f][0]) + " " + std::to_string(faces[f][1]) +
-            " " + std::to_string(faces[f][2]) + "\n";
+        out += "\ttri " + std::to_string(f) + " " + std::to_string(kFaces[f][0]) + " " + std::to_string(kFaces[f][1]) +
+            " " + std::to_string(kFaces[f][2]) + "\n";
     }
     out += "\n\tnumweights 4\n";
     for (int v = 0; v < 4; ++v) {
-        out += "\tweight " + std::to_string(v) + " 0 1 ( " + std::to_string(corners[v][0]) + " " +
-            std::to_string(corners[v][1]) + " " + std::to_string(corners[v][2]) + " )\n";
+        out += "\tweight " + std::to_string(v) + " 0 1 ( " + std::to_string(kCorners[v][0]) + " " +
+            std::to_string(kCorners[v][1]) + " " + std::to_string(kCorners[v][2]) + " )\n";
     }
     return out + "}\n";
 }
@@ -279,10 +279,10 @@ std::string ac3dFile(const std::string& vertexCount)
     std::string out = "AC3Db\nMATERIAL \"grey\" rgb 0.5 0.5 0.5  amb 0.2 0.2 0.2  emis 0 0 0  spec 0 0 0  shi 10  "
                       "trans 0\nOBJECT world\nkids 1\nOBJECT poly\nname \"tetra\"\nnumvert " +
         vertexCount + "\n";
-    for (const auto& corner : corners)
+    for (const auto& corner : kCorners)
         out += std::to_string(corner[0]) + " " + std::to_string(corner[1]) + " " + std::to_string(corner[2]) + "\n";
     out += "numsurf 4\n";
-    for (const auto& face : faces) {
+    for (const auto& face : kFaces) {
         out += "SURF 0x10\nmat 0\nrefs 3\n";
         for (unsigned corner : face)
             out += std::to_string(corner) + " 0 0\n";
@@ -303,15 +303,15 @@ struct FormatCase {
 
 std::vector<FormatCase> formatCases()
 {
-    const std::string huge = std::to_string(hugeCount);
+    const std::string huge = std::to_string(kHugeCount);
     return {
         {"OFF", "off", offFile("4 4 0"), "OFF\n" + huge + " " + huge + " 0\n", true},
         {"PLY", "ply", plyFile("4"), plyFile(huge), true},
         {"binary STL", "stl", stlFile(4), stlFile(0x80000001u), false},
         {"ASE", "ase", aseFile("4"), aseFile(huge), true},
         {"text DirectX", "x", xFile("4"), "xof 0302txt 0032\nMesh {\n " + huge + ";\n", true},
-        {"MD2", "md2", md2File(4), md2File(hugeCount), false},
-        {"MD3", "md3", md3File(1), md3File(hugeCount), false},
+        {"MD2", "md2", md2File(4), md2File(kHugeCount), false},
+        {"MD3", "md3", md3File(1), md3File(kHugeCount), false},
         {"MS3D", "ms3d", ms3dFile(4), ms3dFile(0xffff).substr(0, 16), false},
         {"3DS", "3ds", threeDsFile(0), threeDsFile(0xffffffffu), false},
         {"MD5", "md5mesh", md5File("4"), md5File(huge), true},
@@ -351,7 +351,7 @@ TEST(ModelHeaderCheck, LyingHeadersAreRefusedWithinTheBudget)
         for (const std::string extension : {std::string(c.extension), std::string()}) {
             SCOPED_TRACE(extension);
             EXPECT_TRUE(ModelHeaderCheck::refuses(c.lying.data(), c.lying.size(), extension));
-            ImportBudget counted(unlimited);
+            ImportBudget counted(kUnlimited);
             ModelTriangles fromMemory;
             EXPECT_FALSE(readModelMemory(c.lying.data(), c.lying.size(), extension.c_str(), fromMemory));
             ModelTriangles fromFile;
@@ -359,8 +359,8 @@ TEST(ModelHeaderCheck, LyingHeadersAreRefusedWithinTheBudget)
                 importModelFile(dir.write("lying." + (extension.empty() ? "bin" : extension), c.lying), fromFile));
             EXPECT_TRUE(fromMemory.positions.empty());
             EXPECT_TRUE(fromFile.positions.empty());
-            EXPECT_LE(counted.askedBytes(), budgetBytes);
-            EXPECT_LE(counted.largestRequest(), budgetBytes);
+            EXPECT_LE(counted.askedBytes(), kBudgetBytes);
+            EXPECT_LE(counted.largestRequest(), kBudgetBytes);
         }
     }
 }
@@ -371,7 +371,7 @@ TEST(ModelHeaderCheck, LyingHeadersWouldMakeAssimpAskForMoreThanTheBudget)
 {
     for (const FormatCase& c : formatCases()) {
         SCOPED_TRACE(c.name);
-        ImportBudget counted(budgetBytes);
+        ImportBudget counted(kBudgetBytes);
         try {
             Assimp::Importer importer;
             EXPECT_EQ(importer.ReadFileFromMemory(c.lying.data(), c.lying.size(), aiProcess_ValidateDataStructure,
@@ -379,7 +379,7 @@ TEST(ModelHeaderCheck, LyingHeadersWouldMakeAssimpAskForMoreThanTheBudget)
                       nullptr);
         } catch (const std::bad_alloc&) {}
         EXPECT_EQ(counted.exceeded(), c.assimpRunsAway);
-        EXPECT_EQ(counted.largestRequest() > budgetBytes, c.assimpRunsAway);
+        EXPECT_EQ(counted.largestRequest() > kBudgetBytes, c.assimpRunsAway);
     }
 }
 
@@ -395,16 +395,16 @@ TEST(ModelHeaderCheck, ARunawayImportIsStoppedByTheBudget)
     putU16(lying, 10);
     putU16(lying, 6);
     putU32(lying, 1);
-    putU32(lying, hugeCount);
+    putU32(lying, kHugeCount);
     for (const char* extension : {"x", ""}) {
         SCOPED_TRACE(extension);
         EXPECT_FALSE(ModelHeaderCheck::refuses(lying.data(), lying.size(), extension));
-        ImportBudget counted(unlimited);
+        ImportBudget counted(kUnlimited);
         ModelTriangles triangles;
         EXPECT_FALSE(readModelMemory(lying.data(), lying.size(), extension, triangles));
         EXPECT_TRUE(triangles.positions.empty());
-        EXPECT_LE(counted.askedBytes(), budgetBytes);
-        EXPECT_GT(counted.largestRequest(), budgetBytes);
+        EXPECT_LE(counted.askedBytes(), kBudgetBytes);
+        EXPECT_GT(counted.largestRequest(), kBudgetBytes);
     }
 }
 
@@ -414,7 +414,7 @@ TEST(ImportBudget, CountsAndRefusesOnItsOwnThreadOnly)
 {
     const std::size_t block = 600 << 10;
     const std::size_t margin = 64 << 10;
-    ImportBudget outer(unlimited);
+    ImportBudget outer(kUnlimited);
     std::size_t innerAsked = 0;
     {
         ImportBudget inner(std::size_t(1) << 20);

@@ -59,14 +59,14 @@ void expectLayout(GLuint vertexArray, const std::vector<Attribute>& attributes)
     glBindVertexArray(0);
 }
 
-const char* const flatVertex = "#version 330 core\n"
+const char* const kFlatVertex = "#version 330 core\n"
                                "layout(location = 0) in vec3 position;\n"
                                "layout(location = 1) in vec2 uv;\n"
                                "layout(location = 2) in vec3 normal;\n"
                                "out vec3 shade;\n"
                                "void main() { shade = vec3(uv, normal.z); gl_Position = vec4(position, 1.0); }\n";
 
-const char* const flatFragment = "#version 330 core\n"
+const char* const kFlatFragment = "#version 330 core\n"
                                  "in vec3 shade;\n"
                                  "out vec4 color;\n"
                                  "void main() { color = vec4(shade, 1.0); }\n";
@@ -128,7 +128,7 @@ TEST_F(RenderMeshTest, ModelFeedsPositionsTexcoordsAndNormalsToLocationsZeroOneT
     expectLayout(model.vertexArray, {{0, positions->id, 3}, {1, texcoords->id, 2}, {2, normals->id, 3}});
 
     // One triangle over the whole target, coloured (u, v, normal z) = (1, 0, 1).
-    Shaderprogram* program = buildProgram(flatVertex, flatFragment);
+    Shaderprogram* program = buildProgram(kFlatVertex, kFlatFragment);
     OffscreenTarget target(16, 16);
     target.bind();
     glClearColor(0, 0, 0, 1);

@@ -20,7 +20,7 @@
 namespace {
 
 // A cube of side 2 around the origin, quads with texture coordinates and one normal per side.
-const char* const cubeObj = "o cube\n"
+const char* const kCubeObj = "o cube\n"
                             "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\n"
                             "v -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
                             "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
@@ -112,7 +112,7 @@ protected:
 
 TEST_F(RenderModelLoaderTest, CubeBecomesThirtySixVerticesOnItsSides)
 {
-    Model* model = load(dir.write("cube.obj", cubeObj));
+    Model* model = load(dir.write("cube.obj", kCubeObj));
     EXPECT_EQ(printed, "");
     expectStreamsOf(model, 36);
 
@@ -217,7 +217,7 @@ TEST_F(RenderModelLoaderTest, PointsAndLinesAreLeftOut)
 
 TEST_F(RenderModelLoaderTest, BackslashPathsAreOpened)
 {
-    dir.write("Models/cube.obj", cubeObj);
+    dir.write("Models/cube.obj", kCubeObj);
     Model* model = load(dir.path() + "\\Models\\cube.obj");
     EXPECT_EQ(printed, "");
     expectStreamsOf(model, 36);
@@ -225,12 +225,12 @@ TEST_F(RenderModelLoaderTest, BackslashPathsAreOpened)
 
 // An OFF file whose header promises more faces than it holds: Assimp leaves the missing faces empty, and its
 // triangulation step asserts on them, ending the whole process, unless the structure is validated first.
-const char* const offPromisingMoreFaces = "OFF\n3 1000 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
+const char* const kOffPromisingMoreFaces = "OFF\n3 1000 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
 
 TEST_F(RenderModelLoaderTest, UnreadableFileGivesAnEmptyModelThatDrawsNothing)
 {
     for (const std::string& path : {dir.path() + "/missing.obj", dir.write("noise.xyz", "\x01\x02 not a model"),
-                                    dir.write("promises.off", offPromisingMoreFaces)}) {
+                                    dir.write("promises.off", kOffPromisingMoreFaces)}) {
         SCOPED_TRACE(path);
         Model* model = load(path);
         EXPECT_EQ(printed, "Couldn't load model ");
@@ -257,7 +257,7 @@ std::string plyPyramid(const std::string& headerEnd, const std::string& lastFace
 }
 
 // What the model fuzzer found hanging the import: a "plY" file whose header words are all glued to what follows.
-const char plyGluedHeaderEnd[] =
+const char kPlyGluedHeaderEnd[] =
     "plY\nformat ascii 1.0\nelement vertex 5\nproperty float x\nproperty float y\nproperty float z\n"
     "property float nx\nproperty float ny\nproperty float nz\ner1s\nend_header\xff\xff\xff"
     "1 0 0 0 1\nend_header0.5 0.5 1 0 0 1\n3 0 1 4\n3 1 2 4\n30 0 1\n3 0 1 0 0 1\n";
@@ -286,7 +286,7 @@ TEST(ModelReader, PlyFilesAreReadOnlyWithAnEndOfHeaderAndCornersToEveryFace)
         {plyPyramid("end_header\f\n"), true},
         {plyPyramid("", "3 3 0 4\n", "plY"), false},
         {plyPyramid("end_header:\n", "3 3 0 4\n", "pLY"), false},
-        {plyGluedHeaderEnd, false},
+        {kPlyGluedHeaderEnd, false},
         // The header's last line needs its line break.
         {"ply\nformat ascii 1.0\nelement vertex 0\nend_header", false},
         {"ply\nformat ascii 1.0\neenltem ve\x8e\x8b 5\nproperty float x\nend_header", false},
@@ -313,9 +313,9 @@ TEST(ModelReader, InconsistentDataIsRefusedFromFileAndMemoryAlike)
     TempDir dir;
     ModelTriangles triangles;
     triangles.positions.resize(3);
-    EXPECT_FALSE(readModelFile(dir.write("promises.off", offPromisingMoreFaces), triangles));
+    EXPECT_FALSE(readModelFile(dir.write("promises.off", kOffPromisingMoreFaces), triangles));
     EXPECT_TRUE(triangles.positions.empty());
-    const std::string text = offPromisingMoreFaces;
+    const std::string text = kOffPromisingMoreFaces;
     triangles.positions.resize(3);
     EXPECT_FALSE(readModelMemory(text.data(), text.size(), "off", triangles));
     EXPECT_TRUE(triangles.positions.empty());
@@ -326,7 +326,7 @@ TEST(ModelReader, InconsistentDataIsRefusedFromFileAndMemoryAlike)
 TEST(ModelReader, MemoryGivesTheTrianglesOfTheFile)
 {
     TempDir dir;
-    for (const std::string& text : {std::string(cubeObj), objectsOfTriangles({10, 2, 5}),
+    for (const std::string& text : {std::string(kCubeObj), objectsOfTriangles({10, 2, 5}),
                                     std::string("OFF\n5 4 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n0.5 0.5 1\n"
                                                 "3 0 1 4\n3 1 2 4\n3 2 3 4\n3 3 0 4\n")}) {
         const std::string format = text.compare(0, 3, "OFF") == 0 ? "off" : "obj";
@@ -351,7 +351,7 @@ TEST(ModelPrefetch, GivesWhatImportingTheFileGives)
 {
     TempDir dir;
     const std::vector<std::string> files = {
-        dir.write("cube.obj", cubeObj),
+        dir.write("cube.obj", kCubeObj),
         dir.write("parts.obj", objectsOfTriangles({10, 2, 5})),
         dir.write("broken.off", "OFF\n5 4 0\n0 0 0\n"),
         dir.path() + "/missing.obj",
@@ -386,7 +386,7 @@ TEST(ModelPrefetch, GivesWhatImportingTheFileGives)
 TEST(ModelPrefetch, FileChangedSinceItsImportIsReadAgain)
 {
     TempDir dir;
-    const std::string file = dir.write("model.obj", cubeObj);
+    const std::string file = dir.write("model.obj", kCubeObj);
     ModelPrefetch::start({file, file});
     ModelTriangles first;
     ASSERT_TRUE(readModelFile(file, first));

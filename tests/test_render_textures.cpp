@@ -43,11 +43,11 @@ struct Picture {
 };
 
 // Three columns, so 24-bit rows need padding in the file and are tight in DevIL.
-const Picture sample = {3,
+const Picture kSample = {3,
                         {{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}},
                          {{255, 255, 255, 255}, {0, 0, 0, 255}, {10, 20, 30, 255}}}};
 
-const Picture translucent = {2, {{{255, 0, 0, 255}, {0, 255, 0, 128}}, {{0, 0, 255, 0}, {200, 100, 50, 64}}}};
+const Picture kTranslucent = {2, {{{255, 0, 0, 255}, {0, 255, 0, 128}}, {{0, 0, 255, 0}, {200, 100, 50, 64}}}};
 
 void put16(std::string& out, uint16_t v)
 {
@@ -258,13 +258,13 @@ Picture opaque(const Picture& picture)
 }
 
 // Colours a 16-bit pixel holds exactly: 132 is 16 of 31 steps, 130 is 32 of 63, 136 is 8 of 15, 68 is 4 of 15.
-const Picture steps565 = {3,
+const Picture kSteps565 = {3,
                           {{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}},
                            {{255, 255, 255, 255}, {0, 0, 0, 255}, {132, 130, 132, 255}}}};
-const Picture steps555 = {3,
+const Picture kSteps555 = {3,
                           {{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}},
                            {{255, 255, 255, 255}, {0, 0, 0, 255}, {132, 132, 132, 255}}}};
-const Picture steps4444 = {2, {{{255, 0, 0, 255}, {0, 255, 0, 136}}, {{0, 0, 255, 0}, {204, 102, 51, 68}}}};
+const Picture kSteps4444 = {2, {{{255, 0, 0, 255}, {0, 255, 0, 136}}, {{0, 0, 255, 0}, {204, 102, 51, 68}}}};
 
 class RenderTextureTest : public GlTest {
 protected:
@@ -400,37 +400,37 @@ TEST_P(RenderPictureFormats, DecodedAheadGivesThePixelsOfTheLoadingStep)
 INSTANTIATE_TEST_SUITE_P(
     Files, RenderPictureFormats,
     ::testing::Values(
-        PictureCase{"Bmp24", [](const TempDir& d) { return d.write("p24.bmp", bmp(sample, 24)); }, sample,
+        PictureCase{"Bmp24", [](const TempDir& d) { return d.write("p24.bmp", bmp(kSample, 24)); }, kSample,
                     Alpha::Dropped},
-        PictureCase{"Bmp24TopDown", [](const TempDir& d) { return d.write("p24top.bmp", bmp(sample, 24, true)); },
-                    sample, Alpha::Dropped},
+        PictureCase{"Bmp24TopDown", [](const TempDir& d) { return d.write("p24top.bmp", bmp(kSample, 24, true)); },
+                    kSample, Alpha::Dropped},
         // Whether the fourth byte of a 32-bit BMP counts as alpha is the decoder's choice; colours must hold.
-        PictureCase{"Bmp32", [](const TempDir& d) { return d.write("p32.bmp", bmp(opaque(translucent), 32)); },
-                    opaque(translucent), Alpha::EitherWay},
-        PictureCase{"Tga32Bgra", [](const TempDir& d) { return d.write("p32.tga", tga(translucent)); }, translucent,
+        PictureCase{"Bmp32", [](const TempDir& d) { return d.write("p32.bmp", bmp(opaque(kTranslucent), 32)); },
+                    opaque(kTranslucent), Alpha::EitherWay},
+        PictureCase{"Tga32Bgra", [](const TempDir& d) { return d.write("p32.tga", tga(kTranslucent)); }, kTranslucent,
                     Alpha::Kept},
-        PictureCase{"Bmp8Palette", [](const TempDir& d) { return d.write("p8.bmp", bmp(sample, 8)); }, sample,
+        PictureCase{"Bmp8Palette", [](const TempDir& d) { return d.write("p8.bmp", bmp(kSample, 8)); }, kSample,
                     Alpha::Dropped},
         PictureCase{
             "PngRgba",
-            [](const TempDir& d) { return savePng(d.path() + "/rgba.png", translucent, IL_RGBA, IL_UNSIGNED_BYTE); },
-            translucent, Alpha::Kept},
+            [](const TempDir& d) { return savePng(d.path() + "/rgba.png", kTranslucent, IL_RGBA, IL_UNSIGNED_BYTE); },
+            kTranslucent, Alpha::Kept},
         PictureCase{"PngRgb",
-                    [](const TempDir& d) { return savePng(d.path() + "/rgb.png", sample, IL_RGB, IL_UNSIGNED_BYTE); },
-                    sample, Alpha::Dropped},
+                    [](const TempDir& d) { return savePng(d.path() + "/rgb.png", kSample, IL_RGB, IL_UNSIGNED_BYTE); },
+                    kSample, Alpha::Dropped},
         PictureCase{
             "Png16Bit",
-            [](const TempDir& d) { return savePng(d.path() + "/wide.png", translucent, IL_RGBA, IL_UNSIGNED_SHORT); },
-            translucent, Alpha::Kept},
+            [](const TempDir& d) { return savePng(d.path() + "/wide.png", kTranslucent, IL_RGBA, IL_UNSIGNED_SHORT); },
+            kTranslucent, Alpha::Kept},
         PictureCase{
             "PngGrey",
-            [](const TempDir& d) { return savePng(d.path() + "/grey.png", sample, IL_LUMINANCE, IL_UNSIGNED_BYTE); },
-            opaque(grey(sample)), Alpha::Dropped},
+            [](const TempDir& d) { return savePng(d.path() + "/grey.png", kSample, IL_LUMINANCE, IL_UNSIGNED_BYTE); },
+            opaque(grey(kSample)), Alpha::Dropped},
         PictureCase{"PngGreyAlpha",
                     [](const TempDir& d) {
-                        return savePng(d.path() + "/greyalpha.png", translucent, IL_LUMINANCE_ALPHA, IL_UNSIGNED_BYTE);
+                        return savePng(d.path() + "/greyalpha.png", kTranslucent, IL_LUMINANCE_ALPHA, IL_UNSIGNED_BYTE);
                     },
-                    grey(translucent), Alpha::Kept}),
+                    grey(kTranslucent), Alpha::Kept}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
 // BMPs with each info header size, colour masks, alpha and row order, as image editors and ImageMagick write them.
@@ -438,42 +438,42 @@ INSTANTIATE_TEST_SUITE_P(
     LaterBmps, RenderPictureFormats,
     ::testing::Values(
         PictureCase{"Header40BitFields32InRgbaOrder",
-                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(sample, 40, 32, 3, kRgba8888)); }, sample,
+                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(kSample, 40, 32, 3, kRgba8888)); }, kSample,
                     Alpha::Dropped},
         PictureCase{"Header40AlphaBitFields32",
-                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(translucent, 40, 32, 6, kBgra8888)); },
-                    translucent, Alpha::Kept},
+                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(kTranslucent, 40, 32, 6, kBgra8888)); },
+                    kTranslucent, Alpha::Kept},
         PictureCase{"Header40Uncompressed16",
-                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(steps555, 40, 16, 0, kRgb555)); },
-                    steps555, Alpha::Dropped},
+                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(kSteps555, 40, 16, 0, kRgb555)); },
+                    kSteps555, Alpha::Dropped},
         PictureCase{"Header52BitFields16Rgb565",
-                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(steps565, 52, 16, 3, kRgb565)); },
-                    steps565, Alpha::Dropped},
+                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(kSteps565, 52, 16, 3, kRgb565)); },
+                    kSteps565, Alpha::Dropped},
         PictureCase{"Header56BitFields32Alpha",
-                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(translucent, 56, 32, 3, kBgra8888)); },
-                    translucent, Alpha::Kept},
+                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(kTranslucent, 56, 32, 3, kBgra8888)); },
+                    kTranslucent, Alpha::Kept},
         PictureCase{"Header108BitFields16Argb4444",
-                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(steps4444, 108, 16, 3, kArgb4444)); },
-                    steps4444, Alpha::Kept},
-        PictureCase{"Header108Palette8", [](const TempDir& d) { return d.write("a.bmp", laterBmp(sample, 108, 8)); },
-                    sample, Alpha::Dropped},
-        PictureCase{"Header124Rgb24", [](const TempDir& d) { return d.write("a.bmp", laterBmp(sample, 124, 24)); },
-                    sample, Alpha::Dropped},
+                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(kSteps4444, 108, 16, 3, kArgb4444)); },
+                    kSteps4444, Alpha::Kept},
+        PictureCase{"Header108Palette8", [](const TempDir& d) { return d.write("a.bmp", laterBmp(kSample, 108, 8)); },
+                    kSample, Alpha::Dropped},
+        PictureCase{"Header124Rgb24", [](const TempDir& d) { return d.write("a.bmp", laterBmp(kSample, 124, 24)); },
+                    kSample, Alpha::Dropped},
         PictureCase{"Header124Rgb24TopDown",
-                    [](const TempDir& d) { return d.write("a.bmp", laterBmp(sample, 124, 24, true)); }, sample,
+                    [](const TempDir& d) { return d.write("a.bmp", laterBmp(kSample, 124, 24, true)); }, kSample,
                     Alpha::Dropped},
         PictureCase{"Header124Uncompressed16TopDown",
-                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(steps555, 124, 16, 0, kRgb555, true)); },
-                    steps555, Alpha::Dropped},
+                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(kSteps555, 124, 16, 0, kRgb555, true)); },
+                    kSteps555, Alpha::Dropped},
         PictureCase{"Header124BitFields32Alpha",
-                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(translucent, 124, 32, 3, kBgra8888)); },
-                    translucent, Alpha::Kept},
+                    [](const TempDir& d) { return d.write("a.bmp", maskedBmp(kTranslucent, 124, 32, 3, kBgra8888)); },
+                    kTranslucent, Alpha::Kept},
         PictureCase{
             "Header124BitFields32AlphaTopDown",
-            [](const TempDir& d) { return d.write("a.bmp", maskedBmp(translucent, 124, 32, 3, kBgra8888, true)); },
-            translucent, Alpha::Kept},
+            [](const TempDir& d) { return d.write("a.bmp", maskedBmp(kTranslucent, 124, 32, 3, kBgra8888, true)); },
+            kTranslucent, Alpha::Kept},
         PictureCase{"Header124RunLength8",
-                    [](const TempDir& d) { return d.write("a.bmp", laterBmp(sample, 124, 8, false, true)); }, sample,
+                    [](const TempDir& d) { return d.write("a.bmp", laterBmp(kSample, 124, 8, false, true)); }, kSample,
                     Alpha::Dropped}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
@@ -494,8 +494,8 @@ TEST(BmpRewrites, ALaterHeaderIsCutToTheWindowsHeaderByteForByte)
     };
     for (uint32_t infoSize : {52u, 56u, 108u, 124u}) {
         for (const Case& c : cases) {
-            const std::string later = laterBmp(sample, infoSize, c.bits, c.topDown, c.runs);
-            const std::string windows = laterBmp(sample, 40, c.bits, c.topDown, c.runs);
+            const std::string later = laterBmp(kSample, infoSize, c.bits, c.topDown, c.runs);
+            const std::string windows = laterBmp(kSample, 40, c.bits, c.topDown, c.runs);
             const BmpRewrite rewrite =
                 BmpRewrite::of(reinterpret_cast<const unsigned char*>(later.data()), later.size());
             EXPECT_EQ(rewrite.form, BmpRewrite::Form::ShortHeader) << c.what << ", header " << infoSize;
@@ -504,7 +504,7 @@ TEST(BmpRewrites, ALaterHeaderIsCutToTheWindowsHeaderByteForByte)
         }
     }
     // A picture with the Windows header goes to DevIL as it is.
-    const std::string windows = laterBmp(sample, 40, 24);
+    const std::string windows = laterBmp(kSample, 40, 24);
     EXPECT_EQ(BmpRewrite::of(reinterpret_cast<const unsigned char*>(windows.data()), windows.size()).form,
               BmpRewrite::Form::Unchanged);
 }
@@ -512,7 +512,7 @@ TEST(BmpRewrites, ALaterHeaderIsCutToTheWindowsHeaderByteForByte)
 TEST_F(RenderTextureTest, RepeatsAndSamplesNearestWithoutMipmaps)
 {
     std::string printed;
-    Texture* texture = loadCaptured(dir.write("p.bmp", bmp(sample, 24)), printed);
+    Texture* texture = loadCaptured(dir.write("p.bmp", bmp(kSample, 24)), printed);
     ASSERT_NE(texture->id, 0u);
     glBindTexture(GL_TEXTURE_2D, texture->id);
 
@@ -538,7 +538,7 @@ TEST_F(RenderTextureTest, LeavesTheUnpackAlignmentAsItFoundIt)
 {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     std::string printed;
-    loadCaptured(dir.write("p.bmp", bmp(sample, 24)), printed);
+    loadCaptured(dir.write("p.bmp", bmp(kSample, 24)), printed);
     GLint alignment = 0;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     EXPECT_EQ(alignment, 4);
@@ -546,7 +546,7 @@ TEST_F(RenderTextureTest, LeavesTheUnpackAlignmentAsItFoundIt)
 
 TEST_F(RenderTextureTest, BackslashPathsAreOpened)
 {
-    dir.write("Texture/p.bmp", bmp(sample, 24));
+    dir.write("Texture/p.bmp", bmp(kSample, 24));
     std::string printed;
     Texture* texture = loadCaptured(dir.path() + "\\Texture\\p.bmp", printed);
     EXPECT_NE(texture->id, 0u);
@@ -559,7 +559,7 @@ TEST_F(RenderTextureTest, UnreadableFilesLeaveIdZeroAndPrintNothing)
     glDeleteTextures(1, reinterpret_cast<GLuint*>(&before));
 
     for (const std::string& path : {dir.path() + "/missing.png", dir.write("garbage.png", "not a picture at all"),
-                                    dir.write("truncated.bmp", bmp(sample, 24).substr(0, 20))}) {
+                                    dir.write("truncated.bmp", bmp(kSample, 24).substr(0, 20))}) {
         SCOPED_TRACE(path);
         std::string printed;
         Texture* texture = loadCaptured(path, printed);
@@ -572,29 +572,29 @@ TEST_F(RenderTextureTest, UnreadableFilesLeaveIdZeroAndPrintNothing)
 // A picture rewritten after the worker decoded it is decoded again at its loading step.
 TEST_F(RenderTextureTest, PictureChangedSinceItWasDecodedAheadIsDecodedAgain)
 {
-    const std::string path = dir.write("p.bmp", bmp(sample, 24));
+    const std::string path = dir.write("p.bmp", bmp(kSample, 24));
     PicturePrefetch::start({path});
     PicturePrefetch::finish();
-    dir.write("p.bmp", bmp(translucent, 24));
+    dir.write("p.bmp", bmp(kTranslucent, 24));
     std::string printed;
     Texture* texture = loadCaptured(path, printed);
     PicturePrefetch::stop();
     ASSERT_NE(texture->id, 0u);
-    EXPECT_EQ(texels(), expectedTexels(opaque(translucent)));
+    EXPECT_EQ(texels(), expectedTexels(opaque(kTranslucent)));
 }
 
 // Files not queued, taken more often than queued, unreadable, or larger than every GL takes are not handed out; the
 // loading step reads them and says what it says then.
 TEST_F(RenderTextureTest, OnlyQueuedPicturesThatDecodeSilentlyAreHandedOut)
 {
-    const std::string once = dir.write("once.bmp", bmp(sample, 24));
+    const std::string once = dir.write("once.bmp", bmp(kSample, 24));
     const std::string garbage = dir.write("garbage.png", "not a picture at all");
     const Picture wide = {1025, {std::vector<Rgba>(1025, Rgba{10, 20, 30, 255})}};
     const std::string large = savePng(dir.path() + "/wide.png", wide, IL_RGB, IL_UNSIGNED_BYTE);
     const std::string missing = dir.path() + "/missing.png";
     PicturePrefetch::start({once, garbage, large, missing});
     TexturePixels pixels;
-    EXPECT_FALSE(PicturePrefetch::take(dir.write("other.bmp", bmp(sample, 24)), pixels));
+    EXPECT_FALSE(PicturePrefetch::take(dir.write("other.bmp", bmp(kSample, 24)), pixels));
     EXPECT_TRUE(PicturePrefetch::take(once, pixels));
     EXPECT_EQ(pixels.width, 3);
     EXPECT_FALSE(PicturePrefetch::take(once, pixels));
@@ -612,7 +612,7 @@ TEST_F(RenderTextureTest, OnlyQueuedPicturesThatDecodeSilentlyAreHandedOut)
 // The worker runs what it is given to wait for (the model import, in the game) before it decodes anything.
 TEST_F(RenderTextureTest, DecodingAheadStartsAfterWhatItWaitsFor)
 {
-    const std::string path = dir.write("p.bmp", bmp(sample, 24));
+    const std::string path = dir.write("p.bmp", bmp(kSample, 24));
     int waits = 0;
     PicturePrefetch::start({path}, [&waits] { ++waits; });
     TexturePixels pixels;
@@ -626,7 +626,7 @@ TEST_F(RenderTextureTest, LoadLaterFillsADefaultTexture)
     Texture* texture = new Texture();
     textures.push_back(texture);
     EXPECT_EQ(texture->id, 0u);
-    texture->load(dir.write("p.bmp", bmp(sample, 24)));
+    texture->load(dir.write("p.bmp", bmp(kSample, 24)));
     ASSERT_NE(texture->id, 0u);
     EXPECT_EQ(glIsTexture(texture->id), GL_TRUE);
 }

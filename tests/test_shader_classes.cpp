@@ -20,12 +20,12 @@
 
 namespace {
 
-const char* const passThroughVertex = "#version 330 core\n"
+const char* const kPassThroughVertex = "#version 330 core\n"
                                       "layout(location = 0) in vec3 position;\n"
                                       "void main() { gl_Position = vec4(position, 1.0); }\n";
 
 // Every name a lit model program looks up, all of them read so none is dropped.
-const char* const litVertex = "#version 330 core\n"
+const char* const kLitVertex = "#version 330 core\n"
                               "layout(location = 0) in vec3 position;\n"
                               "layout(location = 1) in vec2 uv;\n"
                               "layout(location = 2) in vec3 normal;\n"
@@ -42,7 +42,7 @@ const char* const litVertex = "#version 330 core\n"
                               "  gl_Position = MVP * vec4(position, 1.0);\n"
                               "}\n";
 
-const char* const litFragment =
+const char* const kLitFragment =
     "#version 330 core\n"
     "struct Material { sampler2D diffuse; sampler2D specular; float shininess; };\n"
     "struct Light { vec3 ambientColor; vec3 position; float fAmbientIntensity; vec3 diffuse; };\n"
@@ -63,11 +63,11 @@ const char* const litFragment =
     "      + shine, 1.0);\n"
     "}\n";
 
-const char* const tessVertex = "#version 400 core\n"
+const char* const kTessVertex = "#version 400 core\n"
                                "layout(location = 0) in vec3 position;\n"
                                "void main() { gl_Position = vec4(position, 1.0); }\n";
 
-const char* const tessControl = "#version 400 core\n"
+const char* const kTessControl = "#version 400 core\n"
                                 "layout(vertices = 4) out;\n"
                                 "uniform float lod_factor;\n"
                                 "uniform vec2 screen_size;\n"
@@ -80,7 +80,7 @@ const char* const tessControl = "#version 400 core\n"
                                 "  gl_TessLevelInner[0] = level; gl_TessLevelInner[1] = level;\n"
                                 "}\n";
 
-const char* const tessEvaluation = "#version 400 core\n"
+const char* const kTessEvaluation = "#version 400 core\n"
                                    "layout(quads) in;\n"
                                    "uniform sampler2D terrain;\n"
                                    "uniform mat4 MVP;\n"
@@ -99,7 +99,7 @@ const char* const tessEvaluation = "#version 400 core\n"
                                    "  gl_Position = MVP * p;\n"
                                    "}\n";
 
-const char* const tessFragment =
+const char* const kTessFragment =
     "#version 400 core\n"
     "struct Sun { vec3 vColor; float fAmbientIntensity; vec3 position; };\n"
     "uniform Sun sunLight;\n"
@@ -118,7 +118,7 @@ const char* const tessFragment =
     "  color = vec4(ground.rgb * sunLight.vColor * light, 1.0);\n"
     "}\n";
 
-const char* const meshVertex = "#version 330 core\n"
+const char* const kMeshVertex = "#version 330 core\n"
                                "layout(location = 0) in vec3 position;\n"
                                "layout(location = 1) in vec2 uv;\n"
                                "layout(location = 2) in vec3 normal;\n"
@@ -138,7 +138,7 @@ const char* const meshVertex = "#version 330 core\n"
                                "  gl_Position = MVP * vec4(position, 1.0);\n"
                                "}\n";
 
-const char* const meshFragment =
+const char* const kMeshFragment =
     "#version 330 core\n"
     "struct Sun { vec3 vColor; float fAmbientIntensity; vec3 position; };\n"
     "uniform Sun sunLight;\n"
@@ -158,15 +158,15 @@ const char* const meshFragment =
     "  color = vec4(ground.rgb * sunLight.vColor * light, 1.0);\n"
     "}\n";
 
-const char* const shadowVertex = "#version 330 core\n"
+const char* const kShadowVertex = "#version 330 core\n"
                                  "layout(location = 0) in vec3 position;\n"
                                  "uniform mat4 depthMVP;\n"
                                  "void main() { gl_Position = depthMVP * vec4(position, 1.0); }\n";
 
-const char* const depthFragment = "#version 330 core\n"
+const char* const kDepthFragment = "#version 330 core\n"
                                   "void main() {}\n";
 
-const char* const outlineVertex =
+const char* const kOutlineVertex =
     "#version 330 core\n"
     "layout(location = 0) in vec3 position;\n"
     "layout(location = 2) in vec3 normal;\n"
@@ -174,7 +174,7 @@ const char* const outlineVertex =
     "uniform float offsetSizeBackface;\n"
     "void main() { gl_Position = MVP * vec4(position + normal * offsetSizeBackface, 1.0); }\n";
 
-const char* const outlineFragment = "#version 330 core\n"
+const char* const kOutlineFragment = "#version 330 core\n"
                                     "uniform vec3 backFaceColor;\n"
                                     "out vec4 color;\n"
                                     "void main() { color = vec4(backFaceColor, 1.0); }\n";
@@ -284,7 +284,7 @@ TEST_F(RenderShaderTest, MissingFilePrintsOneUnterminatedMessageAndKeepsTheShade
 
 TEST_F(RenderShaderTest, BackslashPathsAreOpened)
 {
-    dir.write("Shader/plain.vert", passThroughVertex);
+    dir.write("Shader/plain.vert", kPassThroughVertex);
     ShaderStage stage;
     testing::internal::CaptureStdout();
     bool loaded = stage.load(dir.path() + "\\Shader\\plain.vert", GL_VERTEX_SHADER);
@@ -318,7 +318,7 @@ TEST_F(RenderShaderTest, LinkFailurePrintsTheLinkerLogAndKeepsTheProgram)
     ShaderStage vertex;
     ShaderStage fragment;
     testing::internal::CaptureStdout();
-    vertex.load(dir.write("ok.vert", passThroughVertex), GL_VERTEX_SHADER);
+    vertex.load(dir.write("ok.vert", kPassThroughVertex), GL_VERTEX_SHADER);
     fragment.load(dir.path() + "/missing.frag", GL_FRAGMENT_SHADER);
     Shaderprogram program;
     program.create();
@@ -344,7 +344,7 @@ TEST_F(RenderShaderTest, LinkFailurePrintsTheLinkerLogAndKeepsTheProgram)
 TEST_F(RenderShaderTest, UseMakesTheProgramCurrent)
 {
     Shaderprogram program;
-    build(program, {{GL_VERTEX_SHADER, passThroughVertex}, {GL_FRAGMENT_SHADER, outlineFragment}});
+    build(program, {{GL_VERTEX_SHADER, kPassThroughVertex}, {GL_FRAGMENT_SHADER, kOutlineFragment}});
     ASSERT_EQ(linkStatus(program.program), GL_TRUE);
     program.use();
     GLint current = 0;
@@ -369,7 +369,7 @@ void expectLocations(GLuint program, const NamedLocations& expected)
 TEST_F(RenderShaderTest, LitProgramCachesEveryRoleAndLeavesTheUnusedEntries)
 {
     Shaderprogram program;
-    build(program, {{GL_VERTEX_SHADER, litVertex}, {GL_FRAGMENT_SHADER, litFragment}});
+    build(program, {{GL_VERTEX_SHADER, kLitVertex}, {GL_FRAGMENT_SHADER, kLitFragment}});
     ASSERT_EQ(linkStatus(program.program), GL_TRUE);
 
     EXPECT_EQ(program.textureCount, 2);
@@ -393,7 +393,7 @@ TEST_F(RenderShaderTest, LitProgramCachesEveryRoleAndLeavesTheUnusedEntries)
 TEST_F(RenderShaderTest, SetLightAndMaterialUploadsTheSunAndShininess)
 {
     Shaderprogram program;
-    build(program, {{GL_VERTEX_SHADER, litVertex}, {GL_FRAGMENT_SHADER, litFragment}});
+    build(program, {{GL_VERTEX_SHADER, kLitVertex}, {GL_FRAGMENT_SHADER, kLitFragment}});
     ASSERT_EQ(linkStatus(program.program), GL_TRUE);
     program.use();
     program.setLightAndMaterial();
@@ -443,12 +443,12 @@ TEST_F(RenderShaderTest, PictureProgramReadsMinusOneForNamesItLacks)
 TEST_F(RenderShaderTest, ShadowAndOutlineProgramsCacheTheirNames)
 {
     ShadowMappingShader shadow;
-    build(shadow, {{GL_VERTEX_SHADER, shadowVertex}, {GL_FRAGMENT_SHADER, depthFragment}});
+    build(shadow, {{GL_VERTEX_SHADER, kShadowVertex}, {GL_FRAGMENT_SHADER, kDepthFragment}});
     ASSERT_EQ(linkStatus(shadow.program), GL_TRUE);
     expectLocations(shadow.program, {{"depthMVP", shadow.depthMVPLocation}});
 
     BackfaceCelShader outline;
-    build(outline, {{GL_VERTEX_SHADER, outlineVertex}, {GL_FRAGMENT_SHADER, outlineFragment}});
+    build(outline, {{GL_VERTEX_SHADER, kOutlineVertex}, {GL_FRAGMENT_SHADER, kOutlineFragment}});
     ASSERT_EQ(linkStatus(outline.program), GL_TRUE);
     expectLocations(outline.program,
                     {{"MVP", outline.mvpLocation},
@@ -461,10 +461,10 @@ TEST_F(RenderShaderTest, TessellationProgramHoldsThreeSamplersInIndexOrder)
     HeightMapTesselationShader program;
     testing::internal::CaptureStdout();
     build(program,
-          {{GL_VERTEX_SHADER, tessVertex},
-           {GL_TESS_CONTROL_SHADER, tessControl},
-           {GL_TESS_EVALUATION_SHADER, tessEvaluation},
-           {GL_FRAGMENT_SHADER, tessFragment}});
+          {{GL_VERTEX_SHADER, kTessVertex},
+           {GL_TESS_CONTROL_SHADER, kTessControl},
+           {GL_TESS_EVALUATION_SHADER, kTessEvaluation},
+           {GL_FRAGMENT_SHADER, kTessFragment}});
     std::string printed = stopCapture();
     ASSERT_EQ(linkStatus(program.program), GL_TRUE) << printed;
 
@@ -490,7 +490,7 @@ TEST_F(RenderShaderTest, TessellationProgramHoldsThreeSamplersInIndexOrder)
 TEST_F(RenderShaderTest, HeightMapProgramHoldsThreeSamplersInIndexOrder)
 {
     HeightMapShaderprogram program;
-    build(program, {{GL_VERTEX_SHADER, meshVertex}, {GL_FRAGMENT_SHADER, meshFragment}});
+    build(program, {{GL_VERTEX_SHADER, kMeshVertex}, {GL_FRAGMENT_SHADER, kMeshFragment}});
     ASSERT_EQ(linkStatus(program.program), GL_TRUE);
 
     EXPECT_EQ(program.samplerCount, 3);
@@ -512,7 +512,7 @@ TEST_F(RenderShaderTest, HeightMapProgramHoldsThreeSamplersInIndexOrder)
 TEST_F(RenderShaderTest, ProgramWithoutTheNamesReadsMinusOneEverywhere)
 {
     HeightMapTesselationShader program;
-    build(program, {{GL_VERTEX_SHADER, passThroughVertex}, {GL_FRAGMENT_SHADER, depthFragment}});
+    build(program, {{GL_VERTEX_SHADER, kPassThroughVertex}, {GL_FRAGMENT_SHADER, kDepthFragment}});
     ASSERT_EQ(linkStatus(program.program), GL_TRUE);
 
     ASSERT_EQ(program.samplerLocations.size(), 3u);

@@ -20,7 +20,7 @@ using namespace scene_fixtures;
 
 namespace {
 
-const glm::mat4 groundScale = glm::scale(glm::mat4(1.0f), glm::vec3(128.0f, 30.0f, 128.0f));
+const glm::mat4 kGroundScale = glm::scale(glm::mat4(1.0f), glm::vec3(128.0f, 30.0f, 128.0f));
 
 TEST(TessellationPatches, CoverTheUnitSquareInFiftyByFiftyPatches)
 {
@@ -113,7 +113,7 @@ protected:
 TEST_F(TessellatedDrawing, BuildsOnePatchVertexArray)
 {
     ScreenSize screen(64, 64);
-    TesselatedTerrain terrain(roughPath, program, surfaces, glm::vec3(0.0f, -11.5f, 0.0f), groundScale, &screen);
+    TesselatedTerrain terrain(roughPath, program, surfaces, glm::vec3(0.0f, -11.5f, 0.0f), kGroundScale, &screen);
     EXPECT_EQ(terrain.patchCount, 2500);
     EXPECT_NE(terrain.heightTexture->id, 0u);
     const glm::vec4 farCorner = terrain.model * glm::vec4(1.0f, 1.0f, 1.0f, 1.0f);
@@ -142,7 +142,7 @@ class ScreenSizes : public TessellatedDrawing, public ::testing::WithParamInterf
 TEST_P(ScreenSizes, DrawSetsEveryUniformAndTextureUnit)
 {
     ScreenSize screen(GetParam().x, GetParam().y);
-    TesselatedTerrain terrain(roughPath, program, surfaces, glm::vec3(0.0f, -11.5f, 0.0f), groundScale, &screen);
+    TesselatedTerrain terrain(roughPath, program, surfaces, glm::vec3(0.0f, -11.5f, 0.0f), kGroundScale, &screen);
     Camera camera(glm::vec3(21.0f, 38.0f, 44.0f), glm::vec3(60.0f, 0.0f, 44.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f,
                   4.0f / 3.0f, 0.1f, 100.0f);
     const glm::mat4 bias =
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, ScreenSizes, ::testing::Values(glm::ivec2(1280
 TEST_F(TessellatedDrawing, ShortTextureListAndMissingPicturesDrawBlackNotBeyondTheList)
 {
     ScreenSize screen(32, 32);
-    TesselatedTerrain terrain(dir.path() + "/missing.png", program, {surfaces[0]}, glm::vec3(0.0f), groundScale,
+    TesselatedTerrain terrain(dir.path() + "/missing.png", program, {surfaces[0]}, glm::vec3(0.0f), kGroundScale,
                               &screen);
     EXPECT_EQ(terrain.heightTexture->id, 0u);
     Camera camera(glm::vec3(64.0f, 100.0f, 64.0f), glm::vec3(64.0f, 0.0f, 64.0f), glm::vec3(0.0f, 0.0f, -1.0f), 45.0f,
@@ -210,7 +210,7 @@ TEST_F(TessellatedDrawing, ShortTextureListAndMissingPicturesDrawBlackNotBeyondT
 TEST_F(TessellatedDrawing, PatchesOutOfSightMakeNoTriangles)
 {
     ScreenSize screen(64, 64);
-    TesselatedTerrain terrain(roughPath, program, surfaces, glm::vec3(0.0f, -11.5f, 0.0f), groundScale, &screen);
+    TesselatedTerrain terrain(roughPath, program, surfaces, glm::vec3(0.0f, -11.5f, 0.0f), kGroundScale, &screen);
     OffscreenTarget target(64, 64);
     Camera away(glm::vec3(64.0f, 10.0f, -5.0f), glm::vec3(64.0f, 10.0f, -50.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f,
                 1.0f, 0.1f, 100.0f);
@@ -234,7 +234,7 @@ TEST_F(TessellatedDrawing, PatchesOutOfSightMakeNoTriangles)
 TEST_F(TessellatedDrawing, FinerNearTheCameraThanFarAway)
 {
     ScreenSize screen(480, 480);
-    TesselatedTerrain terrain(roughPath, program, surfaces, glm::vec3(0.0f, -11.5f, 0.0f), groundScale, &screen);
+    TesselatedTerrain terrain(roughPath, program, surfaces, glm::vec3(0.0f, -11.5f, 0.0f), kGroundScale, &screen);
     OffscreenTarget target(64, 64);
     // The same stretch of ground, from 40 units above and through a narrower lens from 160 units above.
     const float narrowLens = glm::degrees(2.0f * std::atan(std::tan(glm::radians(22.5f)) / 4.0f));
@@ -250,7 +250,7 @@ TEST_F(TessellatedDrawing, FinerNearTheCameraThanFarAway)
 TEST_F(TessellatedDrawing, RoughGroundHasNoCracksBetweenPatches)
 {
     ScreenSize screen(160, 160);
-    TesselatedTerrain terrain(roughPath, program, surfaces, glm::vec3(0.0f, -11.5f, 0.0f), groundScale, &screen);
+    TesselatedTerrain terrain(roughPath, program, surfaces, glm::vec3(0.0f, -11.5f, 0.0f), kGroundScale, &screen);
     OffscreenTarget target(160, 160);
     // Looking steeply down from close by: every pixel shows ground, at many different tessellation levels.
     Camera camera(glm::vec3(64.0f, 45.0f, 40.0f), glm::vec3(64.0f, 0.0f, 62.0f), glm::vec3(0.0f, 1.0f, 0.0f), 45.0f,

@@ -8,7 +8,7 @@
 
 namespace {
 
-const std::string shaderLines = "\\Shader\\frag\n\\Shader\\vert\n";
+const std::string kShaderLines = "\\Shader\\frag\n\\Shader\\vert\n";
 
 struct Placement {
     int width;
@@ -58,99 +58,99 @@ TEST_P(LayoutTable, PlacesEachPicture)
 INSTANTIATE_TEST_SUITE_P(
     Files, LayoutTable,
     ::testing::Values(
-        LayoutCase{"ShadersOnly", shaderLines, 1280, 720, {}, {}},
+        LayoutCase{"ShadersOnly", kShaderLines, 1280, 720, {}, {}},
         LayoutCase{"ShadersOnlyWithoutFinalLineFeed", "\\Shader\\frag\n\\Shader\\vert", 1280, 720, {}, {}},
         LayoutCase{"WholeBottom",
-                   shaderLines + block("whole", "bottom", "\\a.png"),
+                   kShaderLines + block("whole", "bottom", "\\a.png"),
                    1280,
                    720,
                    {{1280, 720, 0, 0, "\\a.png"}},
                    {}},
         LayoutCase{
-            "WholeTop", shaderLines + block("whole", "top", "\\a.png"), 1280, 720, {{1280, 720, 0, 0, "\\a.png"}}, {}},
+            "WholeTop", kShaderLines + block("whole", "top", "\\a.png"), 1280, 720, {{1280, 720, 0, 0, "\\a.png"}}, {}},
         LayoutCase{"WholeCenter",
-                   shaderLines + block("whole", "center", "\\a.png"),
+                   kShaderLines + block("whole", "center", "\\a.png"),
                    1280,
                    720,
                    {{1280, 720, 0, 0, "\\a.png"}},
                    {}},
         LayoutCase{"TopCentresAndTouchesTheTop",
-                   shaderLines + block("400 100", "top", "\\a.png"),
+                   kShaderLines + block("400 100", "top", "\\a.png"),
                    1280,
                    720,
                    {{400, 100, 440, 620, "\\a.png"}},
                    {}},
         LayoutCase{"CenterTruncatesBothWays",
-                   shaderLines + block("401 101", "center", "\\a.png"),
+                   kShaderLines + block("401 101", "center", "\\a.png"),
                    1280,
                    720,
                    {{401, 101, 439, 309, "\\a.png"}},
                    {}},
         LayoutCase{"SingleNumbersMeanBothValues",
-                   shaderLines + block("300", "50", "\\a.png"),
+                   kShaderLines + block("300", "50", "\\a.png"),
                    1280,
                    720,
                    {{300, 300, 50, 50, "\\a.png"}},
                    {}},
         LayoutCase{"TwoSpacesSkipLeadingBlank",
-                   shaderLines + block("800  600", "bottom", "\\a.png"),
+                   kShaderLines + block("800  600", "bottom", "\\a.png"),
                    1280,
                    720,
                    {{800, 600, 240, 0, "\\a.png"}},
                    {}},
         LayoutCase{"TextAfterTheSecondNumberIsIgnored",
-                   shaderLines + block("800 600 extra", "+7 -3", "\\a.png"),
+                   kShaderLines + block("800 600 extra", "+7 -3", "\\a.png"),
                    1280,
                    720,
                    {{800, 600, 7, -3, "\\a.png"}},
                    {}},
         LayoutCase{"NegativePositionIsKept",
-                   shaderLines + block("250 150", "-90 10", "\\a.png"),
+                   kShaderLines + block("250 150", "-90 10", "\\a.png"),
                    1280,
                    720,
                    {{250, 150, -90, 10, "\\a.png"}},
                    {}},
         LayoutCase{"OnePixelTooWideTruncatesToZero",
-                   shaderLines + block("1281 10", "bottom", "\\a.png"),
+                   kShaderLines + block("1281 10", "bottom", "\\a.png"),
                    1280,
                    720,
                    {{1281, 10, 0, 0, "\\a.png"}},
                    {}},
         LayoutCase{"TitleAndClosingMayBeKeywordsOrEmpty",
-                   shaderLines + "whole\n10 10\n1 2\n\\a.png\ntop\n\n20 20\ncenter\n\\b.png\n\n",
+                   kShaderLines + "whole\n10 10\n1 2\n\\a.png\ntop\n\n20 20\ncenter\n\\b.png\n\n",
                    100,
                    100,
                    {{10, 10, 1, 2, "\\a.png"}, {20, 20, 40, 40, "\\b.png"}},
                    {}},
         LayoutCase{"MissingClosingLineStillBuilds",
-                   shaderLines + "title\n10 20\n1 2\n\\a.png",
+                   kShaderLines + "title\n10 20\n1 2\n\\a.png",
                    100,
                    100,
                    {{10, 20, 1, 2, "\\a.png"}},
                    {}},
         LayoutCase{"EndAfterTitle",
-                   shaderLines + block("10", "1", "\\a.png") + "title\n",
+                   kShaderLines + block("10", "1", "\\a.png") + "title\n",
                    100,
                    100,
                    {{10, 10, 1, 1, "\\a.png"}},
                    {9}},
-        LayoutCase{"EndAfterSize", shaderLines + "title\n10 20\n", 100, 100, {}, {5}},
-        LayoutCase{"EndAfterPosition", shaderLines + "title\n10 20\n1 2\n", 100, 100, {}, {6}},
+        LayoutCase{"EndAfterSize", kShaderLines + "title\n10 20\n", 100, 100, {}, {5}},
+        LayoutCase{"EndAfterPosition", kShaderLines + "title\n10 20\n1 2\n", 100, 100, {}, {6}},
         LayoutCase{"BadSizeSkipsOnlyItsBlock",
-                   shaderLines + block("abc", "top", "\\a.png") + block("10 20", "3 4", "\\b.png"),
+                   kShaderLines + block("abc", "top", "\\a.png") + block("10 20", "3 4", "\\b.png"),
                    100,
                    100,
                    {{10, 20, 3, 4, "\\b.png"}},
                    {4}},
         LayoutCase{"BadPositionSkipsOnlyItsBlock",
-                   shaderLines + block("10 20", "left", "\\a.png") + block("5", "top", "\\b.png"),
+                   kShaderLines + block("10 20", "left", "\\a.png") + block("5", "top", "\\b.png"),
                    100,
                    100,
                    {{5, 5, 47, 95, "\\b.png"}},
                    {5}},
-        LayoutCase{"BadSecondNumber", shaderLines + block("10 x", "1 2", "\\a.png"), 100, 100, {}, {4}},
-        LayoutCase{"SizeKeywordIsNoPosition", shaderLines + block("10 10", "whole", "\\a.png"), 100, 100, {}, {5}},
-        LayoutCase{"NumberBeyondInt", shaderLines + block("2147483648 10", "1 1", "\\a.png"), 100, 100, {}, {4}},
+        LayoutCase{"BadSecondNumber", kShaderLines + block("10 x", "1 2", "\\a.png"), 100, 100, {}, {4}},
+        LayoutCase{"SizeKeywordIsNoPosition", kShaderLines + block("10 10", "whole", "\\a.png"), 100, 100, {}, {5}},
+        LayoutCase{"NumberBeyondInt", kShaderLines + block("2147483648 10", "1 1", "\\a.png"), 100, 100, {}, {4}},
         LayoutCase{"CrLfReadsLikeLf",
                    "\\Shader\\frag\r\n\\Shader\\vert\r\ntitle\r\n400 100\r\ntop\r\n\\a.png\r\nend\r\n",
                    1280,
@@ -189,7 +189,7 @@ TEST(LayoutFile, MissingShaderLinesFallBackToThePictureShaders)
 TEST(LayoutFile, ProblemNamesFileLineAndWhatWasExpected)
 {
     InterfaceLayout layout = InterfaceLayout::parse(
-        "firsttry.txt", shaderLines + block("whole", "top", "\\a.png") + block("abc", "top", "\\b.png"), 1280, 720);
+        "firsttry.txt", kShaderLines + block("whole", "top", "\\a.png") + block("abc", "top", "\\b.png"), 1280, 720);
     ASSERT_EQ(layout.problems.size(), 1u);
     EXPECT_EQ(layout.problems[0].message(), "firsttry.txt line 9: expected \"whole\" or two integers, got \"abc\"");
     ASSERT_EQ(layout.blocks.size(), 1u);
@@ -200,7 +200,7 @@ TEST(LayoutFile, ProblemNamesFileLineAndWhatWasExpected)
 TEST(LayoutFile, ExtremeSizesDoNotOverflowThePlacement)
 {
     InterfaceLayout layout =
-        InterfaceLayout::parse("firsttry.txt", shaderLines + block("-2147483648", "top", "\\a.png"), 1280, 720);
+        InterfaceLayout::parse("firsttry.txt", kShaderLines + block("-2147483648", "top", "\\a.png"), 1280, 720);
     ASSERT_EQ(layout.blocks.size(), 1u);
     EXPECT_EQ(layout.blocks[0].width, INT_MIN);
     EXPECT_EQ(layout.blocks[0].x, static_cast<float>((1280LL + 2147483648LL) / 2));

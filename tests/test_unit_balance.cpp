@@ -23,7 +23,7 @@ namespace {
 
 constexpr int ancientKind = 4;
 const int cardCosts[4] = {2, 3, 4, 4};
-constexpr float manaPerSecond = 0.5f;
+constexpr float kManaPerSecond = 0.5f;
 
 class Battle : public ::testing::Test {
 protected:
@@ -138,7 +138,7 @@ protected:
                     hands[side].erase(hands[side].begin());
                     hands[side].push_back(std::rand() % 4);
                 }
-                mana[side] += manaPerSecond * dt;
+                mana[side] += kManaPerSecond * dt;
             }
             outcome.fastest = std::max(outcome.fastest, step(dt));
             outcome.seconds += dt;

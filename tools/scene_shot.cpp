@@ -40,8 +40,8 @@
 
 namespace {
 
-const float gridScale = 2.0f;
-const int timedFrames = 5;
+const float kGridScale = 2.0f;
+const int kTimedFrames = 5;
 
 // A picture from the data folder, or one colour when it is not there yet.
 Texture* textureOr(const std::string& path, unsigned char r, unsigned char g, unsigned char b)
@@ -171,7 +171,7 @@ int main(int argc, char** argv)
     // Units stand on the height grid, as in the game.
     const HeightGrid::Table grid = HeightGrid::read(dataPath(DataFiles::heightmap));
     auto onGround = [&grid](float x, float z) {
-        return glm::vec3(x, HeightGrid::groundHeight(grid, gridScale, x, z), z);
+        return glm::vec3(x, HeightGrid::groundHeight(grid, kGridScale, x, z), z);
     };
 
     auto* footie = new std::vector<Model*>{
@@ -242,7 +242,7 @@ int main(int argc, char** argv)
     double shadowMs = 0.0;
     double groundMs = 0.0;
     double objectMs = 0.0;
-    for (int f = 0; f < timedFrames; ++f) {
+    for (int f = 0; f < kTimedFrames; ++f) {
         auto start = std::chrono::steady_clock::now();
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
@@ -279,7 +279,7 @@ int main(int argc, char** argv)
             objectMs += std::chrono::duration<double, std::milli>(afterObjects - afterGround).count();
         }
     }
-    const double frames = timedFrames - 1;
+    const double frames = kTimedFrames - 1;
     std::printf("%dx%d: shadow pass %.1f ms, terrain %.1f ms, objects %.1f ms per frame\n", width, height,
                 shadowMs / frames, groundMs / frames, objectMs / frames);
 

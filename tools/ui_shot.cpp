@@ -22,8 +22,8 @@
 
 namespace {
 
-const int shotWidth = 1280;
-const int shotHeight = 720;
+const int kShotWidth = 1280;
+const int kShotHeight = 720;
 
 // The overlay's program, built as the world builds it: fragment stage loaded first.
 Shaderprogram* textProgram()
@@ -36,15 +36,15 @@ Shaderprogram* textProgram()
 void drawBackdrop()
 {
     glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, shotWidth, shotHeight);
+    glScissor(0, 0, kShotWidth, kShotHeight);
     glClearColor(0.45f, 0.62f, 0.80f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    glScissor(0, 0, shotWidth, shotHeight / 2);
+    glScissor(0, 0, kShotWidth, kShotHeight / 2);
     glClearColor(0.30f, 0.48f, 0.22f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0.24f, 0.38f, 0.17f, 1.0f);
-    for (int row = 20; row < shotHeight / 2; row += 60) {
-        glScissor(0, row, shotWidth, 14);
+    for (int row = 20; row < kShotHeight / 2; row += 60) {
+        glScissor(0, row, kShotWidth, 14);
         glClear(GL_COLOR_BUFFER_BIT);
     }
     glDisable(GL_SCISSOR_TEST);
@@ -69,11 +69,11 @@ int main(int argc, char** argv)
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glGenTextures(1, &colour);
     glBindTexture(GL_TEXTURE_2D, colour);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, shotWidth, shotHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kShotWidth, kShotHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
-    glViewport(0, 0, shotWidth, shotHeight);
+    glViewport(0, 0, kShotWidth, kShotHeight);
 
-    ScreenSize screen(shotWidth, shotHeight);
+    ScreenSize screen(kShotWidth, kShotHeight);
     Application app(&screen);
     Text overlay(textProgram(), &screen);
     std::vector<BaseInterface*> layout = app.loadInterfaceLayout(dataPath(DataFiles::layout));
@@ -91,9 +91,9 @@ int main(int argc, char** argv)
     overlay.draw();
     glDisable(GL_BLEND);
 
-    std::vector<unsigned char> pixels(static_cast<size_t>(shotWidth) * shotHeight * 4, 0);
+    std::vector<unsigned char> pixels(static_cast<size_t>(kShotWidth) * kShotHeight * 4, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, shotWidth, shotHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, kShotWidth, kShotHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
 
     // The framebuffer's rows run bottom first, as DevIL's lower-left origin expects.
     ilOriginFunc(IL_ORIGIN_LOWER_LEFT);
@@ -101,7 +101,7 @@ int main(int argc, char** argv)
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
-    ilTexImage(shotWidth, shotHeight, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, pixels.data());
+    ilTexImage(kShotWidth, kShotHeight, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, pixels.data());
     ilEnable(IL_FILE_OVERWRITE);
     const bool saved = ilSave(IL_PNG, output.c_str()) == IL_TRUE;
     ilDeleteImages(1, &image);

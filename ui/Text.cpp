@@ -15,20 +15,20 @@
 
 namespace {
 
-const char* const fontPath = DataFiles::font;
-const FT_UInt glyphPixelHeight = 48;
+const char* const kFontPath = DataFiles::font;
+const FT_UInt kGlyphPixelHeight = 48;
 // Codes 0 to 127 get a glyph texture each.
-const int glyphCount = 128;
+const int kGlyphCount = 128;
 // One quad of six vertices, each (x, y, u, v).
-const int quadFloats = 6 * 4;
-const GLsizeiptr quadBytes = quadFloats * sizeof(float);
+const int kQuadFloats = 6 * 4;
+const GLsizeiptr kQuadBytes = kQuadFloats * sizeof(float);
 
-const glm::vec3 overlayWhite(1.0f, 1.0f, 1.0f);
-const glm::vec3 manaBlue(0.0f, 0.0f, 1.0f);
-const float overlayScale = 0.5f;
-const float overlayX = 500.0f;
+const glm::vec3 kOverlayWhite(1.0f, 1.0f, 1.0f);
+const glm::vec3 kManaBlue(0.0f, 0.0f, 1.0f);
+const float kOverlayScale = 0.5f;
+const float kOverlayX = 500.0f;
 // The first overlay line is a label without a value.
-const std::string noValue;
+const std::string kNoValue;
 
 }  // namespace
 
@@ -46,7 +46,7 @@ Text::Text(Shaderprogram* program, ScreenSize* screen) : shader(program)
 
     bool faceReady = false;
     if (libraryReady) {
-        const std::string path = nativePath(fontPath);
+        const std::string path = nativePath(kFontPath);
         faceReady = FT_New_Face(library, path.c_str(), 0, &face) == 0;
     }
     // Without a library no font can load either, so that case reports both messages.
@@ -57,12 +57,12 @@ Text::Text(Shaderprogram* program, ScreenSize* screen) : shader(program)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
     if (faceReady) {
-        FT_Set_Pixel_Sizes(face, 0, glyphPixelHeight);
+        FT_Set_Pixel_Sizes(face, 0, kGlyphPixelHeight);
         // A probe: a font without a usable X is reported once before the table is built.
         if (FT_Load_Char(face, 'X', FT_LOAD_RENDER) != 0)
             std::printf("ERROR::FREETYTPE: Failed to load Glyph\n");
 
-        for (int code = 0; code < glyphCount; ++code) {
+        for (int code = 0; code < kGlyphCount; ++code) {
             if (FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_RENDER) != 0) {
                 std::printf("ERROR::FREETYTPE: Failed to load Glyph\n");
                 continue;
@@ -98,7 +98,7 @@ Text::Text(Shaderprogram* program, ScreenSize* screen) : shader(program)
     glGenBuffers(1, &vertexBuffer);
     glBindVertexArray(vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, quadBytes, nullptr, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, kQuadBytes, nullptr, GL_DYNAMIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -135,7 +135,7 @@ void Text::drawLine(const char* text, std::size_t length, float x, float y, floa
 
     // Every glyph's quad goes up in one buffer update per line; a driver that renders later would otherwise have to
     // finish each glyph before the next one may overwrite the buffer.
-    lineVertices.resize(length * quadFloats);
+    lineVertices.resize(length * kQuadFloats);
     float pen = x;
     for (std::size_t i = 0; i < length; ++i) {
         // A code without a glyph gets an empty entry: it draws nothing and keeps the pen where it is.
@@ -147,11 +147,11 @@ void Text::drawLine(const char* text, std::size_t length, float x, float y, floa
         const float h = static_cast<float>(ch.size.y) * scale;
 
         // v is 0 at the glyph's top, since the bitmap's first row is its top row.
-        const float vertices[quadFloats] = {
+        const float vertices[kQuadFloats] = {
             xpos, ypos + h, 0.0f, 0.0f, xpos,     ypos, 0.0f, 1.0f, xpos + w, ypos,     1.0f, 1.0f,
             xpos, ypos + h, 0.0f, 0.0f, xpos + w, ypos, 1.0f, 1.0f, xpos + w, ypos + h, 1.0f, 0.0f,
         };
-        std::copy(vertices, vertices + quadFloats, lineVertices.begin() + static_cast<std::ptrdiff_t>(i * quadFloats));
+        std::copy(vertices, vertices + kQuadFloats, lineVertices.begin() + static_cast<std::ptrdiff_t>(i * kQuadFloats));
 
         // Whole pixels only: the fraction of the advance is dropped before scaling.
         pen += static_cast<float>(ch.advance >> 6) * scale;
@@ -160,10 +160,10 @@ void Text::drawLine(const char* text, std::size_t length, float x, float y, floa
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     if (length > bufferGlyphs) {
         bufferGlyphs = length;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferGlyphs) * quadBytes, nullptr, GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferGlyphs) * kQuadBytes, nullptr, GL_DYNAMIC_DRAW);
     }
     if (length > 0)
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(length) * quadBytes, lineVertices.data());
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(length) * kQuadBytes, lineVertices.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
     for (std::size_t i = 0; i < length; ++i) {
@@ -184,16 +184,16 @@ void Text::drawLabelled(const char* label, const std::string& value, float x, fl
 
 void Text::draw()
 {
-    drawLabelled("To Display and Hide Press F1", noValue, overlayX, 175.0f, overlayScale, overlayWhite);
-    drawLabelled("GODMODE:", godModeText, overlayX, 155.0f, overlayScale, overlayWhite);
-    drawLabelled("Frametime:", frameTimeText, overlayX, 130.0f, overlayScale, overlayWhite);
-    drawLabelled("Wireframe:", wireframeText, overlayX, 105.0f, overlayScale, overlayWhite);
-    drawLabelled("TextureSampling:", textureSamplingText, overlayX, 80.0f, overlayScale, overlayWhite);
-    drawLabelled("MipMap Quality:", mipmapText, overlayX, 55.0f, overlayScale, overlayWhite);
-    drawLabelled("Frustum Culling:", frustumCullingText, overlayX, 30.0f, overlayScale, overlayWhite);
-    drawLabelled("Transparency:", transparencyText, overlayX, 5.0f, overlayScale, overlayWhite);
-    drawLine(redManaText.data(), redManaText.size(), redManaX, manaBaseline, manaScale, manaBlue);
-    drawLine(blueManaText.data(), blueManaText.size(), blueManaX, manaBaseline, manaScale, manaBlue);
+    drawLabelled("To Display and Hide Press F1", kNoValue, kOverlayX, 175.0f, kOverlayScale, kOverlayWhite);
+    drawLabelled("GODMODE:", godModeText, kOverlayX, 155.0f, kOverlayScale, kOverlayWhite);
+    drawLabelled("Frametime:", frameTimeText, kOverlayX, 130.0f, kOverlayScale, kOverlayWhite);
+    drawLabelled("Wireframe:", wireframeText, kOverlayX, 105.0f, kOverlayScale, kOverlayWhite);
+    drawLabelled("TextureSampling:", textureSamplingText, kOverlayX, 80.0f, kOverlayScale, kOverlayWhite);
+    drawLabelled("MipMap Quality:", mipmapText, kOverlayX, 55.0f, kOverlayScale, kOverlayWhite);
+    drawLabelled("Frustum Culling:", frustumCullingText, kOverlayX, 30.0f, kOverlayScale, kOverlayWhite);
+    drawLabelled("Transparency:", transparencyText, kOverlayX, 5.0f, kOverlayScale, kOverlayWhite);
+    drawLine(redManaText.data(), redManaText.size(), redManaX, manaBaseline, manaScale, kManaBlue);
+    drawLine(blueManaText.data(), blueManaText.size(), blueManaX, manaBaseline, manaScale, kManaBlue);
 }
 
 void Text::setPosition(float, float) {}

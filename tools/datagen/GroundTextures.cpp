@@ -7,8 +7,8 @@
 
 namespace {
 
-const uint32_t grassSeed = 1201;
-const uint32_t stoneSeed = 2203;
+const uint32_t kGrassSeed = 1201;
+const uint32_t kStoneSeed = 2203;
 
 // Draws a stroke and its copies across the edges, so the picture stays seamless.
 void wrappedLine(Image& image, float x0, float y0, float x1, float y1, float thickness, const Colour& c)
@@ -39,8 +39,8 @@ Image makeGrass(int size)
         for (int x = 0; x < size; ++x) {
             float u = x / cells;
             float v = y / cells;
-            float patches = fractalNoise(u * 3.0f, v * 3.0f, 3, 4, 0.55f, grassSeed);
-            float mottle = fractalNoise(u * 16.0f, v * 16.0f, 16, 3, 0.5f, grassSeed + 1);
+            float patches = fractalNoise(u * 3.0f, v * 3.0f, 3, 4, 0.55f, kGrassSeed);
+            float mottle = fractalNoise(u * 16.0f, v * 16.0f, 16, 3, 0.5f, kGrassSeed + 1);
             Colour lush = rgb(62, 112, 40);
             Colour dry = rgb(104, 124, 52);
             // Broad patches stay faint: they would show the tiling when the picture repeats across the field.
@@ -49,7 +49,7 @@ Image makeGrass(int size)
         }
     }
     // Thousands of short blades in many shades, lit from one side.
-    Random random(grassSeed + 7);
+    Random random(kGrassSeed + 7);
     const int blades = size * size / 18;
     for (int i = 0; i < blades; ++i) {
         float x = random.uniform(0.0f, cells);
@@ -57,7 +57,7 @@ Image makeGrass(int size)
         float angle = random.uniform(-0.7f, 0.7f) - 1.5708f;
         float length = random.uniform(3.0f, 9.0f) * cells / 512.0f;
         float dryness =
-            std::clamp(0.45f + 0.3f * fractalNoise(x / cells * 3.0f, y / cells * 3.0f, 3, 3, 0.5f, grassSeed) +
+            std::clamp(0.45f + 0.3f * fractalNoise(x / cells * 3.0f, y / cells * 3.0f, 3, 3, 0.5f, kGrassSeed) +
                            random.uniform(-0.45f, 0.45f),
                        0.0f, 1.0f);
         Colour tip = mix(rgb(90, 150, 55), rgb(150, 160, 75), dryness);
@@ -88,33 +88,33 @@ Image makeStone(int size)
             float u = x / cells;
             float v = y / cells;
             // Layered rock: warped strata, broken into irregular slabs by a few cracks.
-            float warpX = 0.35f * fractalNoise(u * 3.0f, v * 3.0f, 3, 4, 0.55f, stoneSeed + 1);
-            float warpY = 0.35f * fractalNoise(u * 3.0f, v * 3.0f, 3, 4, 0.55f, stoneSeed + 2);
-            CellSample cell = cellNoise(u * blocks + warpX, v * blocks + warpY, blocks, stoneSeed);
+            float warpX = 0.35f * fractalNoise(u * 3.0f, v * 3.0f, 3, 4, 0.55f, kStoneSeed + 1);
+            float warpY = 0.35f * fractalNoise(u * 3.0f, v * 3.0f, 3, 4, 0.55f, kStoneSeed + 2);
+            CellSample cell = cellNoise(u * blocks + warpX, v * blocks + warpY, blocks, kStoneSeed);
             float edge = cell.second - cell.nearest;
             // Cracks only where a second noise lets them through, so slabs merge here and there.
             float crackMask =
-                std::clamp(0.6f + fractalNoise(u * 6.0f, v * 6.0f, 6, 2, 0.5f, stoneSeed + 6), 0.0f, 1.0f);
+                std::clamp(0.6f + fractalNoise(u * 6.0f, v * 6.0f, 6, 2, 0.5f, kStoneSeed + 6), 0.0f, 1.0f);
             float crack = (1.0f - std::clamp((edge - 0.01f) / 0.035f, 0.0f, 1.0f)) * crackMask;
             float strata = std::sin(
-                (v * 9.0f + warpY * 3.0f + 0.4f * fractalNoise(u * 8.0f, v * 8.0f, 8, 2, 0.5f, stoneSeed + 7)) *
+                (v * 9.0f + warpY * 3.0f + 0.4f * fractalNoise(u * 8.0f, v * 8.0f, 8, 2, 0.5f, kStoneSeed + 7)) *
                 6.2831853f);
             float slabTone = ((cell.id >> 8) & 255u) / 255.0f;
-            float grain = fractalNoise(u * 48.0f, v * 48.0f, 48, 3, 0.6f, stoneSeed + 3);
-            float medium = fractalNoise(u * 12.0f, v * 12.0f, 12, 3, 0.5f, stoneSeed + 8);
+            float grain = fractalNoise(u * 48.0f, v * 48.0f, 48, 3, 0.6f, kStoneSeed + 3);
+            float medium = fractalNoise(u * 12.0f, v * 12.0f, 12, 3, 0.5f, kStoneSeed + 8);
             Colour cool = rgb(112, 114, 120);
             Colour warm = rgb(146, 134, 116);
             Colour rock = mix(cool, warm, std::clamp(0.5f + 0.6f * medium + (slabTone - 0.5f) * 0.5f, 0.0f, 1.0f));
             // Each slab is lit a little brighter away from its cracks, like a rounded face.
             float bulge = std::clamp(edge * 2.5f, 0.0f, 1.0f);
-            float fine = fractalNoise(u * 128.0f, v * 128.0f, 128, 2, 0.5f, stoneSeed + 9);
+            float fine = fractalNoise(u * 128.0f, v * 128.0f, 128, 2, 0.5f, kStoneSeed + 9);
             // Per-pixel speckle of mineral grains keeps the rock crisp up close.
-            float speck = (hash3(x, y, stoneSeed + 10) & 255u) / 255.0f - 0.5f;
+            float speck = (hash3(x, y, kStoneSeed + 10) & 255u) / 255.0f - 0.5f;
             float tone = 0.72f + 0.13f * grain + 0.08f * fine + 0.07f * speck + 0.06f * strata + 0.12f * bulge;
             Colour c = scaled(rock, tone);
             c = mix(c, rgb(52, 48, 46), crack * 0.75f);
             // Specks of lichen in sheltered spots.
-            float lichen = fractalNoise(u * 10.0f, v * 10.0f, 10, 3, 0.6f, stoneSeed + 5);
+            float lichen = fractalNoise(u * 10.0f, v * 10.0f, 10, 3, 0.6f, kStoneSeed + 5);
             if (lichen > 0.4f)
                 c = mix(c, rgb(122, 132, 72), std::clamp((lichen - 0.4f) * 2.5f, 0.0f, 0.4f));
             image.at(x, y) = c;

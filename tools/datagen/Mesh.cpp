@@ -8,7 +8,7 @@
 
 namespace {
 
-const float pi = 3.14159265f;
+const float kPi = 3.14159265f;
 
 // Positions closer than this are one point for the averaged normals and the OBJ vertex list.
 using Key = std::tuple<long, long, long>;
@@ -163,7 +163,7 @@ void Mesh::tube(const std::vector<glm::vec3>& path, const std::vector<glm::vec2>
         binormals[j] = glm::cross(tangents[j], normals[j]);
 
     auto ringPoint = [&](size_t j, int i) {
-        float a = phase + 2.0f * pi * static_cast<float>(i) / static_cast<float>(sides);
+        float a = phase + 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides);
         glm::vec3 p = path[j] + normals[j] * (std::cos(a) * radii[j].x) + binormals[j] * (std::sin(a) * radii[j].y);
         float v = static_cast<float>(j) / static_cast<float>(count - 1);
         return Corner{p, uv.at(static_cast<float>(i) / static_cast<float>(sides), v)};
@@ -188,8 +188,8 @@ void Mesh::tube(const std::vector<glm::vec3>& path, const std::vector<glm::vec2>
         if (isPoint(end))
             continue;
         for (int i = 0; i < sides; ++i) {
-            float a0 = 2.0f * pi * i / sides;
-            float a1 = 2.0f * pi * (i + 1) / sides;
+            float a0 = 2.0f * kPi * i / sides;
+            float a1 = 2.0f * kPi * (i + 1) / sides;
             Corner centre{path[end], uv.at(0.5f, 0.5f)};
             Corner p0 = ringPoint(end, i);
             Corner p1 = ringPoint(end, i + 1);
@@ -212,7 +212,7 @@ void Mesh::lathe(const std::vector<Ring>& rings, int sides, const UvRect& uv, bo
         // The tube's first frame axis is +z and its second +x along an upward path.
         radii.emplace_back(ring.radiusZ, ring.radiusX);
     }
-    tube(path, radii, sides, uv, caps, pi);
+    tube(path, radii, sides, uv, caps, kPi);
 }
 
 void Mesh::extrude(const std::vector<glm::vec2>& outline, float depth, const UvRect& face, const UvRect& side)
@@ -274,7 +274,7 @@ void Mesh::ellipsoid(glm::vec3 centre, glm::vec3 radii, int ringCount, int sides
 {
     std::vector<Ring> rings;
     for (int k = 0; k <= ringCount; ++k) {
-        float phi = pi * static_cast<float>(k) / static_cast<float>(ringCount);
+        float phi = kPi * static_cast<float>(k) / static_cast<float>(ringCount);
         float s = std::sin(phi);
         rings.push_back(Ring{-std::cos(phi) * radii.y, s * radii.x, s * radii.z});
     }

@@ -9,12 +9,12 @@
 
 namespace {
 
-const float pi = 3.14159265f;
-const uint32_t pictureSeed = 6607;
+const float kPi = 3.14159265f;
+const uint32_t kPictureSeed = 6607;
 
-const Colour gold = rgb(236, 190, 84);
-const Colour goldDark = rgb(150, 105, 35);
-const Colour ink = rgb(16, 12, 10);
+const Colour kGold = rgb(236, 190, 84);
+const Colour kGoldDark = rgb(150, 105, 35);
+const Colour kInk = rgb(16, 12, 10);
 
 // Paints a layer onto a picture with a dark rim of the given width around everything in it.
 void stamp(Image& target, const Image& layer, int x, int y, float rim, const Colour& rimColour)
@@ -75,12 +75,12 @@ void drawSword(Image& image, float x, float y, float length, float angle, float 
     image.line(ridge[0], ridge[1], ridge[2], ridge[3], 1.2f * scale, rgb(160, 170, 185));
     std::vector<float> guard{x - 11 * scale, y - 1 * scale, x + 11 * scale, y - 1 * scale,
                              x + 11 * scale, y + 3 * scale, x - 11 * scale, y + 3 * scale};
-    image.fillPolygon(rotated(guard, x, y, angle), gold);
+    image.fillPolygon(rotated(guard, x, y, angle), kGold);
     std::vector<float> grip{x - 2.5f * scale, y + 3 * scale,  x + 2.5f * scale, y + 3 * scale,
                             x + 2.5f * scale, y + 13 * scale, x - 2.5f * scale, y + 13 * scale};
     image.fillPolygon(rotated(grip, x, y, angle), rgb(110, 70, 40));
     std::vector<float> pommel = rotated({x, y + 15 * scale}, x, y, angle);
-    image.fillCircle(pommel[0], pommel[1], 3.2f * scale, gold);
+    image.fillCircle(pommel[0], pommel[1], 3.2f * scale, kGold);
 }
 
 void drawShield(Image& image, float cx, float cy, float scale)
@@ -91,7 +91,7 @@ void drawShield(Image& image, float cx, float cy, float scale)
         outer.push_back(cx + outline[i] * scale);
         outer.push_back(cy + outline[i + 1] * scale);
     }
-    image.fillPolygon(outer, gold);
+    image.fillPolygon(outer, kGold);
     image.fillPolygon(scaledAbout(outer, cx, cy, 0.8f), rgb(150, 60, 50));
     image.fillPolygon(scaledAbout(outer, cx, cy + 4 * scale, 0.35f), rgb(220, 200, 150));
 }
@@ -114,10 +114,10 @@ void drawBow(Image& image, float cx, float cy, float scale)
                       rgb(225, 232, 240));
     image.fillPolygon(
         {ax0 + 7 * scale, cy, ax0 - 1 * scale, cy - 6 * scale, ax0 - 5 * scale, cy - 6 * scale, ax0 + 1 * scale, cy},
-        gold);
+        kGold);
     image.fillPolygon(
         {ax0 + 7 * scale, cy, ax0 - 1 * scale, cy + 6 * scale, ax0 - 5 * scale, cy + 6 * scale, ax0 + 1 * scale, cy},
-        gold);
+        kGold);
 }
 
 void drawStaff(Image& image, float cx, float cy, float scale)
@@ -130,7 +130,7 @@ void drawStaff(Image& image, float cx, float cy, float scale)
     image.fillPolygon({cx - 6 * scale, cy - 29 * scale, cx + 1 * scale, cy - 18 * scale, cx - 6 * scale, cy - 8 * scale,
                        cx - 13 * scale, cy - 18 * scale},
                       rgb(200, 250, 255));
-    image.ring(cx - 6 * scale, cy - 16 * scale, 7.5f * scale, 2.0f * scale, gold);
+    image.ring(cx - 6 * scale, cy - 16 * scale, 7.5f * scale, 2.0f * scale, kGold);
     float px = cx + 13 * scale;
     float py = cy + 2 * scale;
     image.fillRect(px - 8 * scale, py - 2.8f * scale, px + 8 * scale, py + 2.8f * scale, rgb(120, 235, 130));
@@ -153,7 +153,7 @@ void drawHammer(Image& image, float cx, float cy, float scale)
         std::vector<float> strip{
             cx + (band - 1.8f) * scale, cy - 27 * scale, cx + (band + 1.8f) * scale, cy - 27 * scale,
             cx + (band + 1.8f) * scale, cy - 7 * scale,  cx + (band - 1.8f) * scale, cy - 7 * scale};
-        image.fillPolygon(rotated(strip, cx, cy, angle), gold);
+        image.fillPolygon(rotated(strip, cx, cy, angle), kGold);
     }
 }
 
@@ -191,7 +191,7 @@ void drawGem(Image& image, float cx, float cy, int cost, const Font& bold)
 {
     std::vector<float> outer;
     for (int i = 0; i < 8; ++i) {
-        float a = pi / 8.0f + i * pi / 4.0f;
+        float a = kPi / 8.0f + i * kPi / 4.0f;
         outer.push_back(cx + std::cos(a) * 18.0f);
         outer.push_back(cy + std::sin(a) * 18.0f);
     }
@@ -199,8 +199,8 @@ void drawGem(Image& image, float cx, float cy, int cost, const Font& bold)
     layer.fillPolygon(outer, rgb(30, 70, 190));
     // Lit facets: lighter towards the upper left.
     for (int i = 0; i < 8; ++i) {
-        float a0 = pi / 8.0f + i * pi / 4.0f;
-        float a1 = a0 + pi / 4.0f;
+        float a0 = kPi / 8.0f + i * kPi / 4.0f;
+        float a1 = a0 + kPi / 4.0f;
         float mid = (a0 + a1) * 0.5f;
         float light = 0.5f + 0.5f * std::cos(mid - 3.9f);
         layer.fillPolygon({cx, cy, cx + std::cos(a0) * 18.0f, cy + std::sin(a0) * 18.0f, cx + std::cos(a1) * 18.0f,
@@ -209,13 +209,13 @@ void drawGem(Image& image, float cx, float cy, int cost, const Font& bold)
     }
     std::vector<float> table;
     for (int i = 0; i < 8; ++i) {
-        float a = pi / 8.0f + i * pi / 4.0f;
+        float a = kPi / 8.0f + i * kPi / 4.0f;
         table.push_back(cx + std::cos(a) * 11.0f);
         table.push_back(cy + std::sin(a) * 11.0f);
     }
     layer.fillPolygon(table, rgb(60, 120, 235));
-    stamp(image, layer, 0, 0, 2.0f, gold);
-    image.ring(cx, cy, 19.5f, 1.2f, goldDark);
+    stamp(image, layer, 0, 0, 2.0f, kGold);
+    image.ring(cx, cy, 19.5f, 1.2f, kGoldDark);
     std::string number = std::to_string(cost);
     Image text(image.width, image.height);
     bold.drawCentred(text, number, cx, cy + 8.5f, 24, rgb(255, 255, 255));
@@ -236,7 +236,7 @@ Image makeCard(CardKind kind, int cost, const std::string& name, const Font& bol
         0, 0, width, height, [](float px, float py) { return roundedBox(px, py, 1, 1, 249, 149, 12); },
         [](float px, float py) {
             float t = py / 150.0f;
-            float n = fractalNoise(px / 40.0f, py / 40.0f, 64, 3, 0.5f, pictureSeed);
+            float n = fractalNoise(px / 40.0f, py / 40.0f, 64, 3, 0.5f, kPictureSeed);
             return scaled(mix(rgb(52, 48, 66), rgb(28, 26, 38), t), 0.92f + 0.12f * n);
         });
     // Large faint emblems of the kind on both sides, seen by whichever team's column shows that side.
@@ -247,13 +247,13 @@ Image makeCard(CardKind kind, int cost, const std::string& name, const Font& bol
     // Filigree: thin golden lines tracing the border.
     card.paint(
         0, 0, width, height,
-        [](float px, float py) { return std::fabs(roundedBox(px, py, 3, 3, 247, 147, 10)) - 1.6f; }, gold);
+        [](float px, float py) { return std::fabs(roundedBox(px, py, 3, 3, 247, 147, 10)) - 1.6f; }, kGold);
     card.paint(
         0, 0, width, height, [](float px, float py) { return std::fabs(roundedBox(px, py, 8, 8, 242, 142, 6)) - 0.6f; },
         rgb(236, 190, 84, 0.6f));
     for (float x : {20.0f, 230.0f}) {
-        diamond(card, x, 20.0f, 6.0f, gold);
-        diamond(card, x, 130.0f, 6.0f, gold);
+        diamond(card, x, 20.0f, 6.0f, kGold);
+        diamond(card, x, 130.0f, 6.0f, kGold);
     }
 
     // The column both teams see: a lighter panel with the gem, the icon and the name.
@@ -262,19 +262,19 @@ Image makeCard(CardKind kind, int cost, const std::string& name, const Font& bol
         rgb(70, 64, 88));
     card.paint(
         86, 5, 160, 145,
-        [](float px, float py) { return std::fabs(roundedBox(px, py, 88.5f, 6, 156.5f, 144, 8)) - 0.9f; }, gold);
+        [](float px, float py) { return std::fabs(roundedBox(px, py, 88.5f, 6, 156.5f, 144, 8)) - 0.9f; }, kGold);
     drawGem(card, column, 25.0f, cost, bold);
 
     Image icon(width, height);
     drawIcon(icon, kind, column, 69.0f, 0.95f);
-    stamp(card, icon, 0, 0, 1.8f, ink);
+    stamp(card, icon, 0, 0, 1.8f, kInk);
 
     // The name, squeezed a little if it would leave the column.
     int size = 13;
     float condense = std::min(1.0f, 60.0f / std::max(1.0f, bold.width(name, size)));
     Image label(width, height);
     bold.drawCentred(label, name, column, 112.0f, size, rgb(250, 240, 215), condense);
-    stamp(card, label, 0, 0, 1.5f, ink);
+    stamp(card, label, 0, 0, 1.5f, kInk);
 
     // Below the part the next card covers: the cost again as pips.
     for (int i = 0; i < cost; ++i)
@@ -301,7 +301,7 @@ Image makeWinPicture(bool redWins, const Font& bold, const Font& regular)
             picture.at(x, y) = Colour{0.04f, 0.03f, 0.05f, alpha};
     }
     for (float edge : {centreY - 52.0f, centreY + 52.0f}) {
-        picture.fillRect(0, edge - 1.2f, width, edge + 1.2f, redWins ? gold : rgb(235, 242, 255));
+        picture.fillRect(0, edge - 1.2f, width, edge + 1.2f, redWins ? kGold : rgb(235, 242, 255));
     }
     // Side ornaments: gold stars for red, white chevrons for blue, so the message does not rest on colour alone.
     for (float side : {-1.0f, 1.0f}) {
@@ -309,12 +309,12 @@ Image makeWinPicture(bool redWins, const Font& bold, const Font& regular)
         if (redWins) {
             std::vector<float> star;
             for (int i = 0; i < 10; ++i) {
-                float a = -pi / 2 + i * pi / 5;
+                float a = -kPi / 2 + i * kPi / 5;
                 float r = i % 2 == 0 ? 17.0f : 7.0f;
                 star.push_back(x + std::cos(a) * r);
                 star.push_back(centreY - 6 + std::sin(a) * r);
             }
-            picture.fillPolygon(star, gold);
+            picture.fillPolygon(star, kGold);
         } else {
             for (int k = 0; k < 3; ++k) {
                 float y = centreY - 20 + k * 12.0f;
@@ -350,7 +350,7 @@ Image makeBanner(const Font& bold)
     banner.fillPolygon(band, rgb(14, 12, 22, 0.62f));
     std::vector<float> rim = scaledAbout(band, 256, 40, 0.97f);
     for (size_t i = 0; i < rim.size(); i += 2)
-        banner.line(rim[i], rim[i + 1], rim[(i + 2) % rim.size()], rim[(i + 3) % rim.size()], 1.6f, gold);
+        banner.line(rim[i], rim[i + 1], rim[(i + 2) % rim.size()], rim[(i + 3) % rim.size()], 1.6f, kGold);
     banner.line(60, 22, 452, 22, 0.8f, rgb(236, 190, 84, 0.5f));
     banner.line(60, 58, 452, 58, 0.8f, rgb(236, 190, 84, 0.5f));
     // Crystal emblems at both ends.
@@ -359,7 +359,7 @@ Image makeBanner(const Font& bold)
         crystal.fillPolygon({x, 22, x + 9, 40, x, 58, x - 9, 40}, rgb(130, 225, 255));
         crystal.fillPolygon({x, 22, x + 9, 40, x, 40}, rgb(210, 250, 255));
         glow(banner, crystal, 0, 0, 4, rgb(90, 200, 255), 1.0f);
-        stamp(banner, crystal, 0, 0, 1.2f, ink);
+        stamp(banner, crystal, 0, 0, 1.2f, kInk);
     }
     std::string title = "KELVOSHARD";
     Image text(width, height);
@@ -392,7 +392,7 @@ Image makeFrame()
         for (int x = 0; x < width; ++x)
             frame.at(x, y) = Colour{0.05f, 0.04f, 0.07f, alpha};
     }
-    frame.fillRect(0, 3, width, 5, gold);
+    frame.fillRect(0, 3, width, 5, kGold);
     frame.fillRect(0, 7, width, 8, rgb(236, 190, 84, 0.5f));
     for (int i = 0; i < 32; ++i) {
         float x = 16.0f + i * 32.0f;

@@ -10,17 +10,17 @@
 
 namespace {
 
-const uint32_t scenerySeed = 5507;
-const int treePictureSize = 256;
+const uint32_t kScenerySeed = 5507;
+const int kTreePictureSize = 256;
 
 UvRect bark()
 {
-    return atlasRegion(treePictureSize, 0, 0, 128, 256);
+    return atlasRegion(kTreePictureSize, 0, 0, 128, 256);
 }
 
 UvRect leaves()
 {
-    return atlasRegion(treePictureSize, 128, 0, 256, 256);
+    return atlasRegion(kTreePictureSize, 128, 0, 256, 256);
 }
 
 // A lumpy ball of leaves: every vertex pushed in or out by noise of its position, so shared corners stay shared.
@@ -56,13 +56,13 @@ Mesh tree()
                {{0.12f, 0.12f}, {0.09f, 0.09f}, {0.05f, 0.05f}}, 5, bark(), true);
     }
     // The crown: several overlapping clumps of leaves.
-    m.append(leafClump(glm::vec3(0.0f, 3.3f, 0.0f), glm::vec3(1.35f, 1.1f, 1.35f), scenerySeed), glm::mat4(1.0f));
-    m.append(leafClump(glm::vec3(0.85f, 2.75f, 0.35f), glm::vec3(0.85f, 0.7f, 0.85f), scenerySeed + 1),
+    m.append(leafClump(glm::vec3(0.0f, 3.3f, 0.0f), glm::vec3(1.35f, 1.1f, 1.35f), kScenerySeed), glm::mat4(1.0f));
+    m.append(leafClump(glm::vec3(0.85f, 2.75f, 0.35f), glm::vec3(0.85f, 0.7f, 0.85f), kScenerySeed + 1),
              glm::mat4(1.0f));
-    m.append(leafClump(glm::vec3(-0.75f, 2.85f, -0.35f), glm::vec3(0.9f, 0.72f, 0.9f), scenerySeed + 2),
+    m.append(leafClump(glm::vec3(-0.75f, 2.85f, -0.35f), glm::vec3(0.9f, 0.72f, 0.9f), kScenerySeed + 2),
              glm::mat4(1.0f));
-    m.append(leafClump(glm::vec3(0.1f, 4.0f, -0.15f), glm::vec3(0.85f, 0.7f, 0.85f), scenerySeed + 3), glm::mat4(1.0f));
-    m.append(leafClump(glm::vec3(0.15f, 2.9f, -0.9f), glm::vec3(0.75f, 0.62f, 0.75f), scenerySeed + 4),
+    m.append(leafClump(glm::vec3(0.1f, 4.0f, -0.15f), glm::vec3(0.85f, 0.7f, 0.85f), kScenerySeed + 3), glm::mat4(1.0f));
+    m.append(leafClump(glm::vec3(0.15f, 2.9f, -0.9f), glm::vec3(0.75f, 0.62f, 0.75f), kScenerySeed + 4),
              glm::mat4(1.0f));
     return m;
 }
@@ -99,26 +99,26 @@ Mesh stoneHead()
 
 Image makeTreeTexture()
 {
-    Image image(treePictureSize, treePictureSize);
-    for (int y = 0; y < treePictureSize; ++y) {
-        for (int x = 0; x < treePictureSize; ++x) {
-            float s = x / static_cast<float>(treePictureSize);
-            float t = y / static_cast<float>(treePictureSize);
+    Image image(kTreePictureSize, kTreePictureSize);
+    for (int y = 0; y < kTreePictureSize; ++y) {
+        for (int x = 0; x < kTreePictureSize; ++x) {
+            float s = x / static_cast<float>(kTreePictureSize);
+            float t = y / static_cast<float>(kTreePictureSize);
             if (x < 128) {
                 // Bark: deep furrows running up the trunk.
                 float furrow = std::fabs(std::sin(
-                    (s * 10.0f + 0.6f * fractalNoise(s * 4.0f, t * 4.0f, 4, 3, 0.5f, scenerySeed + 10)) * 3.14159f));
-                float rough = fractalNoise(s * 24.0f, t * 6.0f, 24, 3, 0.5f, scenerySeed + 11);
+                    (s * 10.0f + 0.6f * fractalNoise(s * 4.0f, t * 4.0f, 4, 3, 0.5f, kScenerySeed + 10)) * 3.14159f));
+                float rough = fractalNoise(s * 24.0f, t * 6.0f, 24, 3, 0.5f, kScenerySeed + 11);
                 Colour c = mix(rgb(58, 40, 28), rgb(122, 92, 64), std::clamp(furrow * 0.9f + rough * 0.3f, 0.0f, 1.0f));
                 image.at(x, y) = c;
             } else {
                 // Leaves: clusters in several greens with light catching the tops.
-                CellSample cell = cellNoise(s * 24.0f, t * 24.0f, 24, scenerySeed + 12);
+                CellSample cell = cellNoise(s * 24.0f, t * 24.0f, 24, kScenerySeed + 12);
                 float tone = ((cell.id >> 4) & 255u) / 255.0f;
                 float edge = std::clamp((cell.second - cell.nearest) * 4.0f, 0.0f, 1.0f);
                 Colour c = mix(rgb(38, 88, 34), rgb(104, 160, 58), tone);
                 c = scaled(c, 0.65f + 0.45f * edge);
-                float broad = fractalNoise(s * 3.0f, t * 3.0f, 3, 3, 0.5f, scenerySeed + 13);
+                float broad = fractalNoise(s * 3.0f, t * 3.0f, 3, 3, 0.5f, kScenerySeed + 13);
                 image.at(x, y) = scaled(c, 0.95f + 0.15f * broad);
             }
         }
@@ -128,11 +128,11 @@ Image makeTreeTexture()
 
 Image makeTreeSpecular()
 {
-    Image image(treePictureSize, treePictureSize);
-    for (int y = 0; y < treePictureSize; ++y) {
-        for (int x = 0; x < treePictureSize; ++x) {
+    Image image(kTreePictureSize, kTreePictureSize);
+    for (int y = 0; y < kTreePictureSize; ++y) {
+        for (int x = 0; x < kTreePictureSize; ++x) {
             // Bark is dull, leaves have a waxy sheen.
-            float g = x < 128 ? 0.08f : 0.3f + 0.15f * ((hash3(x / 6, y / 6, scenerySeed + 14) & 255u) / 255.0f);
+            float g = x < 128 ? 0.08f : 0.3f + 0.15f * ((hash3(x / 6, y / 6, kScenerySeed + 14) & 255u) / 255.0f);
             image.at(x, y) = Colour{g, g, g, 1.0f};
         }
     }

@@ -13,14 +13,14 @@
 namespace {
 
 // Places the game puts things (world x, z).
-const glm::vec2 redAncient = design::redAncientPlace;
-const glm::vec2 blueAncient = design::blueAncientPlace;
-const glm::vec2 redSpawnCentre = design::redSpawnCorner + 0.5f * static_cast<float>(design::spawnSpread);
-const glm::vec2 blueSpawnCentre = design::blueSpawnCorner + 0.5f * static_cast<float>(design::spawnSpread);
+const glm::vec2 kRedAncient = design::redAncientPlace;
+const glm::vec2 kBlueAncient = design::blueAncientPlace;
+const glm::vec2 kRedSpawnCentre = design::redSpawnCorner + 0.5f * static_cast<float>(design::spawnSpread);
+const glm::vec2 kBlueSpawnCentre = design::blueSpawnCorner + 0.5f * static_cast<float>(design::spawnSpread);
 // The corner where the start-up scenery stands.
-const glm::vec2 sceneryCorner(0.0f, 0.0f);
+const glm::vec2 kSceneryCorner(0.0f, 0.0f);
 
-const uint32_t terrainSeed = 7301;
+const uint32_t kTerrainSeed = 7301;
 
 float smooth(float edge0, float edge1, float x)
 {
@@ -39,12 +39,12 @@ float distanceToSegment(glm::vec2 p, glm::vec2 a, glm::vec2 b)
 float outsideBattlefield(glm::vec2 p)
 {
     // The corridor between the ancients is wide enough for the crowd to push about in.
-    float corridor = distanceToSegment(p, redAncient, blueAncient) - 19.0f;
-    float redBase = glm::length(p - redAncient) - 17.0f;
-    float blueBase = glm::length(p - blueAncient) - 17.0f;
-    float spawns = std::min(glm::length(p - redSpawnCentre), glm::length(p - blueSpawnCentre)) - 13.0f;
+    float corridor = distanceToSegment(p, kRedAncient, kBlueAncient) - 19.0f;
+    float redBase = glm::length(p - kRedAncient) - 17.0f;
+    float blueBase = glm::length(p - kBlueAncient) - 17.0f;
+    float spawns = std::min(glm::length(p - kRedSpawnCentre), glm::length(p - kBlueSpawnCentre)) - 13.0f;
     // A wobbly border looks less drawn with a ruler.
-    float wobble = 4.0f * gradientNoise(p.x / 17.0f, p.y / 17.0f, 64, terrainSeed + 5);
+    float wobble = 4.0f * gradientNoise(p.x / 17.0f, p.y / 17.0f, 64, kTerrainSeed + 5);
     return std::max(0.0f, std::min(std::min(corridor, spawns), std::min(redBase, blueBase)) + wobble);
 }
 
@@ -72,16 +72,16 @@ float designHeight(float x, float z)
 {
     glm::vec2 p(x, z);
     // Gently rolling plain around world height 2.
-    float plain = 2.0f + 1.1f * fractalNoise(x / 40.0f, z / 40.0f, 64, 3, 0.45f, terrainSeed) +
-        0.25f * gradientNoise(x / 9.0f, z / 9.0f, 64, terrainSeed + 1);
+    float plain = 2.0f + 1.1f * fractalNoise(x / 40.0f, z / 40.0f, 64, 3, 0.45f, kTerrainSeed) +
+        0.25f * gradientNoise(x / 9.0f, z / 9.0f, 64, kTerrainSeed + 1);
 
     float outside = outsideBattlefield(p);
-    float ridges = ridgedNoise(x / 42.0f, z / 42.0f, 64, 4, terrainSeed + 2);
-    float rolling = 0.5f + 0.5f * fractalNoise(x / 26.0f, z / 26.0f, 64, 4, 0.5f, terrainSeed + 3);
+    float ridges = ridgedNoise(x / 42.0f, z / 42.0f, 64, 4, kTerrainSeed + 2);
+    float rolling = 0.5f + 0.5f * fractalNoise(x / 26.0f, z / 26.0f, 64, 4, 0.5f, kTerrainSeed + 3);
 
     // Foothills begin at the edge of the battlefield, mountains further out.
     float foothills = smooth(0.0f, 14.0f, outside) * (1.0f + 5.0f * rolling);
-    float reach = 22.0f + 12.0f * gradientNoise(x / 30.0f, z / 30.0f, 64, terrainSeed + 8);
+    float reach = 22.0f + 12.0f * gradientNoise(x / 30.0f, z / 30.0f, 64, kTerrainSeed + 8);
     float mountains = smooth(4.0f, 4.0f + reach, outside) * 16.0f * std::pow(ridges, 1.6f);
 
     // A rim of high ground along the far edges closes the view.
@@ -90,19 +90,19 @@ float designHeight(float x, float z)
 
     // A flat-topped mesa with steep rocky flanks north-east of the battle.
     float mesaDistance = glm::length((p - glm::vec2(92.0f, 96.0f)) * glm::vec2(1.0f, 1.3f)) +
-        3.0f * gradientNoise(x / 6.0f, z / 6.0f, 64, terrainSeed + 4);
+        3.0f * gradientNoise(x / 6.0f, z / 6.0f, 64, kTerrainSeed + 4);
     float mesa = 9.0f * smooth(14.0f, 11.0f, mesaDistance);
 
     // A lone rocky knoll on the red side, seen from the overview.
     float knollDistance =
-        glm::length(p - glm::vec2(100.0f, 60.0f)) + 2.0f * gradientNoise(x / 5.0f, z / 5.0f, 64, terrainSeed + 6);
+        glm::length(p - glm::vec2(100.0f, 60.0f)) + 2.0f * gradientNoise(x / 5.0f, z / 5.0f, 64, kTerrainSeed + 6);
     float knoll = 8.0f * smooth(11.0f, 4.0f, knollDistance);
 
     // Ledges of uneven height, only on the high ground.
-    float ledge = 3.0f + 1.2f * gradientNoise(x / 20.0f, z / 20.0f, 64, terrainSeed + 7);
+    float ledge = 3.0f + 1.2f * gradientNoise(x / 20.0f, z / 20.0f, 64, kTerrainSeed + 7);
     float high = mountains + rim;
     // The ledges are cut into a tilted copy of the ground, so they cross the slopes instead of ringing them.
-    float tilt = 2.5f * gradientNoise(x / 14.0f, z / 14.0f, 64, terrainSeed + 10);
+    float tilt = 2.5f * gradientNoise(x / 14.0f, z / 14.0f, 64, kTerrainSeed + 10);
     float ledged = terraced(high + tilt, ledge) - tilt;
     float relief = foothills + high + (ledged - high) * smooth(0.5f, 3.0f, high);
     relief = std::max(relief, std::max(mesa, knoll) * smooth(0.0f, 5.0f, outside));
@@ -110,11 +110,11 @@ float designHeight(float x, float z)
     // The scenery corner stays level with a gentle slope up to the hills around it. The start-up camera's eye
     // is at height 0 above (0, 5): the drawn ground (1.5 below this one) must stay clearly beneath it.
     const float cornerGround = 0.5f;
-    float cornerCalm = smooth(40.0f, 10.0f, glm::length(p - sceneryCorner));
+    float cornerCalm = smooth(40.0f, 10.0f, glm::length(p - kSceneryCorner));
     float height = plain + relief * (1.0f - cornerCalm);
     height = height * (1.0f - cornerCalm) + cornerGround * cornerCalm;
     // A faint ripple below one byte breaks the rounding into irregular edges instead of contour lines.
-    height += 0.07f * gradientNoise(x * 1.3f, z * 1.3f, 166, terrainSeed + 9);
+    height += 0.07f * gradientNoise(x * 1.3f, z * 1.3f, 166, kTerrainSeed + 9);
     return softCeiling(height, 13.0f, 19.5f);
 }
 
@@ -199,8 +199,8 @@ bool Terrain::savePreview(const std::string& path) const
     auto mark = [&map](glm::vec2 p, Colour c, float radius) {
         map.ring(p.x * 4.0f, (128.0f - p.y) * 4.0f, radius, 2.0f, c);
     };
-    mark(redAncient, rgb(255, 40, 40), 12.0f);
-    mark(blueAncient, rgb(40, 80, 255), 12.0f);
+    mark(kRedAncient, rgb(255, 40, 40), 12.0f);
+    mark(kBlueAncient, rgb(40, 80, 255), 12.0f);
     auto area = [&map](glm::vec2 corner, Colour c) {
         const float spread = static_cast<float>(design::spawnSpread);
         map.fillRect(corner.x * 4.0f, (128.0f - corner.y - spread) * 4.0f, (corner.x + spread) * 4.0f,
@@ -208,7 +208,7 @@ bool Terrain::savePreview(const std::string& path) const
     };
     area(design::redSpawnCorner, rgb(255, 40, 40, 0.3f));
     area(design::blueSpawnCorner, rgb(40, 80, 255, 0.3f));
-    map.line(redAncient.x * 4, (128 - redAncient.y) * 4, blueAncient.x * 4, (128 - blueAncient.y) * 4, 1.5f,
+    map.line(kRedAncient.x * 4, (128 - kRedAncient.y) * 4, kBlueAncient.x * 4, (128 - kBlueAncient.y) * 4, 1.5f,
              rgb(255, 255, 255, 0.6f));
     // The overview eye and the first ground it sees.
     map.fillCircle(design::overviewEye.x * 4.0f, (128.0f - design::overviewEye.z) * 4.0f, 5, rgb(255, 255, 0));
@@ -221,10 +221,10 @@ void Terrain::report() const
     float minimum = 100.0f;
     float maximum = -100.0f;
     // Walk the straight line between the ancients cell by cell.
-    glm::vec2 step = (blueAncient - redAncient) / 400.0f;
-    float previous = groundAt(redAncient.x, redAncient.y);
+    glm::vec2 step = (kBlueAncient - kRedAncient) / 400.0f;
+    float previous = groundAt(kRedAncient.x, kRedAncient.y);
     for (int i = 1; i <= 400; ++i) {
-        glm::vec2 p = redAncient + step * static_cast<float>(i);
+        glm::vec2 p = kRedAncient + step * static_cast<float>(i);
         float h = groundAt(p.x, p.y);
         steepest = std::max(steepest, static_cast<int>(std::lround(std::fabs(h - previous) / range * 255.0f)));
         minimum = std::min(minimum, h);
@@ -244,7 +244,7 @@ void Terrain::report() const
     std::printf("battle line: heights %.2f .. %.2f, steepest step %d (bytes); spawn areas steepest step %d\n", minimum,
                 maximum, steepest, spawnStep);
     std::printf("ancients stand at %.2f (red) and %.2f (blue); scenery corner at %.2f\n",
-                groundAt(redAncient.x, redAncient.y), groundAt(blueAncient.x, blueAncient.y), groundAt(0.5f, 0.5f));
+                groundAt(kRedAncient.x, kRedAncient.y), groundAt(kBlueAncient.x, kBlueAncient.y), groundAt(0.5f, 0.5f));
 }
 
 std::vector<PreviewVertex> Terrain::triangles(int step) const

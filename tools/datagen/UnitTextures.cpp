@@ -8,7 +8,7 @@
 
 namespace {
 
-const uint32_t unitSeed = 4409;
+const uint32_t kUnitSeed = 4409;
 
 struct Look {
     Colour cloth;
@@ -96,8 +96,8 @@ void paintCloth(Image& image, const Look& look)
     fillBox(image, box, [&](int x, int y, float, float) {
         // A woven look: fine cross-hatching and soft folds.
         float weave = ((x + y) % 4 == 0 ? -0.05f : 0.0f) + ((x - y + 512) % 4 == 0 ? -0.04f : 0.0f);
-        float folds = 0.08f * grain(x, y, 0.08f, unitSeed + 1);
-        Colour c = scaled(look.cloth, 0.95f + weave + folds + 0.04f * speckle(x, y, unitSeed + 2));
+        float folds = 0.08f * grain(x, y, 0.08f, kUnitSeed + 1);
+        Colour c = scaled(look.cloth, 0.95f + weave + folds + 0.04f * speckle(x, y, kUnitSeed + 2));
         int local = y - box.y0;
         int fromBottom = box.y1 - 1 - y;
         if (look.chevrons) {
@@ -123,7 +123,7 @@ void paintTrim(Image& image, const Look& look)
         // Polished metal: a bright band across the middle, darker towards the edges.
         float shine = 1.0f - std::fabs(t - 0.4f) * 1.6f;
         Colour c = mix(look.trimDark, look.trimLight, std::clamp(shine, 0.0f, 1.0f));
-        return scaled(c, 1.0f + 0.05f * speckle(x, y, unitSeed + 3));
+        return scaled(c, 1.0f + 0.05f * speckle(x, y, kUnitSeed + 3));
     });
 }
 
@@ -134,7 +134,7 @@ void paintGlow(Image& image, const Look& look)
         // Facets of light: a bright core with crisp streaks.
         float core = 1.0f - std::min(1.0f, std::hypot(s - 0.5f, t - 0.5f) * 1.6f);
         float streak = std::pow(std::fabs(std::sin((s * 3.0f + t * 5.0f) * 3.14159f)), 12.0f);
-        float amount = std::clamp(core * 0.8f + streak * 0.45f + 0.15f * grain(x, y, 0.15f, unitSeed + 4), 0.0f, 1.0f);
+        float amount = std::clamp(core * 0.8f + streak * 0.45f + 0.15f * grain(x, y, 0.15f, kUnitSeed + 4), 0.0f, 1.0f);
         return mix(look.glowEdge, look.glowCore, amount);
     });
 }
@@ -151,7 +151,7 @@ void paintLeather(Image& image)
     const atlas::Box box = atlas::leatherBox;
     fillBox(image, box, [&](int x, int y, float, float t) {
         Colour c = scaled(rgb(112, 72, 42),
-                          1.0f + 0.15f * grain(x, y, 0.2f, unitSeed + 5) + 0.08f * speckle(x, y, unitSeed + 6));
+                          1.0f + 0.15f * grain(x, y, 0.2f, kUnitSeed + 5) + 0.08f * speckle(x, y, kUnitSeed + 6));
         // Stitches near the edges.
         if ((t < 0.2f || t > 0.8f) && (x % 6) < 3 && (y - box.y0 == 4 || box.y1 - y == 5))
             c = rgb(210, 190, 150);
@@ -163,7 +163,7 @@ void paintFur(Image& image)
 {
     fillBox(image, atlas::furBox, [&](int x, int y, float, float) {
         // Streaks running down, light tips and dark roots.
-        float streak = fractalNoise(x * 0.35f, y * 0.05f, 1024, 3, 0.5f, unitSeed + 7);
+        float streak = fractalNoise(x * 0.35f, y * 0.05f, 1024, 3, 0.5f, kUnitSeed + 7);
         return mix(rgb(70, 55, 40), rgb(175, 150, 115), std::clamp(0.5f + streak * 0.9f, 0.0f, 1.0f));
     });
 }
@@ -182,8 +182,8 @@ void paintWood(Image& image)
 {
     fillBox(image, atlas::woodBox, [&](int x, int y, float, float) {
         // Grain runs along v, the length of every rod.
-        float rings = std::sin(x * 0.9f + 3.0f * fractalNoise(x * 0.05f, y * 0.05f, 1024, 2, 0.5f, unitSeed + 8));
-        return scaled(rgb(140, 96, 54), 0.9f + 0.1f * rings + 0.05f * speckle(x, y, unitSeed + 9));
+        float rings = std::sin(x * 0.9f + 3.0f * fractalNoise(x * 0.05f, y * 0.05f, 1024, 2, 0.5f, kUnitSeed + 8));
+        return scaled(rgb(140, 96, 54), 0.9f + 0.1f * rings + 0.05f * speckle(x, y, kUnitSeed + 9));
     });
 }
 
@@ -197,9 +197,9 @@ void paintStone(Image& image, const Look& look)
         int course = ly / 20;
         int shifted = lx + (course % 2) * 21;
         bool joint = ly % 20 < 2 || shifted % 42 < 2;
-        uint32_t block = hash3(shifted / 42, course, unitSeed + 10);
-        float tone = 0.88f + 0.12f * ((block & 255u) / 255.0f) + 0.08f * grain(x, y, 0.3f, unitSeed + 11) +
-            0.06f * speckle(x, y, unitSeed + 12);
+        uint32_t block = hash3(shifted / 42, course, kUnitSeed + 10);
+        float tone = 0.88f + 0.12f * ((block & 255u) / 255.0f) + 0.08f * grain(x, y, 0.3f, kUnitSeed + 11) +
+            0.06f * speckle(x, y, kUnitSeed + 12);
         Colour c = scaled(rgb(150, 144, 134), tone);
         if (joint)
             c = rgb(70, 66, 62);
@@ -219,7 +219,7 @@ void paintStone(Image& image, const Look& look)
 void paintRock(Image& image)
 {
     fillBox(image, atlas::rockBox, [&](int x, int y, float, float) {
-        float tone = 0.9f + 0.12f * grain(x, y, 0.12f, unitSeed + 15) + 0.08f * speckle(x, y, unitSeed + 16);
+        float tone = 0.9f + 0.12f * grain(x, y, 0.12f, kUnitSeed + 15) + 0.08f * speckle(x, y, kUnitSeed + 16);
         return scaled(rgb(146, 140, 130), tone);
     });
 }
@@ -229,7 +229,7 @@ void paintFace(Image& image)
     const atlas::Box box = atlas::faceBox;
     Colour skin = rgb(228, 182, 142);
     fillBox(image, box, [&](int x, int y, float s, float t) {
-        Colour c = scaled(skin, 1.0f + 0.04f * speckle(x, y, unitSeed + 13));
+        Colour c = scaled(skin, 1.0f + 0.04f * speckle(x, y, kUnitSeed + 13));
         // u = 0.5 is the front of a head; v = 0.5 (t = 0.5) its equator.
         float v = 1.0f - t;
         for (float side : {-1.0f, 1.0f}) {
@@ -248,7 +248,7 @@ void paintFace(Image& image)
             c = rgb(150, 80, 70);
         // Hair on the crown and the back of the head.
         if (v > 0.8f || (v > 0.45f && std::fabs(s - 0.5f) > 0.3f))
-            c = scaled(rgb(95, 62, 38), 1.0f + 0.1f * speckle(x, y, unitSeed + 14));
+            c = scaled(rgb(95, 62, 38), 1.0f + 0.1f * speckle(x, y, kUnitSeed + 14));
         return c;
     });
 }
@@ -262,17 +262,17 @@ Image makeUnitTexture(UnitKind kind, Team team)
     paintCloth(image, look);
     paintTrim(image, look);
     paintGlow(image, look);
-    paintPlain(image, atlas::skinBox, rgb(228, 182, 142), 0.05f, 0.2f, unitSeed + 20);
+    paintPlain(image, atlas::skinBox, rgb(228, 182, 142), 0.05f, 0.2f, kUnitSeed + 20);
     paintLeather(image);
     paintFur(image);
-    paintPlain(image, atlas::parchmentBox, rgb(238, 228, 198), 0.05f, 0.3f, unitSeed + 21);
-    paintMetal(image, atlas::steelBox, rgb(120, 126, 138), rgb(225, 230, 238), unitSeed + 22);
-    paintMetal(image, atlas::ironBox, rgb(52, 52, 60), rgb(120, 120, 130), unitSeed + 23);
+    paintPlain(image, atlas::parchmentBox, rgb(238, 228, 198), 0.05f, 0.3f, kUnitSeed + 21);
+    paintMetal(image, atlas::steelBox, rgb(120, 126, 138), rgb(225, 230, 238), kUnitSeed + 22);
+    paintMetal(image, atlas::ironBox, rgb(52, 52, 60), rgb(120, 120, 130), kUnitSeed + 23);
     paintWood(image);
     paintStone(image, look);
     paintRock(image);
     paintFace(image);
-    paintPlain(image, atlas::darkBox, rgb(58, 50, 48), 0.08f, 0.2f, unitSeed + 24);
+    paintPlain(image, atlas::darkBox, rgb(58, 50, 48), 0.08f, 0.2f, kUnitSeed + 24);
     return image;
 }
 
@@ -281,7 +281,7 @@ Image makeUnitSpecular()
     Image image(atlas::size, atlas::size, rgb(20, 20, 20));
     auto level = [&image](const atlas::Box& box, int grey) {
         fillBox(image, box, [grey](int x, int y, float, float) {
-            float g = std::clamp(grey / 255.0f + 0.05f * speckle(x, y, unitSeed + 30), 0.0f, 1.0f);
+            float g = std::clamp(grey / 255.0f + 0.05f * speckle(x, y, kUnitSeed + 30), 0.0f, 1.0f);
             return Colour{g, g, g, 1.0f};
         });
     };
@@ -317,7 +317,7 @@ Image makeShardTexture()
             Colour deep = rgb(70, 40, 150);
             Colour bright = rgb(120, 230, 255);
             float amount =
-                std::clamp(0.25f + 0.6f * height + 0.25f * fractalNoise(s * 6.0f, t * 6.0f, 6, 3, 0.5f, unitSeed + 40),
+                std::clamp(0.25f + 0.6f * height + 0.25f * fractalNoise(s * 6.0f, t * 6.0f, 6, 3, 0.5f, kUnitSeed + 40),
                            0.0f, 1.0f);
             Colour c = mix(deep, bright, amount);
             // Light catches the crystal's edges.
@@ -336,7 +336,7 @@ Image makeShardSpecular()
     Image image(size, size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            float g = 0.75f + 0.2f * fractalNoise(x / 32.0f, y / 32.0f, 8, 2, 0.5f, unitSeed + 41);
+            float g = 0.75f + 0.2f * fractalNoise(x / 32.0f, y / 32.0f, 8, 2, 0.5f, kUnitSeed + 41);
             image.at(x, y) = Colour{g, g, g, 1.0f};
         }
     }

@@ -40,8 +40,8 @@ glm::mat4 moved(glm::vec3 offset)
 }
 
 // Where the game attaches the hand pieces of a unit (at rest).
-const glm::vec3 part1Offset = design::partOffsets[0];
-const glm::vec3 part2Offset = design::partOffsets[1];
+const glm::vec3 kPart1Offset = design::partOffsets[0];
+const glm::vec3 kPart2Offset = design::partOffsets[1];
 
 }  // namespace
 
@@ -173,20 +173,20 @@ int main(int argc, char** argv)
         terrain.savePreview(previewDir + "/terrain.png");
         // Units as the game assembles them: melee kinds turn part 2, an archer's quiver rides displaced.
         glm::mat4 meleeShield =
-            moved(part2Offset) * glm::rotate(glm::mat4(1.0f), design::meleeShieldAngle, glm::vec3(0, 1, 0));
+            moved(kPart2Offset) * glm::rotate(glm::mat4(1.0f), design::meleeShieldAngle, glm::vec3(0, 1, 0));
         std::vector<ShowcaseItem> units;
         for (int team = 0; team < 2; ++team) {
             const Image* textures = team == 0 ? redTextures : blueTextures;
             units.push_back(
-                {{{melee, glm::mat4(1.0f)}, {swordMesh, moved(part1Offset)}, {shieldMesh, meleeShield}}, &textures[0]});
+                {{{melee, glm::mat4(1.0f)}, {swordMesh, moved(kPart1Offset)}, {shieldMesh, meleeShield}}, &textures[0]});
             units.push_back({{{ranged, glm::mat4(1.0f)},
-                              {bowMesh, moved(part1Offset)},
-                              {quiverMesh, moved(part2Offset + design::quiverDisplacement)}},
+                              {bowMesh, moved(kPart1Offset)},
+                              {quiverMesh, moved(kPart2Offset + design::quiverDisplacement)}},
                              &textures[1]});
             units.push_back(
-                {{{cleric, glm::mat4(1.0f)}, {staffMesh, moved(part1Offset)}, {bookMesh, moved(part2Offset)}},
+                {{{cleric, glm::mat4(1.0f)}, {staffMesh, moved(kPart1Offset)}, {bookMesh, moved(kPart2Offset)}},
                  &textures[2]});
-            units.push_back({{{brute, glm::mat4(1.0f)}, {hammerMesh, moved(part1Offset)}, {bucklerMesh, meleeShield}},
+            units.push_back({{{brute, glm::mat4(1.0f)}, {hammerMesh, moved(kPart1Offset)}, {bucklerMesh, meleeShield}},
                              &textures[3]});
             units.push_back({{{ancientMesh, glm::mat4(1.0f)}}, &textures[4]});
         }
