@@ -12,6 +12,7 @@
 
 #include "sim/DataCheck.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/JoinedLines.h"
 
 namespace {
 
@@ -39,14 +40,6 @@ void replaceLine(const std::string& path, int n, const std::string& line)
     for (int i = 1; i < n; ++i)
         start = text.find('\n', start) + 1;
     writeFile(path, text.substr(0, start) + line + text.substr(text.find('\n', start)));
-}
-
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
 }
 
 class DataCheckTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/layers/LayerRules.h"
+#include "tests/support/JoinedLines.h"
 
 namespace {
 
@@ -17,14 +18,6 @@ std::string sourceFile(const std::string& path)
 {
     std::ifstream file(std::string(KELVO_SOURCE_DIR) + "/" + path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
 }
 
 class LayersTest : public ::testing::Test {

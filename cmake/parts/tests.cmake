@@ -1,6 +1,7 @@
 # tests/: one GoogleTest executable per file.
 list(APPEND KELVO_GTESTS
   tests/test_layers.cpp
+  tests/test_step_seam.cpp
   tests/test_app_shell.cpp
   tests/test_frustum.cpp
   tests/test_camera_controller.cpp

@@ -1,0 +1,192 @@
+// The step seam: World::play and World::playFrom play what a source gives, as many steps as asked and no more, and
+// tell the observers of each step in order; the rules keep the winner as long as the win picture; a step's winner
+// is read from its events.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/StepObserver.h"
+#include "app/StepSource.h"
+#include "app/World.h"
+#include "base/ScreenSize.h"
+#include "game/ActionCode.h"
+#include "game/DesignFacts.h"
+#include "game/MatchEvent.h"
+#include "game/SeededRandom.h"
+#include "game/unit.h"
+#include "tests/support/ShippedRules.h"
+
+namespace {
+
+// Gives the steps of a list, then none.
+class ListedSteps : public StepSource {
+public:
+    explicit ListedSteps(std::vector<Step> listed) : steps(std::move(listed)) {}
+    bool next(World& world, Step& step) override
+    {
+        (void)world;
+        if (at >= steps.size())
+            return false;
+        step = steps[at++];
+        return true;
+    }
+    std::size_t given() const { return at; }
+
+private:
+    std::vector<Step> steps;
+    std::size_t at = 0;
+};
+
+// Writes what it hears into a shared log, as "name start TIME COMMAND events N" and "name end events N units N".
+class LoggingObserver : public StepObserver {
+public:
+    LoggingObserver(std::string observerName, std::vector<std::string>& sharedLog) : name(observerName), log(&sharedLog)
+    {}
+    void stepStarts(const World& world, const Step& step) override
+    {
+        log->push_back(name + " start " + std::to_string(step.time) + " " + std::to_string(step.command) + " events " +
+                       std::to_string(world.events.size()));
+    }
+    void stepEnded(const World& world) override
+    {
+        log->push_back(name + " end units " + std::to_string(world.units.size()));
+    }
+
+private:
+    std::string name;
+    std::vector<std::string>* log = nullptr;
+};
+
+class StepSeamTest : public ::testing::Test {
+protected:
+    StepSeamTest() : screen(640, 480), world(&screen, World::NoLoading{})
+    {
+        shippedRules().prepare(world);
+        world.announcesWins = false;
+    }
+    ~StepSeamTest() override { world.releaseAll(); }
+
+    // Kills a team's ancient, so that the next step declares the other team the winner.
+    void fell(int team)
+    {
+        for (unit* fighter : world.units) {
+            if (fighter->team == team && fighter->kind == World::ancientKind)
+                fighter->dead = true;
+        }
+    }
+
+    ScreenSize screen;
+    World world;
+};
+
+TEST_F(StepSeamTest, PlayFromPlaysWhatTheSourceGivesUpToTheMostAskedFor)
+{
+    ListedSteps source({{0.0f, StartCode}, {0.5f, NoCode}, {1.0f, NoCode}});
+    // A paused driver asks for none, and nothing happens.
+    EXPECT_EQ(world.playFrom(source, 0), 0);
+    EXPECT_EQ(source.given(), 0u);
+    EXPECT_FALSE(world.matchRunning);
+    EXPECT_EQ(world.playFrom(source, 1), 1);
+    EXPECT_TRUE(world.matchRunning);
+    EXPECT_EQ(world.lastFrameTime, 0.0f);
+    // Catching up: everything left, and then the source has none.
+    EXPECT_EQ(world.playFrom(source, 8), 2);
+    EXPECT_EQ(world.lastFrameTime, 1.0f);
+    EXPECT_EQ(world.playFrom(source, 8), 0);
+}
+
+TEST_F(StepSeamTest, ObserversHearEachStepInTheirOrderAroundItsCommand)
+{
+    std::vector<std::string> log;
+    LoggingObserver first("first", log);
+    LoggingObserver second("second", log);
+    world.observers = {&first, &second};
+    world.play(Step{0.25f, StartCode});
+    world.play(Step{0.5f, NoCode});
+    const std::string none = std::to_string(NoCode);
+    const std::vector<std::string> expected = {
+        // The start is heard before the command placed the two ancients, the end after.
+        "first start 0.250000 1 events 0",
+        "second start 0.250000 1 events 0",
+        "first end units 2",
+        "second end units 2",
+        "first start 0.500000 " + none + " events 0",
+        "second start 0.500000 " + none + " events 0",
+        "first end units 2",
+        "second end units 2",
+    };
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(StepSeamTest, ScriptedFramesAndPlayedStepsGiveTheSameMatch)
+{
+    ScreenSize otherScreen(640, 480);
+    World other(&otherScreen, World::NoLoading{});
+    shippedRules().prepare(other);
+    other.announcesWins = false;
+    // Each world draws from a source of its own, seeded alike.
+    SeededRandom draws(7);
+    SeededRandom otherDraws(7);
+    world.random = &draws;
+    other.random = &otherDraws;
+    const std::vector<Step> steps = {{0.0f, StartCode}, {0.1f, GodModeCode}, {0.2f, FirstRedCardCode},
+                                     {0.35f, FirstBlueCardCode + 1}, {3.0f, NoCode}, {3.02f, NoCode}};
+    for (const Step& step : steps) {
+        world.scriptedFrame(step.time, step.command);
+        other.play(step);
+    }
+    ASSERT_EQ(world.units.size(), other.units.size());
+    for (std::size_t i = 0; i < world.units.size(); ++i) {
+        EXPECT_EQ(world.units[i]->position(), other.units[i]->position());
+        EXPECT_EQ(world.units[i]->hitPoints, other.units[i]->hitPoints);
+    }
+    other.releaseAll();
+}
+
+TEST_F(StepSeamTest, TheRulesKeepTheWinnerExactlyAsLongAsTheWinPicture)
+{
+    world.play(Step{0.0f, StartCode});
+    EXPECT_EQ(world.winner, 0);
+    fell(design::blueTeam);
+    world.play(Step{0.1f, NoCode});
+    EXPECT_EQ(world.winner, design::redTeam);
+    EXPECT_EQ(winnerIn(world.events), design::redTeam);
+    EXPECT_NE(world.winScreen, nullptr);
+    // C clears the field but leaves the picture, and so the winner.
+    world.play(Step{0.2f, ClearCode});
+    EXPECT_EQ(world.winner, design::redTeam);
+    EXPECT_NE(world.winScreen, nullptr);
+    EXPECT_FALSE(decidedIn(world.events));
+    // Enter starts the next match: the picture goes, and the winner with it.
+    world.play(Step{0.3f, NewMatchCode});
+    EXPECT_EQ(world.winner, 0);
+    EXPECT_EQ(world.winScreen, nullptr);
+}
+
+TEST(StepWinner, IsReadFromAStepsEventsAlone)
+{
+    const MatchEvent red{MatchEventKind::Victory, design::redTeam, -1, glm::vec3(0.0f)};
+    const MatchEvent blue{MatchEventKind::Victory, design::blueTeam, -1, glm::vec3(0.0f)};
+    const MatchEvent death{MatchEventKind::Death, design::blueTeam, 4, glm::vec3(0.0f)};
+    struct Case {
+        const char* what;
+        MatchEvents events;
+        bool decided;
+        int winner;
+    };
+    const Case cases[] = {
+        {"no events", {}, false, 0},
+        {"a death alone", {death}, false, 0},
+        {"red's win", {death, red}, true, design::redTeam},
+        {"blue's win", {blue}, true, design::blueTeam},
+        {"both ancients fell in one step", {red, death, blue}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(decidedIn(c.events), c.decided);
+        EXPECT_EQ(winnerIn(c.events), c.winner);
+    }
+}
+
+}  // namespace
