@@ -216,6 +216,17 @@ const char* const md5Keywords[] = {
     "numCuts",   "numshaders"};
 const char* const ac3dKeywords[] = {"numvert", "numsurf", "kids", "refs"};
 
+// Assimp's MD5 parser reads a section's value up to and past the byte that ends it, so a value that runs to the end
+// of the file takes it past the terminator it adds and on through the heap; a file must end in one of the bytes that
+// parser stops at (a space, tab, line end, form feed or zero) to be read within its bounds.
+bool md5EndsInsideAToken(const char* data, std::size_t size)
+{
+    if (size == 0)
+        return false;
+    const char last = data[size - 1];
+    return last != '\0' && std::strchr(" \t\r\n\f", last) == nullptr;
+}
+
 // ---- DirectX, text encoding ----
 
 // The next token of an .x file's text from `at`, which moves past it: separators (',' and ';') and comments are
@@ -498,7 +509,7 @@ bool ModelHeaderCheck::refuses(const char* data, std::size_t size, const std::st
         return true;
     if ((hasExtension(extension, {"md5mesh", "md5anim", "md5camera"}) ||
          headerHasToken(data, size, "MD5Version", 200)) &&
-        keywordCountsRefused(data, size, md5Keywords, std::size(md5Keywords)))
+        (md5EndsInsideAToken(data, size) || keywordCountsRefused(data, size, md5Keywords, std::size(md5Keywords))))
         return true;
     if (startsWith(data, size, "AC3D") && keywordCountsRefused(data, size, ac3dKeywords, std::size(ac3dKeywords)))
         return true;
