@@ -58,7 +58,7 @@ Section sectionOf(const std::string& line)
     return Section::None;
 }
 
-const char* kHeaderOf(Section section)
+const char* headerOf(Section section)
 {
     for (const Header& header : kHeaders) {
         if (header.section == section)
@@ -70,7 +70,7 @@ const char* kHeaderOf(Section section)
 // What a section of single-line entries that the file ends inside keeps, in the words of its problem.
 std::string unclosedSection(Section section, std::size_t read)
 {
-    return "expected \"end\" to close the \"" + std::string(kHeaderOf(section)) +
+    return "expected \"end\" to close the \"" + std::string(headerOf(section)) +
         "\" section before the end of the file; its " + std::to_string(read) + " entries are kept";
 }
 

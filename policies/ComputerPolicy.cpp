@@ -41,7 +41,7 @@ int waveRank(Role role)
     return role == Role::Front ? 0 : (role == Role::Ranged ? 1 : 2);
 }
 
-const UnitTemplate* kKindAt(const PlayerView& view, int index)
+const UnitTemplate* kindAt(const PlayerView& view, int index)
 {
     const std::vector<UnitTemplate*>& kinds = view.kinds();
     if (index < 0 || index >= static_cast<int>(kinds.size()))
@@ -51,12 +51,12 @@ const UnitTemplate* kKindAt(const PlayerView& view, int index)
 
 // The kind of the card in the hand's slot `slot` when it can be played now (a key reaches it and the mana covers it);
 // null otherwise.
-const UnitTemplate* kPlayableKind(const PlayerView& view, int slot)
+const UnitTemplate* playableKind(const PlayerView& view, int slot)
 {
     const Card* card = view.hand()[static_cast<std::size_t>(slot)];
     if (view.playCode(slot) == NoCode || card->cost > view.mana())
         return nullptr;
-    return kKindAt(view, card->kind);
+    return kindAt(view, card->kind);
 }
 
 // Fighting worth of a body: hit points times damage per second, as a square root, since by Lanchester's square law
@@ -129,7 +129,7 @@ ComputerPolicy::Sight ComputerPolicy::look(const PlayerView& view) const
 
     Sight sight;
     for (const unit* fighter : view.units()) {
-        const UnitTemplate* kind = kKindAt(view, fighter->kind);
+        const UnitTemplate* kind = kindAt(view, fighter->kind);
         if (fighter->dead || kind == nullptr)
             continue;
         const Role role = roleOf(*kind);
@@ -187,7 +187,7 @@ int ComputerPolicy::defender(const PlayerView& view, const Sight& sight) const
     // A healer defends nothing: while a fighter is in reach the defence waits for its mana.
     bool fighterInReach = false;
     for (int i = 0; i < static_cast<int>(hand.size()); ++i) {
-        const UnitTemplate* kind = kKindAt(view, hand[static_cast<std::size_t>(i)]->kind);
+        const UnitTemplate* kind = kindAt(view, hand[static_cast<std::size_t>(i)]->kind);
         if (view.playCode(i) != NoCode && kind != nullptr && roleOf(*kind) != Role::Healer &&
             roleOf(*kind) != Role::None)
             fighterInReach = true;
@@ -203,7 +203,7 @@ int ComputerPolicy::waveCard(const PlayerView& view, const Sight& sight) const
     // Roles go out in order: no ranged unit while a front-liner is still to go, no healer while a fighter is.
     int rank = -1;
     for (int i = 0; i < static_cast<int>(hand.size()); ++i) {
-        const UnitTemplate* kind = kPlayableKind(view, i);
+        const UnitTemplate* kind = playableKind(view, i);
         if (kind != nullptr && (rank < 0 || waveRank(roleOf(*kind)) < rank))
             rank = waveRank(roleOf(*kind));
     }
@@ -223,7 +223,7 @@ int ComputerPolicy::bestPlayable(const PlayerView& view, const Sight& sight,
     int best = -1;
     float bestScore = 0.0f;
     for (int i = 0; i < static_cast<int>(hand.size()); ++i) {
-        const UnitTemplate* kind = kPlayableKind(view, i);
+        const UnitTemplate* kind = playableKind(view, i);
         if (kind == nullptr || !eligible(*kind))
             continue;
         const float value = score(*kind, hand[static_cast<std::size_t>(i)]->cost, sight);
@@ -242,7 +242,7 @@ float ComputerPolicy::purse(const PlayerView& view, bool own) const
     float total = 0.0f;
     for (int i = 0; i < static_cast<int>(hand.size()); ++i) {
         const Card* card = hand[static_cast<std::size_t>(i)];
-        const UnitTemplate* kind = kKindAt(view, card->kind);
+        const UnitTemplate* kind = kindAt(view, card->kind);
         // The other team's keys reach at least four cards; its hand is read as far as its mana goes.
         if ((own && view.playCode(i) == NoCode) || card->cost > left || kind == nullptr || roleOf(*kind) == Role::None)
             continue;
@@ -261,7 +261,7 @@ void ComputerPolicy::startWave(const PlayerView& view)
     waveSlowest = 0.0f;
     const std::vector<Card*>& hand = view.hand();
     for (int i = 0; i < static_cast<int>(hand.size()); ++i) {
-        const UnitTemplate* kind = kPlayableKind(view, i);
+        const UnitTemplate* kind = playableKind(view, i);
         if (kind == nullptr || roleOf(*kind) == Role::Healer || roleOf(*kind) == Role::None)
             continue;
         const float speed = speedOf(*kind);

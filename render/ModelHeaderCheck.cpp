@@ -50,14 +50,14 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 
-const char* kSkipBlanks(const char* at, const char* end)
+const char* skipBlanks(const char* at, const char* end)
 {
     while (at < end && isBlank(*at))
         ++at;
     return at;
 }
 
-const char* kSkipSpaces(const char* at, const char* end)
+const char* skipSpaces(const char* at, const char* end)
 {
     while (at < end && isSpace(*at))
         ++at;
@@ -110,10 +110,10 @@ bool isPlyWord(const char* at, const char* end, const char* word)
 // The count of an "element NAME COUNT" line, read as Assimp reads it (the digits after the name).
 Count plyElementCount(const char* at, const char* end)
 {
-    at = kSkipBlanks(at + sizeof(kPlyElementWord) - 1, end);
+    at = skipBlanks(at + sizeof(kPlyElementWord) - 1, end);
     while (at < end && std::strchr(kPlyTokenEnds, *at) == nullptr)
         ++at;
-    at = kSkipBlanks(at, end);
+    at = skipBlanks(at, end);
     return readDecimal(at, end);
 }
 
@@ -134,7 +134,7 @@ bool plyRefused(const char* data, std::size_t size)
     };
     const char* line = data;
     while (line < end) {
-        const char* at = kSkipBlanks(line, end);
+        const char* at = skipBlanks(line, end);
         const void* lineEnd = std::memchr(line, '\n', static_cast<std::size_t>(end - line));
         line = lineEnd != nullptr ? static_cast<const char*>(lineEnd) + 1 : end;
         // Assimp takes the header's lines one line break at a time, so a last "end_header" without one never ends it.
@@ -161,7 +161,7 @@ bool plyRefused(const char* data, std::size_t size)
 bool offRefused(const char* data, std::size_t size)
 {
     const char* const end = data + size;
-    const char* at = kSkipSpaces(data, end);
+    const char* at = skipSpaces(data, end);
     const char* word = at;
     while (at < end && !isSpace(*at))
         ++at;
@@ -170,16 +170,16 @@ bool offRefused(const char* data, std::size_t size)
     if (!hasWord) {
         at = word;
     } else if (std::memchr(word, 'n', wordLength - 3) != nullptr) {
-        at = kSkipSpaces(at, end);
+        at = skipSpaces(at, end);
         readDecimal(at, end);
     }
     // Comment lines may come before the counts.
-    for (at = kSkipSpaces(at, end); at < end && *at == '#'; at = kSkipSpaces(at, end)) {
+    for (at = skipSpaces(at, end); at < end && *at == '#'; at = skipSpaces(at, end)) {
         while (at < end && *at != '\n')
             ++at;
     }
     const Count vertices = readDecimal(at, end);
-    at = kSkipSpaces(at, end);
+    at = skipSpaces(at, end);
     const Count faces = readDecimal(at, end);
     return saturatedSum(vertices, faces) > static_cast<Count>(end - at);
 }
@@ -201,7 +201,7 @@ bool keywordCountsRefused(const char* data, std::size_t size, const char* const*
             if (static_cast<std::size_t>(end - at) <= length || strncasecmp(at, keywords[k], length) != 0 ||
                 !isBlank(at[length]))
                 continue;
-            const char* digits = kSkipBlanks(at + length, end);
+            const char* digits = skipBlanks(at + length, end);
             promised = saturatedSum(promised, readDecimal(digits, end));
         }
     }
@@ -215,6 +215,17 @@ const char* const kMd5Keywords[] = {
     "numJoints", "numMeshes", "numverts", "numtris", "numweights", "numFrames", "numAnimatedComponents",
     "numCuts",   "numshaders"};
 const char* const kAc3dKeywords[] = {"numvert", "numsurf", "kids", "refs"};
+
+// Assimp's MD5 parser reads a section's value up to and past the byte that ends it, so a value that runs to the end
+// of the file takes it past the terminator it adds and on through the heap; a file must end in one of the bytes that
+// parser stops at (a space, tab, line end, form feed or zero) to be read within its bounds.
+bool md5EndsInsideAToken(const char* data, std::size_t size)
+{
+    if (size == 0)
+        return false;
+    const char last = data[size - 1];
+    return last != '\0' && std::strchr(" \t\r\n\f", last) == nullptr;
+}
 
 // ---- DirectX, text encoding ----
 
@@ -498,7 +509,7 @@ bool ModelHeaderCheck::refuses(const char* data, std::size_t size, const std::st
         return true;
     if ((hasExtension(extension, {"md5mesh", "md5anim", "md5camera"}) ||
          headerHasToken(data, size, "MD5Version", 200)) &&
-        keywordCountsRefused(data, size, kMd5Keywords, std::size(kMd5Keywords)))
+        (md5EndsInsideAToken(data, size) || keywordCountsRefused(data, size, kMd5Keywords, std::size(kMd5Keywords))))
         return true;
     if (startsWith(data, size, "AC3D") && keywordCountsRefused(data, size, kAc3dKeywords, std::size(kAc3dKeywords)))
         return true;

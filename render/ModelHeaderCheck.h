@@ -7,6 +7,7 @@
 // allocates for at once (OFF, PLY, ASE, MD5, AC3D, text DirectX, MD2, MD3, MS3D, binary STL, 3DS), a file that
 // promises more items than its bytes can hold is refused. Assimp reads a file as the format its extension names, or,
 // failing that, as the first whose marks it finds in the contents, so each check runs when either points to it.
+// An MD5 file whose last byte is inside a token is refused too: Assimp's parser would read on past its end.
 class ModelHeaderCheck {
 public:
     // True when the file's bytes promise more than they hold; extension is the file's ("off", "X" or "" for none).

@@ -71,7 +71,7 @@ bool everyFaceHasCorners(const aiScene* scene)
 }
 
 // The scene of a validated read after the game's mesh steps; null when the read failed or is unsound.
-const aiScene* kWithMeshSteps(Assimp::Importer& importer, const aiScene* scene)
+const aiScene* withMeshSteps(Assimp::Importer& importer, const aiScene* scene)
 {
     if (scene == nullptr || !everyFaceHasCorners(scene))
         return nullptr;
@@ -134,7 +134,7 @@ bool importModelFile(const std::string& path, ModelTriangles& triangles)
     try {
         ImportBudget budget(importBudgetFor(sizeUnknown ? 0 : fileSize));
         Assimp::Importer importer;
-        return collectTriangles(kWithMeshSteps(importer, importer.ReadFile(file, readFlags)), triangles);
+        return collectTriangles(withMeshSteps(importer, importer.ReadFile(file, readFlags)), triangles);
     } catch (const std::bad_alloc&) {
         return collectTriangles(nullptr, triangles);
     }
@@ -148,7 +148,7 @@ bool readModelMemory(const void* data, std::size_t size, const char* formatHint,
     try {
         ImportBudget budget(importBudgetFor(size));
         Assimp::Importer importer;
-        return collectTriangles(kWithMeshSteps(importer, importer.ReadFileFromMemory(data, size, readFlags, formatHint)),
+        return collectTriangles(withMeshSteps(importer, importer.ReadFileFromMemory(data, size, readFlags, formatHint)),
                                 triangles);
     } catch (const std::bad_alloc&) {
         return collectTriangles(nullptr, triangles);

@@ -9,7 +9,7 @@ namespace {
 
 const double kZ = 1.959964;
 
-const char* kWinnerName(int winner)
+const char* winnerName(int winner)
 {
     return winner == 1 ? "red" : (winner == 2 ? "blue" : "none");
 }
@@ -141,7 +141,7 @@ std::string MatchSummary::csv(const std::vector<MatchRunner::Result>& results)
     std::string out = "match,seed,winner,seconds,frames,red_cards,blue_cards,red_alive,blue_alive\n";
     for (const MatchRunner::Result& result : results) {
         out += format("%d,%llu,%s,%.4f,%d,%d,%d,%d,%d\n", result.index, static_cast<unsigned long long>(result.seed),
-                      kWinnerName(result.winner), result.seconds, result.frames, total(result.cardsPlayed[0]),
+                      winnerName(result.winner), result.seconds, result.frames, total(result.cardsPlayed[0]),
                       total(result.cardsPlayed[1]), total(result.aliveAtEnd[0]), total(result.aliveAtEnd[1]));
     }
     return out;

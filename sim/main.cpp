@@ -27,7 +27,7 @@ namespace {
 const int kUsageStatus = 2;
 const int kBarWidth = 40;
 
-const char* kWinnerName(int winner)
+const char* winnerName(int winner)
 {
     return winner == 1 ? "red" : (winner == 2 ? "blue" : "none");
 }
@@ -179,7 +179,7 @@ int replay(const SimArguments& arguments)
     }
     const std::unique_ptr<RulesData> data = RulesData::load(arguments.dataDirectory);
     const MatchReplay::Outcome outcome = MatchReplay::run(recording, *data);
-    std::printf("winner: %s\nframes: %d\nhash: %s\n", kWinnerName(outcome.winner), outcome.frames,
+    std::printf("winner: %s\nframes: %d\nhash: %s\n", winnerName(outcome.winner), outcome.frames,
                 StateHash::text(outcome.finalHash).c_str());
     if (!outcome.matches) {
         std::printf("%s\n", outcome.problem.c_str());

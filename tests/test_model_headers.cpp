@@ -383,6 +383,39 @@ TEST(ModelHeaderCheck, LyingHeadersWouldMakeAssimpAskForMoreThanTheBudget)
     }
 }
 
+// Assimp's MD5 parser reads a value that runs to the end of the file on past the end of its buffer, so a file must
+// end in a byte that parser stops at; its check is the same by extension and by the header's mark.
+TEST(ModelHeaderCheck, AnMd5FileMustEndWhereAssimpStopsReading)
+{
+    const std::string honest = md5File("4");
+    struct EndingCase {
+        const char* name;
+        std::string file;
+        bool refused;
+    };
+    const EndingCase cases[] = {
+        {"a line end", honest, false},
+        {"a space", honest + "commandline x ", false},
+        {"a tab", honest + "commandline x\t", false},
+        {"a carriage return", honest + "commandline x\r", false},
+        {"a zero byte", honest + std::string("commandline x\0", 14), false},
+        {"the header's value", "MD5Version 10", true},
+        {"a value after the meshes", honest + "commandline x", true},
+        {"a value ending in a brace", honest + "numJoints 1}", true},
+        {"a vertical tab, which the parser reads on past", honest + "commandline x\v", true},
+    };
+    for (const EndingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* extension : {"md5mesh", "md5anim", ""}) {
+            SCOPED_TRACE(extension);
+            EXPECT_EQ(ModelHeaderCheck::refuses(c.file.data(), c.file.size(), extension), c.refused);
+        }
+        ModelTriangles triangles;
+        EXPECT_EQ(readModelMemory(c.file.data(), c.file.size(), "md5mesh", triangles), !c.refused);
+        EXPECT_EQ(triangles.positions.size(), c.refused ? 0u : 12u);
+    }
+}
+
 // A format without a check of its own: binary DirectX, whose counts are numbers of its token stream. A mesh promising
 // 90 million vertices is still refused, by the budget, after the import asked for no more than it allows.
 TEST(ModelHeaderCheck, ARunawayImportIsStoppedByTheBudget)

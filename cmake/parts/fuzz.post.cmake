@@ -15,6 +15,9 @@ if(KELVO_FUZZ)
   set(KELVO_FUZZ_RUNS_fuzz_height_grid 10000)
   set(KELVO_FUZZ_RUNS_fuzz_model_import 400)
   set(KELVO_FUZZ_RUNS_fuzz_match_recording 300000)
+  # libFuzzer flags of one target, after run_fuzzer.sh's own, which they override. A model file may make the import
+  # take no more than 512 MB of memory, sanitizer quarantine included, nor 5 seconds.
+  set(KELVO_FUZZ_FLAGS_fuzz_model_import -rss_limit_mb=512 -timeout=5)
   add_custom_target(kelvo_fuzzers)
   enable_testing()
   foreach(fuzzer ${KELVO_FUZZ_TARGETS})
@@ -25,7 +28,8 @@ if(KELVO_FUZZ)
     add_test(NAME ${fuzzer}
       COMMAND bash ${CMAKE_SOURCE_DIR}/tests/fuzz/run_fuzzer.sh $<TARGET_FILE:${fuzzer}> ${KELVO_FUZZ_SECONDS}
               ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${fuzzer} ${CMAKE_BINARY_DIR}/fuzz/${fuzzer}
-              -dict=${CMAKE_SOURCE_DIR}/tests/fuzz/dict/${fuzzer}.dict -seed=1 -runs=${KELVO_FUZZ_RUNS_${fuzzer}})
+              -dict=${CMAKE_SOURCE_DIR}/tests/fuzz/dict/${fuzzer}.dict -seed=1 -runs=${KELVO_FUZZ_RUNS_${fuzzer}}
+              ${KELVO_FUZZ_FLAGS_${fuzzer}})
     set_tests_properties(${fuzzer} PROPERTIES LABELS fuzz TIMEOUT 600)
   endforeach()
 endif()
