@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "game/DesignFacts.h"
 #include "base/ScreenSize.h"
 #include "app/StepSource.h"
 #include "app/World.h"
