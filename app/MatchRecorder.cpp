@@ -11,35 +11,36 @@
 #include "app/StepSource.h"
 #include "app/StateHash.h"
 
-MatchRecorder::MatchRecorder(std::ostream& stream, RandomSource& randomSource, const World& world)
+MatchRecorder::MatchRecorder(std::ostream& stream, RandomSource& randomSource, const World& world, int formatVersion)
     : out(&stream), source(&randomSource)
 {
-    writeHeader(world);
+    writeHeader(world, formatVersion);
 }
 
-MatchRecorder::MatchRecorder(std::ofstream&& stream, RandomSource& randomSource, const World& world)
+MatchRecorder::MatchRecorder(std::ofstream&& stream, RandomSource& randomSource, const World& world,
+                             int formatVersion)
     : file(std::move(stream)), out(&file), source(&randomSource)
 {
-    writeHeader(world);
+    writeHeader(world, formatVersion);
 }
 
-void MatchRecorder::writeHeader(const World& world)
+void MatchRecorder::writeHeader(const World& world, int formatVersion)
 {
     const int width = world.screen != nullptr ? world.screen->width() : 0;
     const int height = world.screen != nullptr ? world.screen->height() : 0;
-    *out << MatchRecording::headerLine() << '\n'
+    *out << MatchRecording::headerLine(formatVersion) << '\n'
          << MatchRecording::setupLine(StateHash::ofSetup(world)) << '\n'
          << MatchRecording::screenLine(width, height) << '\n';
 }
 
-std::unique_ptr<MatchRecorder> MatchRecorder::attach(World& world, const std::string& path)
+std::unique_ptr<MatchRecorder> MatchRecorder::attach(World& world, const std::string& path, int formatVersion)
 {
     std::ofstream file(nativePath(path), std::ios::binary | std::ios::trunc);
     if (!file) {
         std::fprintf(stderr, "Cannot write the recording \"%s\": %s\n", path.c_str(), std::strerror(errno));
         return nullptr;
     }
-    std::unique_ptr<MatchRecorder> recorder(new MatchRecorder(std::move(file), *world.random, world));
+    std::unique_ptr<MatchRecorder> recorder(new MatchRecorder(std::move(file), *world.random, world, formatVersion));
     world.random = recorder.get();
     world.observers.push_back(recorder.get());
     return recorder;
@@ -56,7 +57,7 @@ int MatchRecorder::next()
 void MatchRecorder::stepStarts(const World& world, const Step& step)
 {
     (void)world;
-    frameStarts(step.time, step.command);
+    frameStarts(step.time, step.command, step.second);
 }
 
 void MatchRecorder::stepEnded(const World& world)
@@ -64,11 +65,11 @@ void MatchRecorder::stepEnded(const World& world)
     frameEnded(world);
 }
 
-void MatchRecorder::frameStarts(float time, int code)
+void MatchRecorder::frameStarts(float time, int code, int second)
 {
     if (finished)
         return;
-    *out << MatchRecording::frameLine(time, code) << '\n';
+    *out << MatchRecording::frameLine(time, code, second) << '\n';
 }
 
 void MatchRecorder::frameEnded(const World& world)

@@ -9,6 +9,7 @@
 
 #include "base/DataText.h"
 #include "app/StateHash.h"
+#include "game/ActionCode.h"
 
 namespace {
 
@@ -58,9 +59,9 @@ bool readFloat(const std::string& text, float& value)
 
 }  // namespace
 
-std::string MatchRecording::headerLine()
+std::string MatchRecording::headerLine(int formatVersion)
 {
-    return std::string(magic) + " " + std::to_string(version);
+    return std::string(magic) + " " + std::to_string(formatVersion);
 }
 
 std::string MatchRecording::setupLine(std::uint64_t hash)
@@ -77,6 +78,15 @@ std::string MatchRecording::frameLine(float time, int code)
 {
     char buffer[64] = {};
     std::snprintf(buffer, sizeof(buffer), "f %.9g %d", static_cast<double>(time), code);
+    return buffer;
+}
+
+std::string MatchRecording::frameLine(float time, int code, int second)
+{
+    if (second == NoCode)
+        return frameLine(time, code);
+    char buffer[80] = {};
+    std::snprintf(buffer, sizeof(buffer), "f %.9g %d %d", static_cast<double>(time), code, second);
     return buffer;
 }
 
@@ -122,9 +132,13 @@ bool MatchRecording::parse(const std::string& fileName, const std::string& text,
         const std::vector<std::string> field = words(line);
 
         if (lineNumber == 1) {
+            if (line == headerLine(twoCommandVersion)) {
+                recording.formatVersion = twoCommandVersion;
+                continue;
+            }
             if (line != headerLine()) {
                 if (field.size() == 2 && field[0] == magic)
-                    return fail("version " + std::to_string(version) + " (\"" + headerLine() + "\")", line);
+                    return fail("version " + std::to_string(version) + " or " + std::to_string(twoCommandVersion) + " (\"" + headerLine() + "\")", line);
                 return fail("\"" + headerLine() + "\" (this is not a KELVOSHARD recording)", line);
             }
             continue;
@@ -144,10 +158,15 @@ bool MatchRecording::parse(const std::string& fileName, const std::string& text,
         }
 
         const std::string& tag = field[0];
-        if (tag == "f" && field.size() == 3) {
+        const bool twoCommands = recording.formatVersion == twoCommandVersion;
+        if (tag == "f" && (field.size() == 3 || (twoCommands && field.size() == 4))) {
             Frame frame;
-            if (!readFloat(field[1], frame.time) || !readInt(field[2], frame.code))
-                return fail("\"f TIME CODE\" with a number of seconds and an action code", line);
+            if (!readFloat(field[1], frame.time) || !readInt(field[2], frame.code) ||
+                (field.size() == 4 && (!readInt(field[3], frame.second) || frame.second == NoCode)))
+                return fail(twoCommands ? "\"f TIME CODE\" or \"f TIME CODE SECOND\" with a number of seconds and "
+                                          "action codes"
+                                        : "\"f TIME CODE\" with a number of seconds and an action code",
+                            line);
             recording.frames.push_back(frame);
         } else if (tag == "r" && field.size() == 2) {
             int value = 0;

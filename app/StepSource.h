@@ -4,11 +4,13 @@
 
 class World;
 
-// One step of the rules: the match clock's time when it happens and the one command carried out at it (an action
-// code, NoCode for none). The battle advances from the world's last step to this time.
+// One step of the rules: the match clock's time when it happens and the command carried out at it (an action code,
+// NoCode for none), then a second one (a network step's blue command, red's being the first). The battle advances
+// from the world's last step to this time.
 struct Step {
     float time = 0.0f;
     int command = NoCode;
+    int second = NoCode;
 };
 
 // Where a world's steps come from: the window's keys with the computer players, the runner's policies, a recording

@@ -93,7 +93,7 @@ void World::scriptedFrame(float t, int code)
 
 void World::play(const Step& step)
 {
-    completeFrame(step.time, step.time - lastFrameTime, step.command);
+    completeFrame(step, step.time - lastFrameTime);
 }
 
 int World::playFrom(StepSource& source, int most)
@@ -107,15 +107,16 @@ int World::playFrom(StepSource& source, int most)
     return played;
 }
 
-void World::completeFrame(float t, float dt, int code)
+void World::completeFrame(const Step& step, float dt)
 {
     events.clear();
-    const Step step{t, code};
     for (StepObserver* observer : observers)
         observer->stepStarts(*this, step);
-    carryOut(code);
+    carryOut(step.command);
+    if (step.second != NoCode)
+        carryOut(step.second);
     advance(dt);
-    lastFrameTime = t;
+    lastFrameTime = step.time;
     for (StepObserver* observer : observers)
         observer->stepEnded(*this);
 }
@@ -123,6 +124,12 @@ void World::completeFrame(float t, float dt, int code)
 float World::measureFrame(float t)
 {
     const float dt = t - lastFrameTime;
+    showFrameTime(dt);
+    return dt;
+}
+
+void World::showFrameTime(float dt)
+{
     if (overlay != nullptr) {
         char buffer[64] = {};
         const float milliseconds = dt * 1000.0f;
@@ -136,7 +143,6 @@ float World::measureFrame(float t)
             overlay->frustumCullingText.assign(counts);
         }
     }
-    return dt;
 }
 
 void World::loadHeightGrid(const std::string& path)

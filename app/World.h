@@ -196,12 +196,15 @@ public:
     // per match; the world is not used afterwards. The game itself keeps its one world to the end.
     void releaseAll();
 
-private:
-    void initialiseRules();
     // F7 or F10: a team's computer on or off, told on standard output.
     void switchComputer(int teamIndex);
     // The card a team's computer plays now, as that team's key command, or NoCode.
     int computerCommand(int teamIndex);
+    // Writes a frame's length (dt seconds) into the overlay, with the culling counts.
+    void showFrameTime(float dt);
+
+private:
+    void initialiseRules();
     Card* makeCard(int kind, float x, float y);
     void dealCard(std::vector<Card*>& hand, float x);
     void playCard(std::vector<Card*>& hand, int& mana, int team, int index);
@@ -216,7 +219,7 @@ private:
     void declareWinner(int fallenTeam);
     void removeFallen();
     void reclaimGraveyard();
-    void completeFrame(float t, float dt, int code);
+    void completeFrame(const Step& step, float dt);
     // One slice of the battle: targets and attacks, shots, the win check, removals, crowding and movement.
     void stepUnits(float step);
     // Whether this step asks the indexes rather than scanning the whole list.

@@ -50,7 +50,8 @@ public:
             return false;
         const MatchRecording::Frame& frame = recording->frames[at++];
         draws->startFrame(frame.draws);
-        step = Step{frame.time, changesOnlyPictures(frame.code) ? NoCode : frame.code};
+        step = Step{frame.time, changesOnlyPictures(frame.code) ? NoCode : frame.code,
+                    changesOnlyPictures(frame.second) ? NoCode : frame.second};
         return true;
     }
 

@@ -17,6 +17,9 @@ const char* const kReplayUsage = "usage: kelvoshard-sim replay FILE [--data DIR]
 const char* const kCheckUsage = "usage: kelvoshard-sim check [DIR]\n";
 const char* const kMatrixUsage = "usage: kelvoshard-sim matrix [--matches N] [--seed S] [--jobs J] [--step SECONDS] "
                                  "[--limit SECONDS] [--data DIR]\n";
+const char* const kHostUsage = "usage: kelvoshard-sim host [--port P] [--policy POLICY] [--matches N] [--seed S]\n"
+                               "                           [--limit SECONDS] [--data DIR]\n";
+const char* const kJoinUsage = "usage: kelvoshard-sim join ADDRESS[:PORT] [--policy POLICY] [--data DIR]\n";
 // Matches per pair of kinds when matrix is not told.
 const int kMatrixMatches = 400;
 
@@ -196,6 +199,64 @@ void parseCheck(const std::vector<std::string>& words, SimArguments& arguments)
     }
 }
 
+// host and join: their options, and join's one ADDRESS[:PORT].
+void parseNetwork(const std::vector<std::string>& words, SimArguments& arguments)
+{
+    const bool host = arguments.command == SimArguments::Command::Host;
+    arguments.matches = 1;
+    for (std::size_t i = 0; i < words.size() && arguments.error.empty(); ++i) {
+        const std::string& word = words[i];
+        if (word == "--help" || word == "-h") {
+            arguments.command = SimArguments::Command::Help;
+            return;
+        }
+        if (word.rfind("--", 0) != 0) {
+            if (host || !arguments.address.empty()) {
+                arguments.error = "unexpected \"" + word + "\"";
+                return;
+            }
+            const std::size_t colon = word.rfind(':');
+            arguments.address = word.substr(0, colon);
+            long long number = 0;
+            if (arguments.address.empty()) {
+                arguments.error = "join needs an ADDRESS before the port, got \"" + word + "\"";
+            } else if (colon != std::string::npos) {
+                if (readCount(word.substr(colon + 1), 1, 65535, number))
+                    arguments.port = static_cast<std::uint16_t>(number);
+                else
+                    arguments.error = "the port after \":\" must be a whole number from 1 to 65535, got \"" + word + "\"";
+            }
+            continue;
+        }
+        if (i + 1 >= words.size()) {
+            arguments.error = word + " needs a value";
+            return;
+        }
+        const std::string& value = words[++i];
+        long long number = 0;
+        if (word == "--policy") {
+            if (PolicyRegistry::create(value, 0) != nullptr)
+                arguments.policy = value;
+            else
+                arguments.error = "--policy needs one of " + policyNames() + ", got \"" + value + "\"";
+        } else if (word == "--data") {
+            arguments.dataDirectory = value;
+        } else if (host && word == "--port") {
+            if (readCount(value, 0, 65535, number))
+                arguments.port = static_cast<std::uint16_t>(number);
+            else
+                arguments.error = "--port needs a whole number from 0 to 65535, got \"" + value + "\"";
+        } else if (host && (word == "--matches" || word == "--seed" || word == "--limit")) {
+            parseMatchOption(word, value, arguments);
+            arguments.seedGiven = arguments.seedGiven || word == "--seed";
+        } else {
+            arguments.error = "unknown option \"" + word + "\"";
+        }
+    }
+    if (arguments.error.empty() && !host && arguments.address.empty())
+        arguments.error = "join needs the ADDRESS[:PORT] of a host";
+}
+
 }  // namespace
 
 SimArguments SimArguments::parse(int argc, const char* const* argv)
@@ -224,6 +285,9 @@ SimArguments SimArguments::parse(int argc, const char* const* argv)
     } else if (command == "matrix") {
         arguments.command = Command::Matrix;
         parseMatrix(words, arguments);
+    } else if (command == "host" || command == "join") {
+        arguments.command = command == "host" ? Command::Host : Command::Join;
+        parseNetwork(words, arguments);
     } else {
         arguments.topic.clear();
         arguments.error = command.empty() ? "no subcommand given" : "unknown subcommand \"" + command + "\"";
@@ -241,8 +305,12 @@ std::string SimArguments::usage(const std::string& topic)
         return kCheckUsage;
     if (topic == "matrix")
         return kMatrixUsage;
+    if (topic == "host")
+        return kHostUsage;
+    if (topic == "join")
+        return kJoinUsage;
     // One "usage:" for all of them, the later lines aligned under the first.
-    std::string all = std::string(kPlayUsage) + kReplayUsage + kCheckUsage + kMatrixUsage +
+    std::string all = std::string(kPlayUsage) + kReplayUsage + kCheckUsage + kMatrixUsage + kHostUsage + kJoinUsage +
         "usage: kelvoshard-sim [SUBCOMMAND] --help\n";
     for (std::size_t at = all.find("\nusage: "); at != std::string::npos; at = all.find("\nusage: ", at + 1))
         all.replace(at + 1, 6, "      ");
@@ -258,6 +326,8 @@ std::string SimArguments::help(const std::string& topic)
                 "  replay  replays a match the game recorded with KELVOSHARD_RECORD=FILE and checks it bit for bit\n"
                 "  check   reads every data file the game reads and reports every problem\n"
                 "  matrix  plays every card kind against every other, each side playing only its own kind\n"
+                "  host    waits for one player on the network and plays red against it, in lockstep\n"
+                "  join    joins a host on the network and plays blue\n"
                 "Wrong arguments give the usage and exit status 2.\n";
     } else if (topic == "play") {
         text += "\nPlays matches of the real rules: the start command, then in each frame one team's policy (red in\n"
@@ -291,6 +361,22 @@ std::string SimArguments::help(const std::string& topic)
                 "  --limit SECONDS       game time after which a match is a draw (600)\n"
                 "  --data DIR            the data tree (the working directory)\n"
                 "A progress bar shows on a terminal. Exit status 0, or 1 when the data lets no match start.\n";
+    } else if (topic == "host" || topic == "join") {
+        text += "\nA network match in lockstep over UDP (docs/network.md): the host plays red and decides what each\n"
+                "step carries, the joiner plays blue; both run the same rules on the same steps as fast as the\n"
+                "slower side allows. Each side prints one line per match (its winner and state hash), then\n"
+                "\"final hash HASH\". KELVOSHARD_RECORD=FILE records this side's view of the session.\n"
+                "  --policy POLICY       the player of this side's team (computer):\n";
+        for (const PolicyRegistry::Listing& listing : PolicyRegistry::all())
+            text += "                        " + listing.name + ": " + listing.summary + "\n";
+        text += "  --port P              host: the UDP port (7750); 0 binds a free one, and the line \"listening on\n"
+                "                        port P\" says which\n"
+                "  --matches N           host: matches in the session (1)\n"
+                "  --seed S              host: the seed of the matches' seeds (a fresh one each run)\n"
+                "  --limit SECONDS       host: game time after which a match is a draw (600)\n"
+                "  --data DIR            the data tree (the working directory); both sides' must agree\n"
+                "Exit status 0 when the session ends; 1 when the join is refused, the peer cannot be reached or\n"
+                "the two sides' states part (desync).\n";
     } else if (topic == "check") {
         text += "\nReads every data file the game reads from DIR (the working directory): the asset, unit and\n"
                 "layout files, the height maps, and every picture, model, shader and font they or the game name.\n"

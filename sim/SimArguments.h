@@ -9,7 +9,7 @@
 // help.
 class SimArguments {
 public:
-    enum class Command { Help, Play, Replay, Check, Matrix };
+    enum class Command { Help, Play, Replay, Check, Matrix, Host, Join };
 
     Command command = Command::Help;
     // For Help: "" for the whole program, or the subcommand asked about.
@@ -28,6 +28,12 @@ public:
     std::string dataDirectory = ".";
     // replay
     std::string recordingPath;
+    // host and join: the address joined (join), the port listened on (host; 0 for any free one) or joined, the
+    // policy that plays this side's team, and whether --seed was given (host; otherwise every run draws its own).
+    std::string address;
+    std::uint16_t port = 7750;
+    std::string policy = "computer";
+    bool seedGiven = false;
 
     static SimArguments parse(int argc, const char* const* argv);
     // The usage lines of a subcommand, or of all of them for "".

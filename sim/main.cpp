@@ -19,6 +19,7 @@
 #include "sim/MatchReplay.h"
 #include "sim/MatchRunner.h"
 #include "sim/MatchSummary.h"
+#include "sim/NetworkMatch.h"
 #include "sim/RulesData.h"
 #include "sim/SimArguments.h"
 
@@ -223,6 +224,11 @@ int main(int argc, char** argv)
         return check(arguments);
     case SimArguments::Command::Matrix:
         return matrix(arguments);
+    case SimArguments::Command::Host:
+    case SimArguments::Command::Join: {
+        const std::unique_ptr<RulesData> data = loadPlayable(arguments);
+        return data != nullptr ? NetworkMatch::run(arguments, *data) : 1;
+    }
     case SimArguments::Command::Help:
         break;
     }

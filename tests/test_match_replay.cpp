@@ -230,7 +230,7 @@ TEST_F(MatchReplayTest, ForeignBrokenOrCutFilesGiveAClearProblemNamingTheLine)
         {"bytes without a line feed", std::string("BM\0\0\x7f", 5),
          "match.rec line 1: expected \"kelvoshard-record 1\""},
         {"a header cut short", "kelvoshard-rec", "match.rec line 1: the file ends inside a line"},
-        {"another version", "kelvoshard-record 2\n", "match.rec line 1: expected version 1"},
+        {"another version", "kelvoshard-record 3\n", "match.rec line 1: expected version 1"},
         {"header only", "kelvoshard-record 1\n", "match.rec line 2: the file ends before its header"},
         {"cut inside a line", text.substr(0, firstFrame + 3),
          "the file ends inside a line, so the recording was cut short"},

@@ -11,11 +11,12 @@ kelvo_layer(app
     app/WorldComputers.cpp
     app/WorldScreen.cpp
     app/KeyboardSteps.cpp
+    app/NetworkSteps.cpp
     app/StepSounds.cpp
     app/PlayerView.cpp
     app/StateHash.cpp
     app/MatchRecording.cpp
     app/MatchRecorder.cpp
     app/Renderer.cpp
-  LINKS kelvo_base kelvo_game kelvo_render kelvo_terrain kelvo_ui kelvo_assets kelvo_audio glfw
+  LINKS kelvo_base kelvo_game kelvo_net kelvo_render kelvo_terrain kelvo_ui kelvo_assets kelvo_audio glfw
 )

@@ -7,5 +7,6 @@ kelvo_layer(base
     base/DataText.cpp
     base/LoadingSteps.cpp
     base/FileStamp.cpp
+    base/StateFolder.cpp
   LINKS Threads::Threads
 )

@@ -9,5 +9,6 @@ kelvo_layer(sim
     sim/MatchReplay.cpp
     sim/DataCheck.cpp
     sim/SimArguments.cpp
-  LINKS kelvo_base kelvo_game kelvo_render kelvo_terrain kelvo_ui kelvo_assets kelvo_audio kelvo_app
+    sim/NetworkMatch.cpp
+  LINKS kelvo_base kelvo_game kelvo_render kelvo_terrain kelvo_ui kelvo_assets kelvo_audio kelvo_app kelvo_net
 )

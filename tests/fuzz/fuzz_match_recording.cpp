@@ -11,12 +11,13 @@ namespace {
 
 std::string written(const MatchRecording& recording)
 {
-    std::string text = MatchRecording::headerLine() + "\n" + MatchRecording::setupLine(recording.setupHash) + "\n" +
+    std::string text = MatchRecording::headerLine(recording.formatVersion) + "\n" +
+        MatchRecording::setupLine(recording.setupHash) + "\n" +
         MatchRecording::screenLine(recording.screenWidth, recording.screenHeight) + "\n";
     int number = 0;
     for (const MatchRecording::Frame& frame : recording.frames) {
         ++number;
-        text += MatchRecording::frameLine(frame.time, frame.code) + "\n";
+        text += MatchRecording::frameLine(frame.time, frame.code, frame.second) + "\n";
         for (int value : frame.draws)
             text += MatchRecording::drawLine(value) + "\n";
         if (frame.checked)
@@ -48,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < again.frames.size(); ++i) {
         FUZZ_CHECK(again.frames[i].time == recording.frames[i].time);
         FUZZ_CHECK(again.frames[i].code == recording.frames[i].code);
+        FUZZ_CHECK(again.frames[i].second == recording.frames[i].second);
         FUZZ_CHECK(again.frames[i].draws == recording.frames[i].draws);
         FUZZ_CHECK(again.frames[i].checked == recording.frames[i].checked);
         FUZZ_CHECK(again.frames[i].hash == recording.frames[i].hash);

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// The user's state folder of the game: $XDG_STATE_HOME/kelvoshard, or ~/.local/state/kelvoshard when that is unset
+// or not an absolute path. Made (with its parents) on first use; "" with why set when it cannot be.
+std::string stateFolder(std::string& why);

@@ -1,0 +1,14 @@
+# net/: network play in lockstep over ENet: the messages and their codec, the step authority and the session of
+# each side. It knows the action codes and nothing else of the rules, and nothing of the window.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+kelvo_layer(net
+  SOURCES
+    net/NetMessage.cpp
+    net/NetEndpoint.cpp
+    net/StepAuthority.cpp
+    net/LockstepSession.cpp
+    net/MatchFiles.cpp
+  LINKS kelvo_base kelvo_game PkgConfig::ENET
+)
+target_compile_definitions(kelvo_net PRIVATE KELVO_PROGRAM_VERSION="${PROJECT_VERSION}")

@@ -1,0 +1,673 @@
+#include "net/LockstepSession.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "game/ActionCode.h"
+#include "game/DesignFacts.h"
+#include "net/NetProtocol.h"
+#include "net/TeamCommands.h"
+
+namespace {
+
+// A two-machine host holds its player and one more connection, told that the match is taken.
+const int kHostPeers = 2;
+// A peer's message budget: net::messagesPerSecond a second, plus a few for every step, since a headless joiner
+// reports its progress as fast as it plays; the budget never holds more than two seconds' worth.
+const double kMessagesPerStep = 4.0;
+const double kMostSavedMessages = 2.0 * net::messagesPerSecond;
+// A joiner holds at most this many steps beyond its last played one: the host's lead plus the progress report's lag.
+const std::uint32_t kJoinerWindow = net::realTimeLeadSteps + 2 * net::stepsPerSecond;
+// Seed of the matches a side starts alone, once the other side has left.
+const std::uint32_t kAloneSeedMix = 0x5a17e5u;
+
+template <typename Map>
+void keepRecent(Map& map)
+{
+    while (map.size() > net::keptHashes)
+        map.erase(map.begin());
+}
+
+}  // namespace
+
+LockstepSession::LockstepSession(Role role, std::unique_ptr<NetEndpoint> link, const Settings& sessionSettings)
+    : sessionRole(role), endpoint(std::move(link)), settings(sessionSettings)
+{
+    if (settings.lead == 0)
+        settings.lead = settings.realTime ? net::realTimeLeadSteps : net::headlessLeadSteps;
+    if (role == Role::Host)
+        authority = std::make_unique<StepAuthority>(settings.seed);
+}
+
+std::unique_ptr<LockstepSession> LockstepSession::host(const std::string& address, std::uint16_t port,
+                                                       const Settings& settings, std::string& why)
+{
+    std::unique_ptr<NetEndpoint> link = NetEndpoint::listen(address, port, kHostPeers, kHostPeers, why);
+    if (link == nullptr)
+        return nullptr;
+    return std::unique_ptr<LockstepSession>(new LockstepSession(Role::Host, std::move(link), settings));
+}
+
+std::unique_ptr<LockstepSession> LockstepSession::join(const std::string& address, std::uint16_t port,
+                                                       const Settings& settings, std::string& why)
+{
+    std::unique_ptr<NetEndpoint> link = NetEndpoint::connect(address, port, why);
+    if (link == nullptr)
+        return nullptr;
+    return std::unique_ptr<LockstepSession>(new LockstepSession(Role::Join, std::move(link), settings));
+}
+
+int LockstepSession::team() const
+{
+    return sessionRole == Role::Host ? design::redTeam : design::blueTeam;
+}
+
+int LockstepSession::peerTeam() const
+{
+    return sessionRole == Role::Host ? design::blueTeam : design::redTeam;
+}
+
+std::string LockstepSession::peerName() const
+{
+    return peerTeam() == design::redTeam ? "red" : "blue";
+}
+
+std::string LockstepSession::ownName() const
+{
+    return team() == design::redTeam ? "red" : "blue";
+}
+
+void LockstepSession::news(const std::string& line)
+{
+    pendingNews.push_back(line);
+}
+
+std::vector<std::string> LockstepSession::takeNews()
+{
+    std::vector<std::string> lines;
+    lines.swap(pendingNews);
+    return lines;
+}
+
+void LockstepSession::send(int to, const NetMessage& message)
+{
+    endpoint->send(to, NetMessage::encode(message));
+}
+
+void LockstepSession::pump(double now, int waitMilliseconds)
+{
+    NetEndpoint::Event event;
+    int wait = waitMilliseconds;
+    // Bounded, so that a flood of datagrams cannot hold the frame: the rest waits for the next pump.
+    for (int handled = 0; handled < 4 * net::messagesPerSecond && endpoint->poll(event, wait); ++handled) {
+        handle(event, now);
+        wait = 0;
+    }
+
+    if (handshaking >= 0 && now - handshakeSince > net::handshakeSeconds) {
+        news("a player from " + endpoint->address(handshaking) + " did not finish its handshake in time");
+        endpoint->drop(handshaking);
+        handshaking = -1;
+    }
+    if (sessionState == State::Playing && peer >= 0 && now - lastHeard > net::leftSeconds) {
+        endpoint->drop(peer);
+        peer = -1;
+        goAlone(peerName() + " left", now);
+    }
+
+    closeDueSteps(now);
+
+    if (peer >= 0 && (sessionState == State::Playing || sessionState == State::Desynced) &&
+        now - lastSent >= net::heartbeatSeconds) {
+        NetMessage played;
+        played.type = NetMessage::Type::Played;
+        played.step = lastPlayed;
+        send(peer, played);
+        lastSent = now;
+    }
+    endpoint->flush();
+}
+
+void LockstepSession::handle(const NetEndpoint::Event& event, double now)
+{
+    using Kind = NetEndpoint::Event::Kind;
+    if (sessionRole == Role::Host) {
+        if (event.kind == Kind::Connected) {
+            if (peer >= 0 || handshaking >= 0 || sessionState != State::Waiting) {
+                NetMessage refuse;
+                refuse.type = NetMessage::Type::Refuse;
+                refuse.reason = "this match already has two players";
+                send(event.peer, refuse);
+                endpoint->disconnect(event.peer);
+                news("refused a player from " + endpoint->address(event.peer) + ": the match already has two players");
+                return;
+            }
+            handshaking = event.peer;
+            handshakeSince = now;
+            return;
+        }
+        if (event.kind == Kind::Disconnected) {
+            if (event.peer == handshaking)
+                handshaking = -1;
+            if (event.peer == peer) {
+                peer = -1;
+                goAlone(peerName() + " left", now);
+            }
+            return;
+        }
+        if (event.peer != handshaking && event.peer != peer)
+            return;
+    } else {
+        if (event.kind == Kind::Connected) {
+            peer = event.peer;
+            lastHeard = now;
+            NetMessage hello;
+            hello.type = NetMessage::Type::Hello;
+            hello.protocol = net::protocolVersion;
+            hello.program = settings.program;
+            hello.files = settings.files;
+            send(peer, hello);
+            return;
+        }
+        if (event.kind == Kind::Disconnected) {
+            const bool wasPlaying = sessionState == State::Playing;
+            peer = -1;
+            if (wasPlaying) {
+                goAlone(peerName() + " left", now);
+            } else if (sessionState == State::Waiting) {
+                sessionState = State::Refused;
+                refusal = "the host did not answer";
+                news("cannot join: the host did not answer");
+            }
+            return;
+        }
+    }
+
+    NetMessage message;
+    std::string why;
+    const bool handshake = sessionRole == Role::Host && event.peer == handshaking;
+    if (!NetMessage::decode(event.bytes.data(), event.bytes.size(), message, why)) {
+        if (handshake) {
+            news("a player from " + endpoint->address(event.peer) + " sent " + why + ": let go");
+            endpoint->drop(event.peer);
+            handshaking = -1;
+            return;
+        }
+        letGo(peerName() + " sent " + why, now);
+        return;
+    }
+    lastHeard = now;
+    if (handshake) {
+        handleHello(event.peer, message, now);
+        return;
+    }
+    if (!checkRate(now)) {
+        letGo(peerName() + " sent too many messages", now);
+        return;
+    }
+    handleFromPeer(message, now);
+}
+
+void LockstepSession::handleHello(int from, const NetMessage& message, double now)
+{
+    handshaking = -1;
+    if (message.type != NetMessage::Type::Hello) {
+        news("a player from " + endpoint->address(from) + " sent a " + NetMessage::typeName(message.type) +
+             " message before its Hello: let go");
+        endpoint->drop(from);
+        return;
+    }
+    std::string differs;
+    auto note = [&differs](const std::string& what) { differs += differs.empty() ? what : ", " + what; };
+    if (message.protocol != net::protocolVersion)
+        note("the protocol (version " + std::to_string(net::protocolVersion) + " here, " +
+             std::to_string(message.protocol) + " there)");
+    if (message.program != settings.program)
+        note("the program (" + settings.program + " here, " + message.program + " there)");
+    for (const NetMessage::File& own : settings.files) {
+        const auto theirs = std::find_if(message.files.begin(), message.files.end(),
+                                         [&own](const NetMessage::File& file) { return file.name == own.name; });
+        if (theirs == message.files.end() || theirs->hash != own.hash)
+            note(own.name);
+    }
+    for (const NetMessage::File& theirs : message.files) {
+        const auto own = std::find_if(settings.files.begin(), settings.files.end(),
+                                      [&theirs](const NetMessage::File& file) { return file.name == theirs.name; });
+        if (own == settings.files.end())
+            note(theirs.name);
+    }
+    if (!differs.empty()) {
+        NetMessage refuse;
+        refuse.type = NetMessage::Type::Refuse;
+        refuse.reason = differs + " differs";
+        send(from, refuse);
+        endpoint->disconnect(from);
+        news("refused the join of " + endpoint->address(from) + ": " + refuse.reason);
+        return;
+    }
+
+    peer = from;
+    sessionState = State::Playing;
+    NetMessage welcome;
+    welcome.type = NetMessage::Type::Welcome;
+    welcome.team = static_cast<std::uint8_t>(peerTeam());
+    send(peer, welcome);
+    news(peerName() + " joined from " + endpoint->address(peer));
+    lastHeard = now;
+    lastSent = now;
+    rateSecond = now;
+    authority->startMatch();
+    clockStarted = false;
+}
+
+bool LockstepSession::checkRate(double now)
+{
+    // A budget of messages: it grows with time and with steps, and each message spends one.
+    const double elapsed = now > rateSecond ? now - rateSecond : 0.0;
+    rateSecond = now;
+    const double earned = elapsed * net::messagesPerSecond;
+    savedMessages = std::min(kMostSavedMessages, savedMessages + earned +
+                                                     kMessagesPerStep * static_cast<double>(lastKnown - rateSteps));
+    rateSteps = lastKnown;
+    savedMessages -= 1.0;
+    return savedMessages >= 0.0;
+}
+
+void LockstepSession::handleFromPeer(const NetMessage& message, double now)
+{
+    using Type = NetMessage::Type;
+    const std::string from = peerName();
+    if (sessionState == State::Waiting && sessionRole == Role::Join) {
+        if (message.type == Type::Welcome && message.team == team()) {
+            sessionState = State::Playing;
+            lastStepArrived = now;
+            lastSent = now;
+            rateSecond = now;
+            news("joined " + endpoint->address(peer) + ": playing " + ownName());
+        } else if (message.type == Type::Refuse) {
+            sessionState = State::Refused;
+            refusal = message.reason;
+            news("refused by the host: " + message.reason);
+            endpoint->disconnect(peer);
+        } else {
+            letGo(from + " sent a " + std::string(NetMessage::typeName(message.type)) + " message before its Welcome",
+                  now);
+        }
+        return;
+    }
+    if (sessionState != State::Playing && sessionState != State::Desynced)
+        return;
+
+    switch (message.type) {
+    case Type::Command: {
+        if (sessionRole != Role::Host)
+            break;
+        if (!net::teamMayGive(peerTeam(), message.code)) {
+            letGo(from + " sent a command its team may not give (code " + std::to_string(message.code) + ")", now);
+            return;
+        }
+        if (message.code == NewMatchCode) {
+            // Pressed after a win; one that crossed another new match on its way is spent.
+            if (matchDecided)
+                authority->startMatch();
+            return;
+        }
+        NetMessage::TeamCommand command;
+        command.given = true;
+        command.code = message.code;
+        command.id = message.id;
+        if (!authority->submit(peerTeam(), command))
+            letGo(from + " sent more commands than a team may have waiting", now);
+        return;
+    }
+    case Type::Steps: {
+        if (sessionRole != Role::Join)
+            break;
+        if (message.first != lastKnown + 1) {
+            letGo(from + " sent steps from " + std::to_string(message.first) + ", expected " +
+                      std::to_string(lastKnown + 1),
+                  now);
+            return;
+        }
+        const std::uint32_t last = lastKnown + static_cast<std::uint32_t>(message.steps.size());
+        if (last - lastPlayed > kJoinerWindow) {
+            letGo(from + " sent step " + std::to_string(last) + ", outside the window up to " +
+                      std::to_string(lastPlayed + kJoinerWindow),
+                  now);
+            return;
+        }
+        if (endKnown) {
+            letGo(from + " sent steps after the end", now);
+            return;
+        }
+        for (const NetMessage::Step& step : message.steps) {
+            bool fits = true;
+            if (step.startsMatch)
+                fits = step.red.given && (step.red.code == StartCode || step.red.code == NewMatchCode) &&
+                    !step.blue.given;
+            else
+                fits = (!step.red.given || (net::teamMayGive(design::redTeam, step.red.code) &&
+                                            step.red.code != NewMatchCode)) &&
+                    (!step.blue.given ||
+                     (net::teamMayGive(design::blueTeam, step.blue.code) && step.blue.code != NewMatchCode));
+            if (!fits) {
+                letGo(from + " sent a step with a command its team may not give", now);
+                return;
+            }
+        }
+        for (const NetMessage::Step& step : message.steps)
+            ready.emplace_back(++lastKnown, step);
+        lastStepArrived = now;
+        return;
+    }
+    case Type::Played:
+        if (sessionRole == Role::Host) {
+            if (message.step < peerPlayed || message.step > lastKnown) {
+                letGo(from + " reported step " + std::to_string(message.step) + ", outside the window " +
+                          std::to_string(peerPlayed) + " to " + std::to_string(lastKnown),
+                      now);
+                return;
+            }
+            peerPlayed = message.step;
+        }
+        return;
+    case Type::Hash:
+        if (message.step == 0 || message.step % net::hashInterval != 0 || message.step > lastKnown) {
+            letGo(from + " sent a hash for step " + std::to_string(message.step) + ", outside the window up to " +
+                      std::to_string(lastKnown),
+                  now);
+            return;
+        }
+        peerHashes[message.step] = message.hash;
+        keepRecent(peerHashes);
+        compareHashes(message.step);
+        return;
+    case Type::Desync:
+        if (message.step > lastKnown) {
+            letGo(from + " reported a desync at step " + std::to_string(message.step) + ", not yet played", now);
+            return;
+        }
+        desync(message.step, false);
+        return;
+    case Type::End:
+        if (sessionRole != Role::Join)
+            break;
+        if (message.step != lastKnown || endKnown) {
+            letGo(from + " ended the session at step " + std::to_string(message.step) + ", not its last", now);
+            return;
+        }
+        endKnown = true;
+        endStep = message.step;
+        if (lastPlayed == endStep)
+            sessionState = State::Ended;
+        return;
+    case Type::Refuse:
+        // The other side stopped the match, saying why.
+        news(from + " stopped the match: " + message.reason);
+        endpoint->disconnect(peer);
+        peer = -1;
+        goAlone(from + " left", now);
+        return;
+    case Type::Hello:
+    case Type::Welcome:
+        break;
+    }
+    letGo(from + " sent a " + std::string(NetMessage::typeName(message.type)) + " message, which it may not send",
+          now);
+}
+
+void LockstepSession::letGo(const std::string& why, double now)
+{
+    news(why + ": disconnected");
+    if (peer >= 0) {
+        NetMessage refuse;
+        refuse.type = NetMessage::Type::Refuse;
+        refuse.reason = why;
+        send(peer, refuse);
+        endpoint->disconnect(peer);
+        peer = -1;
+    }
+    if (sessionState == State::Playing)
+        goAlone(peerName() + " left", now);
+    else if (sessionState == State::Waiting)
+        sessionState = State::Refused;
+}
+
+void LockstepSession::goAlone(const std::string& line, double now)
+{
+    if (sessionState == State::Alone || sessionState == State::Ended)
+        return;
+    news(line);
+    leftLine = peerName() + " left";
+    if (sessionState == State::Desynced)
+        return;
+    sessionState = State::Alone;
+    if (authority == nullptr)
+        authority = std::make_unique<StepAuthority>(settings.seed ^ kAloneSeedMix, lastKnown);
+    clockStarted = true;
+    clockStart = now;
+    clockStartStep = lastKnown;
+}
+
+void LockstepSession::closeDueSteps(double now)
+{
+    if (authority == nullptr || (sessionState != State::Playing && sessionState != State::Alone))
+        return;
+    if (!clockStarted) {
+        clockStarted = true;
+        clockStart = now;
+        clockStartStep = authority->closed();
+    }
+    // At most a lead's worth (a second, at least) per pump; time beyond that, a stalled process's, is dropped.
+    const std::uint32_t most = std::max<std::uint32_t>(settings.lead, net::stepsPerSecond);
+    std::uint32_t due = std::numeric_limits<std::uint32_t>::max();
+    if (settings.realTime) {
+        const double elapsed = now > clockStart ? now - clockStart : 0.0;
+        const double steps = std::floor(elapsed * net::stepsPerSecond);
+        if (steps > static_cast<double>(authority->closed() - clockStartStep + most)) {
+            clockStart = now;
+            clockStartStep = authority->closed() + most;
+            due = clockStartStep;
+        } else {
+            due = clockStartStep + static_cast<std::uint32_t>(steps);
+        }
+    }
+    due = std::min(due, authority->closed() + most);
+
+    blocked = false;
+    std::vector<NetMessage::Step> batch;
+    std::uint32_t first = authority->closed() + 1;
+    while (authority->closed() < due) {
+        if (endKnown && authority->closed() >= endStep)
+            break;
+        if (sessionState == State::Playing && authority->closed() >= peerPlayed + settings.lead) {
+            blocked = true;
+            break;
+        }
+        const NetMessage::Step step = authority->close();
+        ready.emplace_back(authority->closed(), step);
+        lastKnown = authority->closed();
+        if (sessionState == State::Playing) {
+            batch.push_back(step);
+            if (static_cast<int>(batch.size()) == net::maximumStepsPerMessage) {
+                sendSteps(batch, first);
+                first += static_cast<std::uint32_t>(batch.size());
+                batch.clear();
+            }
+        }
+    }
+    if (!batch.empty())
+        sendSteps(batch, first);
+    if (endKnown && !endSent && lastKnown >= endStep && sessionState == State::Playing && peer >= 0) {
+        NetMessage end;
+        end.type = NetMessage::Type::End;
+        end.step = endStep;
+        send(peer, end);
+        endSent = true;
+    }
+}
+
+void LockstepSession::sendSteps(const std::vector<NetMessage::Step>& steps, std::uint32_t first)
+{
+    if (peer < 0)
+        return;
+    NetMessage message;
+    message.type = NetMessage::Type::Steps;
+    message.first = first;
+    message.steps = steps;
+    send(peer, message);
+}
+
+bool LockstepSession::submit(int forTeam, int code, std::uint32_t id, double now)
+{
+    (void)now;
+    const bool own = forTeam == team();
+    if (!own && !(peerLeft() && forTeam == peerTeam()))
+        return false;
+    if (!net::teamMayGive(forTeam, code))
+        return false;
+    if (sessionState != State::Playing && sessionState != State::Alone)
+        return false;
+    if (authority != nullptr) {
+        if (code == NewMatchCode) {
+            if (matchDecided)
+                authority->startMatch();
+            return matchDecided;
+        }
+        NetMessage::TeamCommand command;
+        command.given = true;
+        command.code = static_cast<std::int16_t>(code);
+        command.id = id;
+        return authority->submit(forTeam, command);
+    }
+    if (peer < 0)
+        return false;
+    NetMessage message;
+    message.type = NetMessage::Type::Command;
+    message.code = static_cast<std::int16_t>(code);
+    message.id = id;
+    send(peer, message);
+    lastSent = now;
+    endpoint->flush();
+    return true;
+}
+
+bool LockstepSession::nextStep(std::uint32_t& number, NetMessage::Step& step)
+{
+    if (ready.empty() || sessionState == State::Desynced || sessionState == State::Refused)
+        return false;
+    number = ready.front().first;
+    step = ready.front().second;
+    ready.pop_front();
+    return true;
+}
+
+void LockstepSession::played(std::uint32_t number, std::uint64_t hash, double now)
+{
+    lastPlayed = number;
+    const bool connected = peer >= 0 && sessionState == State::Playing;
+    if (number % net::hashInterval == 0) {
+        ownHashes[number] = hash;
+        keepRecent(ownHashes);
+        if (connected) {
+            NetMessage message;
+            message.type = NetMessage::Type::Hash;
+            message.step = number;
+            message.hash = hash;
+            send(peer, message);
+        }
+        compareHashes(number);
+    }
+    const bool atEnd = endKnown && number == endStep;
+    // The joiner's progress lets the host run on; reported every quarter of the lead and at the end.
+    const std::uint32_t every = std::max<std::uint32_t>(1, settings.lead / 4);
+    if (connected && sessionRole == Role::Join && (number - lastReported >= every || atEnd)) {
+        NetMessage progress;
+        progress.type = NetMessage::Type::Played;
+        progress.step = number;
+        send(peer, progress);
+        lastReported = number;
+        lastSent = now;
+    }
+    if (atEnd && sessionState != State::Desynced)
+        sessionState = State::Ended;
+}
+
+void LockstepSession::endAfter(std::uint32_t last)
+{
+    endKnown = true;
+    endStep = std::max(last, lastKnown);
+}
+
+void LockstepSession::compareHashes(std::uint32_t step)
+{
+    const auto own = ownHashes.find(step);
+    const auto theirs = peerHashes.find(step);
+    if (own != ownHashes.end() && theirs != peerHashes.end() && own->second != theirs->second)
+        desync(step, true);
+}
+
+void LockstepSession::desync(std::uint32_t step, bool tell)
+{
+    if (sessionState == State::Desynced)
+        return;
+    desyncAt = step;
+    sessionState = State::Desynced;
+    news("desync at step " + std::to_string(step));
+    if (tell && peer >= 0) {
+        NetMessage message;
+        message.type = NetMessage::Type::Desync;
+        message.step = step;
+        send(peer, message);
+        endpoint->flush();
+    }
+}
+
+void LockstepSession::close(int timeoutMilliseconds)
+{
+    if (peer < 0) {
+        endpoint->flush();
+        return;
+    }
+    endpoint->disconnect(peer);
+    NetEndpoint::Event event;
+    int left = timeoutMilliseconds;
+    const int slice = 10;
+    while (left > 0) {
+        if (endpoint->poll(event, slice)) {
+            if (event.kind == NetEndpoint::Event::Kind::Disconnected && event.peer == peer)
+                break;
+        } else {
+            left -= slice;
+        }
+    }
+    peer = -1;
+}
+
+std::string LockstepSession::status(double now) const
+{
+    switch (sessionState) {
+    case State::Waiting:
+        return sessionRole == Role::Host ? "waiting for a player on port " + std::to_string(endpoint->port())
+                                         : "joining";
+    case State::Refused:
+        return "refused: " + refusal;
+    case State::Desynced:
+        return "desync at step " + std::to_string(desyncAt) + ": the match is stopped";
+    case State::Alone:
+        return leftLine;
+    case State::Ended:
+        return std::string();
+    case State::Playing:
+        break;
+    }
+    if (now - lastHeard > net::notAnsweringSeconds)
+        return peerName() + " is not answering";
+    if (sessionRole == Role::Host && blocked)
+        return "waiting for " + peerName();
+    if (sessionRole == Role::Join && settings.realTime && ready.empty() && !endKnown &&
+        now - lastStepArrived > net::waitingShownSeconds)
+        return "waiting for " + peerName();
+    return std::string();
+}

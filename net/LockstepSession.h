@@ -1,0 +1,168 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/NetEndpoint.h"
+#include "net/NetMessage.h"
+#include "net/StepAuthority.h"
+
+// One side of a two-machine match in lockstep: the host (red), which is the step authority, or the joiner (blue),
+// which plays the steps the host closes. Either way the rules get the same numbered steps, each with at most one
+// command per team, and each side only sends its own team's commands.
+//
+// Time is passed in (seconds of any steady clock); the session never reads a clock, so headless sides run as fast
+// as the slower one allows and tests can drive it step by step.
+//
+// Invariants:
+// - steps are given to the rules in order 1, 2, 3, ..., each exactly once, and the same step carries the same
+//   commands on both sides;
+// - a side never plays a step the host has not closed, and the host never closes more than the lead beyond the last
+//   step the joiner has played (unless the joiner left);
+// - everything a peer sends is checked (decode, type for the moment, team, step window, rate) before use; a fault
+//   ends the connection with one line naming it;
+// - what it holds is bounded: closed steps by the lead, commands by net::queuedCommands per team, hashes by
+//   net::keptHashes.
+class LockstepSession {
+public:
+    enum class Role { Host, Join };
+    enum class State {
+        // Host: waiting for a player; joiner: connecting and shaking hands.
+        Waiting,
+        Playing,
+        // The handshake was refused (either side) or the connection failed before it.
+        Refused,
+        // The peer left or was let go: this side plays on alone, its authority carrying both teams.
+        Alone,
+        // The two states differ: no step is given any more.
+        Desynced,
+        // The host ended the session after a last step, and this side has played it.
+        Ended,
+    };
+
+    struct Settings {
+        // Program version and the data files that decide a match, compared in the handshake.
+        std::string program;
+        std::vector<NetMessage::File> files;
+        // Real time: the host closes 60 steps per second of the clock. Otherwise as fast as the lead allows.
+        bool realTime = true;
+        // Steps the host may close beyond the joiner's last played step.
+        std::uint32_t lead = 0;
+        // The host's seed for its matches' seeds.
+        std::uint32_t seed = 0;
+    };
+
+    // Listens on port (0: any free one). Null with why set when it cannot.
+    static std::unique_ptr<LockstepSession> host(const std::string& address, std::uint16_t port,
+                                                 const Settings& settings, std::string& why);
+    // Starts connecting to address:port. Null with why set when it cannot.
+    static std::unique_ptr<LockstepSession> join(const std::string& address, std::uint16_t port,
+                                                 const Settings& settings, std::string& why);
+
+    Role role() const { return sessionRole; }
+    State state() const { return sessionState; }
+    // design::redTeam for the host, design::blueTeam for the joiner.
+    int team() const;
+    int peerTeam() const;
+    std::uint16_t port() const { return endpoint->port(); }
+
+    // Network work at time now: events, the handshake, closing the steps that are due (host or alone), progress
+    // reports and heartbeats. Waits at most waitMilliseconds for the first event.
+    void pump(double now, int waitMilliseconds = 0);
+    // A command for team: the player's own (its card keys, its computer, a new match after a win), or, once the peer
+    // has left, the peer's team played by the computer here. False when it cannot be carried (the wrong team, a
+    // command the team may not give, too many waiting).
+    bool submit(int team, int code, std::uint32_t id, double now);
+    // The host is told after each step whether the current match is decided, which a new-match command needs.
+    void setMatchDecided(bool decided) { matchDecided = decided; }
+    // The next step to play, in order; false when none is ready.
+    bool nextStep(std::uint32_t& number, NetMessage::Step& step);
+    // After playing step `number`: its state hash, compared with the other side's every net::hashInterval steps.
+    void played(std::uint32_t number, std::uint64_t hash, double now);
+    // Host, headless: no step is closed after `last`; the joiner is told and ends there too.
+    void endAfter(std::uint32_t last);
+    // Says goodbye to the peer and waits up to timeoutMilliseconds for it to be delivered.
+    void close(int timeoutMilliseconds);
+
+    // What the screen shows about the other side now: "waiting for blue", "blue is not answering", "blue left",
+    // "desync at step N: ..." or "" while all is well.
+    std::string status(double now) const;
+    // Lines for standard output since the last call, in order ("blue left", "desync at step 120", ...).
+    std::vector<std::string> takeNews();
+    // Whether the other side left (or was let go); its team is then this side's to play.
+    bool peerLeft() const { return sessionState == State::Alone; }
+    std::uint32_t desyncStep() const { return desyncAt; }
+    // The last step played, and the last closed or received.
+    std::uint32_t playedSteps() const { return lastPlayed; }
+    std::uint32_t knownSteps() const { return lastKnown; }
+    // How many steps are ready but not yet played.
+    std::size_t readySteps() const { return ready.size(); }
+    const NetEndpoint& link() const { return *endpoint; }
+
+private:
+    LockstepSession(Role role, std::unique_ptr<NetEndpoint> endpoint, const Settings& settings);
+
+    void handle(const NetEndpoint::Event& event, double now);
+    void handleHello(int peer, const NetMessage& message, double now);
+    void handleFromPeer(const NetMessage& message, double now);
+    void closeDueSteps(double now);
+    void send(int peer, const NetMessage& message);
+    void sendSteps(const std::vector<NetMessage::Step>& steps, std::uint32_t first);
+    // Ends the connection with the peer for a fault, told in one line.
+    void letGo(const std::string& why, double now);
+    // The peer is gone: this side plays on with an authority of its own.
+    void goAlone(const std::string& line, double now);
+    void compareHashes(std::uint32_t step);
+    void desync(std::uint32_t step, bool tell);
+    bool checkRate(double now);
+    void news(const std::string& line);
+    std::string peerName() const;
+    std::string ownName() const;
+
+    Role sessionRole = Role::Host;
+    State sessionState = State::Waiting;
+    std::unique_ptr<NetEndpoint> endpoint;
+    Settings settings;
+    // The host's from the start; the joiner's once the host has left.
+    std::unique_ptr<StepAuthority> authority;
+
+    // The peer's slot (-1 for none) and a joiner still shaking hands with the host.
+    int peer = -1;
+    int handshaking = -1;
+    double handshakeSince = 0.0;
+    double lastHeard = 0.0;
+    double lastSent = 0.0;
+    // The peer's last played step, and where the clock stood when steps began (host or alone).
+    std::uint32_t peerPlayed = 0;
+    double clockStart = 0.0;
+    std::uint32_t clockStartStep = 0;
+    bool clockStarted = false;
+    // Closed (or received) and not yet played.
+    std::deque<std::pair<std::uint32_t, NetMessage::Step>> ready;
+    std::uint32_t lastKnown = 0;
+    std::uint32_t lastPlayed = 0;
+    std::uint32_t endStep = 0;
+    bool endKnown = false;
+    // The host's steps wait for the joiner: since when.
+    bool blocked = false;
+    double lastStepArrived = 0.0;
+    bool matchDecided = false;
+    // State hashes by step: this side's and the peer's, the most recent kept.
+    std::map<std::uint32_t, std::uint64_t> ownHashes;
+    std::map<std::uint32_t, std::uint64_t> peerHashes;
+    std::uint32_t desyncAt = 0;
+    std::string leftLine;
+    std::string refusal;
+    // The peer's message budget (see checkRate), when it was last filled and the steps known then.
+    double rateSecond = 0.0;
+    double savedMessages = 0.0;
+    std::uint32_t rateSteps = 0;
+    // Whether the end was sent to the joiner, and the joiner's last progress report.
+    bool endSent = false;
+    std::uint32_t lastReported = 0;
+    std::vector<std::string> pendingNews;
+};

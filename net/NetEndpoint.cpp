@@ -1,0 +1,205 @@
+#include "net/NetEndpoint.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include <enet/enet.h>
+
+#include "net/NetProtocol.h"
+
+namespace {
+
+// ENet drops a peer that acknowledges nothing for this long; not answering is told from silence long before.
+const enet_uint32 kPeerTimeoutMilliseconds = 30000;
+// A round trip timing out this many times alone never drops a peer: only the 30 s above does.
+const enet_uint32 kPeerTimeoutLimit = 1u << 20;
+
+// ENet is started once per process, on first use, and lives until the process ends.
+bool startEnet()
+{
+    static std::once_flag once;
+    static bool started = false;
+    std::call_once(once, []() { started = enet_initialize() == 0; });
+    return started;
+}
+
+// Drops any datagram larger than the largest the game sends in one piece, before ENet parses it.
+int ENET_CALLBACK dropOversized(ENetHost* host, ENetEvent* event)
+{
+    (void)event;
+    return host->receivedDataLength > net::maximumMessageBytes + 128 ? 1 : 0;
+}
+
+void applyLimits(ENetHost* host, int peersPerAddress)
+{
+    host->maximumPacketSize = net::maximumMessageBytes;
+    host->maximumWaitingData = net::maximumWaitingBytes;
+    host->duplicatePeers = static_cast<size_t>(peersPerAddress);
+    host->intercept = dropOversized;
+}
+
+int peerIndex(const ENetHost* host, const ENetPeer* peer)
+{
+    return static_cast<int>(peer - host->peers);
+}
+
+}  // namespace
+
+NetEndpoint::~NetEndpoint()
+{
+    if (host != nullptr)
+        enet_host_destroy(host);
+}
+
+std::unique_ptr<NetEndpoint> NetEndpoint::listen(const std::string& address, std::uint16_t port, int peers,
+                                                 int peersPerAddress, std::string& why)
+{
+    if (!startEnet()) {
+        why = "ENet could not be started";
+        return nullptr;
+    }
+    ENetAddress bound;
+    bound.port = port;
+    if (enet_address_set_host(&bound, address.c_str()) != 0) {
+        why = "cannot read the address " + address;
+        return nullptr;
+    }
+    std::unique_ptr<NetEndpoint> endpoint(new NetEndpoint());
+    endpoint->host = enet_host_create(&bound, static_cast<size_t>(peers), net::channelCount, 0, 0);
+    if (endpoint->host == nullptr) {
+        why = "cannot listen on " + address + ":" + std::to_string(port) + " (in use?)";
+        return nullptr;
+    }
+    applyLimits(endpoint->host, peersPerAddress);
+    return endpoint;
+}
+
+std::unique_ptr<NetEndpoint> NetEndpoint::connect(const std::string& address, std::uint16_t port, std::string& why)
+{
+    if (!startEnet()) {
+        why = "ENet could not be started";
+        return nullptr;
+    }
+    ENetAddress target;
+    target.port = port;
+    if (enet_address_set_host(&target, address.c_str()) != 0) {
+        why = "cannot find the address " + address;
+        return nullptr;
+    }
+    std::unique_ptr<NetEndpoint> endpoint(new NetEndpoint());
+    endpoint->host = enet_host_create(nullptr, 1, net::channelCount, 0, 0);
+    if (endpoint->host == nullptr) {
+        why = "cannot open a UDP socket";
+        return nullptr;
+    }
+    applyLimits(endpoint->host, 1);
+    ENetPeer* peer = enet_host_connect(endpoint->host, &target, net::channelCount, 0);
+    if (peer == nullptr) {
+        why = "cannot start connecting to " + address;
+        return nullptr;
+    }
+    enet_peer_timeout(peer, kPeerTimeoutLimit, kPeerTimeoutMilliseconds, kPeerTimeoutMilliseconds);
+    return endpoint;
+}
+
+bool NetEndpoint::splitAddress(const std::string& text, std::string& address, std::uint16_t& port)
+{
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos) {
+        address = text;
+        port = net::defaultPort;
+        return !address.empty();
+    }
+    address = text.substr(0, colon);
+    const std::string digits = text.substr(colon + 1);
+    if (address.empty() || digits.empty() || digits.size() > 5 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const long value = std::strtol(digits.c_str(), nullptr, 10);
+    if (value < 1 || value > 65535)
+        return false;
+    port = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+std::uint16_t NetEndpoint::port() const
+{
+    return host->address.port;
+}
+
+bool NetEndpoint::poll(Event& event, int waitMilliseconds)
+{
+    ENetEvent raw;
+    const int got = enet_host_service(host, &raw, static_cast<enet_uint32>(waitMilliseconds < 0 ? 0 : waitMilliseconds));
+    if (got <= 0)
+        return false;
+    event = Event();
+    event.peer = peerIndex(host, raw.peer);
+    switch (raw.type) {
+    case ENET_EVENT_TYPE_CONNECT:
+        event.kind = Event::Kind::Connected;
+        enet_peer_timeout(raw.peer, kPeerTimeoutLimit, kPeerTimeoutMilliseconds, kPeerTimeoutMilliseconds);
+        return true;
+    case ENET_EVENT_TYPE_DISCONNECT:
+        event.kind = Event::Kind::Disconnected;
+        return true;
+    case ENET_EVENT_TYPE_RECEIVE:
+        event.kind = Event::Kind::Received;
+        event.bytes.assign(raw.packet->data, raw.packet->data + raw.packet->dataLength);
+        enet_packet_destroy(raw.packet);
+        return true;
+    case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+    return false;
+}
+
+void NetEndpoint::send(int peer, const std::vector<std::uint8_t>& bytes)
+{
+    if (peer < 0 || static_cast<size_t>(peer) >= host->peerCount)
+        return;
+    ENetPeer* target = &host->peers[peer];
+    if (target->state != ENET_PEER_STATE_CONNECTED)
+        return;
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (packet != nullptr && enet_peer_send(target, 0, packet) != 0)
+        enet_packet_destroy(packet);
+}
+
+void NetEndpoint::flush()
+{
+    enet_host_flush(host);
+}
+
+void NetEndpoint::disconnect(int peer)
+{
+    if (peer >= 0 && static_cast<size_t>(peer) < host->peerCount)
+        enet_peer_disconnect_later(&host->peers[peer], 0);
+}
+
+void NetEndpoint::drop(int peer)
+{
+    if (peer >= 0 && static_cast<size_t>(peer) < host->peerCount)
+        enet_peer_reset(&host->peers[peer]);
+}
+
+std::string NetEndpoint::address(int peer) const
+{
+    if (peer < 0 || static_cast<size_t>(peer) >= host->peerCount)
+        return "?";
+    const ENetAddress& where = host->peers[peer].address;
+    char name[64] = {};
+    if (enet_address_get_host_ip(&where, name, sizeof(name)) != 0)
+        return "?";
+    return std::string(name) + ":" + std::to_string(where.port);
+}
+
+std::uint64_t NetEndpoint::bytesSent() const
+{
+    return host->totalSentData;
+}
+
+std::uint64_t NetEndpoint::bytesReceived() const
+{
+    return host->totalReceivedData;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct _ENetHost;
+
+// One ENet host, listening or connecting, with the limits a match needs: one reliable ordered channel, packets of at
+// most net::maximumMessageBytes, net::maximumWaitingBytes held per peer, a given number of peers in all and from one
+// address, and a peer dropped 30 s after it stops acknowledging. Peers are named by small numbers (ENet's slots); a
+// number is used again only after its Disconnected event.
+class NetEndpoint {
+public:
+    struct Event {
+        enum class Kind { Connected, Received, Disconnected };
+        Kind kind = Kind::Received;
+        int peer = -1;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    ~NetEndpoint();
+    NetEndpoint(const NetEndpoint&) = delete;
+    NetEndpoint& operator=(const NetEndpoint&) = delete;
+
+    // Listens on address:port (port 0 binds a free one); null with why set when it cannot.
+    static std::unique_ptr<NetEndpoint> listen(const std::string& address, std::uint16_t port, int peers,
+                                               int peersPerAddress, std::string& why);
+    // Starts connecting to address:port as peer 0; null with why set when the address cannot be read or resolved.
+    static std::unique_ptr<NetEndpoint> connect(const std::string& address, std::uint16_t port, std::string& why);
+    // Splits "ADDRESS[:PORT]"; false when the port is not a number from 1 to 65535.
+    static bool splitAddress(const std::string& text, std::string& address, std::uint16_t& port);
+
+    // The port bound.
+    std::uint16_t port() const;
+    // Sends what is queued and gives the next event, waiting at most waitMilliseconds for one; false when none came.
+    bool poll(Event& event, int waitMilliseconds);
+    // Queues bytes for peer on the reliable channel; sent by the next poll or flush.
+    void send(int peer, const std::vector<std::uint8_t>& bytes);
+    void flush();
+    // Says goodbye to peer once what is queued for it is delivered; its Disconnected event follows.
+    void disconnect(int peer);
+    // Forgets peer at once, without a word to it and without a Disconnected event.
+    void drop(int peer);
+    // The peer's address as "a.b.c.d:port".
+    std::string address(int peer) const;
+    // Bytes sent and received so far, as ENet counts them (its headers included, UDP's not).
+    std::uint64_t bytesSent() const;
+    std::uint64_t bytesReceived() const;
+
+private:
+    NetEndpoint() = default;
+
+    _ENetHost* host = nullptr;
+};

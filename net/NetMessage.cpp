@@ -1,0 +1,306 @@
+#include "net/NetMessage.h"
+
+#include "net/NetProtocol.h"
+
+namespace {
+
+// Bits of a step's first byte.
+const std::uint8_t kRedGiven = 1;
+const std::uint8_t kBlueGiven = 2;
+const std::uint8_t kStartsMatch = 4;
+const std::uint8_t kStepBits = kRedGiven | kBlueGiven | kStartsMatch;
+
+class Writer {
+public:
+    void byte(std::uint8_t value) { bytes.push_back(value); }
+    void u16(std::uint16_t value)
+    {
+        byte(static_cast<std::uint8_t>(value));
+        byte(static_cast<std::uint8_t>(value >> 8));
+    }
+    void u32(std::uint32_t value)
+    {
+        u16(static_cast<std::uint16_t>(value));
+        u16(static_cast<std::uint16_t>(value >> 16));
+    }
+    void u64(std::uint64_t value)
+    {
+        u32(static_cast<std::uint32_t>(value));
+        u32(static_cast<std::uint32_t>(value >> 32));
+    }
+    void text(const std::string& value, std::size_t limit)
+    {
+        const std::size_t length = value.size() < limit ? value.size() : limit;
+        byte(static_cast<std::uint8_t>(length));
+        bytes.insert(bytes.end(), value.begin(), value.begin() + static_cast<std::ptrdiff_t>(length));
+    }
+    void command(const NetMessage::TeamCommand& command)
+    {
+        u16(static_cast<std::uint16_t>(command.code));
+        u32(command.id);
+    }
+
+    std::vector<std::uint8_t> bytes;
+};
+
+// Reads fields in order; the first field that does not fit marks the reader failed and every later read gives 0.
+class Reader {
+public:
+    Reader(const std::uint8_t* start, std::size_t size) : data(start), left(size) {}
+
+    std::uint8_t byte()
+    {
+        if (left < 1) {
+            failed = true;
+            return 0;
+        }
+        --left;
+        return *data++;
+    }
+    std::uint16_t u16()
+    {
+        const std::uint16_t low = byte();
+        const std::uint16_t high = byte();
+        return static_cast<std::uint16_t>(low | (high << 8));
+    }
+    std::uint32_t u32()
+    {
+        const std::uint32_t low = u16();
+        const std::uint32_t high = u16();
+        return low | (high << 16);
+    }
+    std::uint64_t u64()
+    {
+        const std::uint64_t low = u32();
+        const std::uint64_t high = u32();
+        return low | (high << 32);
+    }
+    // A text of at most limit bytes; a longer length marks the reader as holding a bad length.
+    std::string text(std::size_t limit)
+    {
+        const std::size_t length = byte();
+        if (failed)
+            return std::string();
+        if (length > limit) {
+            badLength = true;
+            failed = true;
+            return std::string();
+        }
+        if (left < length) {
+            failed = true;
+            return std::string();
+        }
+        std::string value(reinterpret_cast<const char*>(data), length);
+        data += length;
+        left -= length;
+        return value;
+    }
+    NetMessage::TeamCommand command()
+    {
+        NetMessage::TeamCommand read;
+        read.given = true;
+        read.code = static_cast<std::int16_t>(u16());
+        read.id = u32();
+        return read;
+    }
+
+    const std::uint8_t* data = nullptr;
+    std::size_t left = 0;
+    bool failed = false;
+    bool badLength = false;
+};
+
+}  // namespace
+
+const char* NetMessage::typeName(Type type)
+{
+    switch (type) {
+    case Type::Hello:
+        return "Hello";
+    case Type::Welcome:
+        return "Welcome";
+    case Type::Refuse:
+        return "Refuse";
+    case Type::Command:
+        return "Command";
+    case Type::Steps:
+        return "Steps";
+    case Type::Played:
+        return "Played";
+    case Type::Hash:
+        return "Hash";
+    case Type::Desync:
+        return "Desync";
+    case Type::End:
+        return "End";
+    }
+    return "unknown";
+}
+
+std::vector<std::uint8_t> NetMessage::encode(const NetMessage& message)
+{
+    Writer out;
+    out.byte(static_cast<std::uint8_t>(message.type));
+    switch (message.type) {
+    case Type::Hello: {
+        out.u16(message.protocol);
+        out.text(message.program, net::maximumNameBytes);
+        const std::size_t count = message.files.size() < static_cast<std::size_t>(net::maximumHandshakeFiles)
+            ? message.files.size()
+            : static_cast<std::size_t>(net::maximumHandshakeFiles);
+        out.byte(static_cast<std::uint8_t>(count));
+        for (std::size_t i = 0; i < count; ++i) {
+            out.text(message.files[i].name, net::maximumNameBytes);
+            out.u64(message.files[i].hash);
+        }
+        break;
+    }
+    case Type::Welcome:
+        out.byte(message.team);
+        break;
+    case Type::Refuse:
+        out.text(message.reason, net::maximumReasonBytes);
+        break;
+    case Type::Command:
+        out.u16(static_cast<std::uint16_t>(message.code));
+        out.u32(message.id);
+        break;
+    case Type::Steps: {
+        const std::size_t count = message.steps.size() < static_cast<std::size_t>(net::maximumStepsPerMessage)
+            ? message.steps.size()
+            : static_cast<std::size_t>(net::maximumStepsPerMessage);
+        out.u32(message.first);
+        out.byte(static_cast<std::uint8_t>(count));
+        for (std::size_t i = 0; i < count; ++i) {
+            const Step& step = message.steps[i];
+            const std::uint8_t bits = static_cast<std::uint8_t>((step.red.given ? kRedGiven : 0) |
+                                                                (step.blue.given ? kBlueGiven : 0) |
+                                                                (step.startsMatch ? kStartsMatch : 0));
+            out.byte(bits);
+            if (step.red.given)
+                out.command(step.red);
+            if (step.blue.given)
+                out.command(step.blue);
+            if (step.startsMatch)
+                out.u32(step.seed);
+        }
+        break;
+    }
+    case Type::Played:
+    case Type::Desync:
+    case Type::End:
+        out.u32(message.step);
+        break;
+    case Type::Hash:
+        out.u32(message.step);
+        out.u64(message.hash);
+        break;
+    }
+    return out.bytes;
+}
+
+bool NetMessage::decode(const std::uint8_t* data, std::size_t size, NetMessage& message, std::string& why)
+{
+    message = NetMessage();
+    if (data == nullptr || size == 0) {
+        why = "an empty message";
+        return false;
+    }
+    if (size > net::maximumMessageBytes) {
+        why = "a message of " + std::to_string(size) + " bytes, more than " +
+            std::to_string(net::maximumMessageBytes);
+        return false;
+    }
+    Reader in(data, size);
+    const std::uint8_t type = in.byte();
+    if (type < static_cast<std::uint8_t>(Type::Hello) || type > static_cast<std::uint8_t>(Type::End)) {
+        why = "a message of unknown type " + std::to_string(type);
+        return false;
+    }
+    message.type = static_cast<Type>(type);
+    const std::string name = typeName(message.type);
+
+    switch (message.type) {
+    case Type::Hello: {
+        message.protocol = in.u16();
+        message.program = in.text(net::maximumNameBytes);
+        const int count = in.byte();
+        if (!in.failed && count > net::maximumHandshakeFiles) {
+            why = "a Hello naming " + std::to_string(count) + " files, more than " +
+                std::to_string(net::maximumHandshakeFiles);
+            return false;
+        }
+        for (int i = 0; i < count && !in.failed; ++i) {
+            File file;
+            file.name = in.text(net::maximumNameBytes);
+            file.hash = in.u64();
+            message.files.push_back(file);
+        }
+        break;
+    }
+    case Type::Welcome:
+        message.team = in.byte();
+        if (!in.failed && message.team != 1 && message.team != 2) {
+            why = "a Welcome to team " + std::to_string(message.team);
+            return false;
+        }
+        break;
+    case Type::Refuse:
+        message.reason = in.text(net::maximumReasonBytes);
+        break;
+    case Type::Command:
+        message.code = static_cast<std::int16_t>(in.u16());
+        message.id = in.u32();
+        break;
+    case Type::Steps: {
+        message.first = in.u32();
+        const int count = in.byte();
+        if (!in.failed && (count < 1 || count > net::maximumStepsPerMessage)) {
+            why = "a Steps message of " + std::to_string(count) + " steps (1 to " +
+                std::to_string(net::maximumStepsPerMessage) + ")";
+            return false;
+        }
+        for (int i = 0; i < count && !in.failed; ++i) {
+            Step step;
+            const std::uint8_t bits = in.byte();
+            if (!in.failed && (bits & ~kStepBits) != 0) {
+                why = "a step with unknown flags " + std::to_string(bits);
+                return false;
+            }
+            if (bits & kRedGiven)
+                step.red = in.command();
+            if (bits & kBlueGiven)
+                step.blue = in.command();
+            if (bits & kStartsMatch) {
+                step.startsMatch = true;
+                step.seed = in.u32();
+            }
+            message.steps.push_back(step);
+        }
+        break;
+    }
+    case Type::Played:
+    case Type::Desync:
+    case Type::End:
+        message.step = in.u32();
+        break;
+    case Type::Hash:
+        message.step = in.u32();
+        message.hash = in.u64();
+        break;
+    }
+
+    if (in.badLength) {
+        why = "a " + name + " message with a text longer than allowed";
+        return false;
+    }
+    if (in.failed) {
+        why = "a " + name + " message of " + std::to_string(size) + " bytes is cut short";
+        return false;
+    }
+    if (in.left != 0) {
+        why = "a " + name + " message with " + std::to_string(in.left) + " bytes too many";
+        return false;
+    }
+    return true;
+}
