@@ -1,6 +1,10 @@
 #include "app/Application.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -10,7 +14,15 @@
 #include "base/LoadingSteps.h"
 #include "audio/BattleSound.h"
 #include "app/World.h"
+#include "app/CameraController.h"
 #include "app/MatchRecorder.h"
+#include "app/MatchRecording.h"
+#include "app/NetworkOptions.h"
+#include "app/NetworkSteps.h"
+#include "game/ActionCode.h"
+#include "net/LockstepSession.h"
+#include "net/MatchFiles.h"
+#include "ui/StatusLine.h"
 #include "render/PicturePrefetch.h"
 #include "terrain/HeightMeshPrefetch.h"
 #include "assets/AssetConfig.h"
@@ -21,6 +33,13 @@
 #include "render/Texture.h"
 #include "ui/BaseInterface.h"
 #include "ui/InterfaceLayout.h"
+
+namespace {
+
+// How long a closing network side waits for its goodbye to be delivered.
+const int kGoodbyeMilliseconds = 300;
+
+}  // namespace
 
 Application::Application(ScreenSize* screenSize) : screen(screenSize)
 {
@@ -79,6 +98,9 @@ void Application::run()
         glfwSwapBuffers(window);
         glfwPollEvents();
     } while (glfwGetKey(window, GLFW_KEY_ESCAPE) != GLFW_PRESS && glfwWindowShouldClose(window) == 0);
+    // The other side hears at once that this one left, rather than after its silence runs out.
+    if (session != nullptr)
+        session->close(kGoodbyeMilliseconds);
     // The sound device is closed so that it stops at once and a recording backend finishes its file.
     if (sound != nullptr)
         sound->close();
@@ -149,4 +171,78 @@ void Application::loadAssetConfig(std::string baseDirectory, std::string relativ
     AssetConfig::Tables tables = config.load(baseDirectory);
     world->setAssetTables(tables.textures, tables.speculars, tables.models, tables.shaders, tables.cards);
     LoadingSteps::done("asset file: tables", "other");
+}
+
+namespace {
+
+// Steps one network frame may play at most: a side that fell behind catches up at up to this many steps a frame.
+const int kMostStepsPerFrame = 240;
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Codes that only change this side's view or sound, never the match: carried out here, at once.
+bool staysLocal(int code)
+{
+    return code == OverlayCode || code == WireframeCode || code == SamplingCode || code == MipmapCode ||
+        code == CullingCode || code == SoundCode;
+}
+
+}  // namespace
+
+bool Application::startNetwork(const NetworkOptions& options)
+{
+    if (options.mode == NetworkOptions::Mode::None || world == nullptr)
+        return true;
+    LockstepSession::Settings settings;
+    settings.program = net::programVersion();
+    settings.files = net::matchFiles(workingDirectory());
+    settings.realTime = true;
+    settings.seed = std::random_device()();
+    std::string why;
+    std::unique_ptr<LockstepSession> made =
+        options.mode == NetworkOptions::Mode::Host ? LockstepSession::host("0.0.0.0", options.port, settings, why)
+                                                   : LockstepSession::join(options.address, options.port, settings, why);
+    if (made == nullptr) {
+        std::fprintf(stderr, "kelvoshard: %s\n", why.c_str());
+        return false;
+    }
+    session = made.release();
+    if (options.mode == NetworkOptions::Mode::Host) {
+        std::printf("listening on port %u\n", static_cast<unsigned>(session->port()));
+        std::fflush(stdout);
+    }
+    // The network's steps take the world's draws first; a recording asked for then records them.
+    networkSteps = new NetworkSteps(*session, *world);
+    const char* recordPath = std::getenv("KELVOSHARD_RECORD");
+    if (recordPath != nullptr && recordPath[0] != '\0')
+        recorder = MatchRecorder::attach(*world, recordPath, MatchRecording::twoCommandVersion).release();
+    networkStatus = new StatusLine(world->overlay, screen);
+    world->notices.push_back(networkStatus);
+    lastDrawTime = glfwGetTime();
+    return true;
+}
+
+void Application::networkFrame()
+{
+    const double t = glfwGetTime();
+    const float dt = static_cast<float>(t - lastDrawTime);
+    lastDrawTime = t;
+    world->showFrameTime(dt);
+    int code = world->cameraController->handleInput(dt, world->camera, window);
+    if (staysLocal(code)) {
+        world->carryOut(code);
+        code = NoCode;
+    }
+    const double now = steadySeconds();
+    networkSteps->frame(now, code);
+    world->playFrom(*networkSteps, kMostStepsPerFrame);
+    // Every match starts at the overview, on both sides.
+    if (networkSteps->matches() > matchesSeen) {
+        matchesSeen = networkSteps->matches();
+        world->cameraController->showOverview();
+    }
+    networkStatus->line = session->status(now);
 }

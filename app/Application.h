@@ -13,6 +13,10 @@ class BattleSound;
 class MatchRecorder;
 class StepSounds;
 class Shaderprogram;
+class LockstepSession;
+class NetworkOptions;
+class NetworkSteps;
+class StatusLine;
 
 // The outermost object: owns the window, the World and the Renderer, and runs the main loop.
 class Application {
@@ -30,6 +34,13 @@ public:
     // The battle's sounds as an observer of the world's steps; null until scene setup has run.
     StepSounds* heard = nullptr;
 
+    // Set before loadScene when a network match will follow, which records the match its own way.
+    bool networkPlanned = false;
+    // Set by startNetwork for a network match; null in a match on this one machine.
+    LockstepSession* session = nullptr;
+    NetworkSteps* networkSteps = nullptr;
+    StatusLine* networkStatus = nullptr;
+
     explicit Application(ScreenSize* screen);
 
     // Opens the window with a 3.3 core context; -1 when the window cannot be created.
@@ -40,6 +51,9 @@ public:
     void run();
     // One frame's game work between the clear and the swap: the World's update, then the Renderer's frame.
     void frame();
+    // Hosts or joins a network match (after loadScene): its steps then drive the world. False, with one line on
+    // standard error, when the port cannot be opened or the address read.
+    bool startNetwork(const NetworkOptions& options);
 
     // Starts importing the model files and then decoding the picture files that the world and loadScene will load
     // from directory: the scene's own, the layout file's and the asset file's (those two files are read here once,
@@ -50,4 +64,12 @@ public:
     std::vector<BaseInterface*> loadInterfaceLayout(std::string path);
     // Reads the asset configuration file and hands its tables to the World.
     void loadAssetConfig(std::string baseDirectory, std::string relativePath);
+
+private:
+    // A network match's frame: the clock, the camera and the keys, the network, the steps that are ready, the status.
+    void networkFrame();
+
+    // The window's clock at the last network frame, and how many matches had started by then.
+    double lastDrawTime = 0.0;
+    int matchesSeen = 0;
 };

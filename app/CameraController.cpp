@@ -65,6 +65,12 @@ bool held(InputSource& input, int key)
 
 CameraController::CameraController(ScreenSize* screen) : screen(screen) {}
 
+void CameraController::showOverview()
+{
+    glm::vec3 direction(0.0f);
+    jumpToOverview(direction);
+}
+
 void CameraController::jumpToOverview(glm::vec3& direction)
 {
     position = kOverviewPosition;

@@ -24,6 +24,9 @@ public:
     int handleInput(float dt, Camera* camera, GLFWwindow* window);
     int handleInput(float dt, Camera* camera, InputSource& input);
 
+    // The overview from the next frame on, as X gives it, without X's cooldown (a network match starting).
+    void showOverview();
+
 private:
     // The eye above the battlefield; this frame's view direction looks straight along +x.
     void jumpToOverview(glm::vec3& direction);

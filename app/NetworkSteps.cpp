@@ -139,6 +139,7 @@ bool NetworkSteps::next(World& played, Step& step)
     if (closed.startsMatch) {
         matchRandom = std::make_unique<SeededRandom>(closed.seed);
         matchStarted = true;
+        ++matchCount;
         computerWaiting[0] = 0;
         computerWaiting[1] = 0;
     }

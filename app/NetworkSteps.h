@@ -48,8 +48,9 @@ public:
     std::uint32_t playedSteps() const { return lastStep; }
     // The path the desync's recording was written to, "" before.
     const std::string& desyncRecording() const { return dumpPath; }
-    // Whether a match has started.
+    // Whether a match has started, and how many have.
     bool started() const { return matchStarted; }
+    int matches() const { return matchCount; }
     // Whether the most recent step started a match (the camera goes to the overview with it).
     bool startedMatchNow() const { return startedNow; }
 
@@ -68,6 +69,7 @@ private:
     // The id of each team's computer command still waiting to be carried out, 0 for none.
     std::uint32_t computerWaiting[2] = {0, 0};
     bool matchStarted = false;
+    int matchCount = 0;
     bool startedNow = false;
     double frameTime = 0.0;
     std::string dumpPath;

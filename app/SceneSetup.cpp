@@ -213,8 +213,9 @@ void Application::loadScene()
     sound = new BattleSound(directory, SoundHost::system());
     LoadingSteps::done("sound", "sounds");
     // The match is recorded for kelvoshard-sim replay only when asked for.
+    // A network match attaches its own, once its steps are linked to the world (startNetwork).
     const char* recordPath = std::getenv("KELVOSHARD_RECORD");
-    if (recordPath != nullptr && recordPath[0] != '\0')
+    if (recordPath != nullptr && recordPath[0] != '\0' && !networkPlanned)
         recorder = MatchRecorder::attach(*world, recordPath).release();
     // Heard after the recorder has written the step.
     heard = new StepSounds(sound);
@@ -225,6 +226,9 @@ void Application::frame()
 {
     if (world == nullptr || renderer == nullptr)
         return;
-    world->update();
+    if (networkSteps != nullptr)
+        networkFrame();
+    else
+        world->update();
     renderer->drawFrame(world);
 }

@@ -124,6 +124,8 @@ public:
     int computerFirst = 0;
     // The marks beside the mana figures while a computer plays; null in a world without the overlay's font.
     ComputerCue* computerCues[2] = {nullptr, nullptr};
+    // Screen notes a front end adds (the network's status line), drawn last, over the win picture too; not owned.
+    std::vector<InterfaceInterface*> notices;
 
     // Units that left `units` but may still be some live unit's target; freed once no live unit points at them.
     std::vector<unit*> graveyard;

@@ -97,8 +97,11 @@ std::vector<BaseGameObject*> World::projectileObjects()
 std::vector<InterfaceInterface*> World::interfaceElements()
 {
     // Once a team has won its picture covers cards and overlay, and the mana figures freeze.
-    if (winScreen != nullptr)
-        return {winScreen};
+    if (winScreen != nullptr) {
+        std::vector<InterfaceInterface*> won{winScreen};
+        won.insert(won.end(), notices.begin(), notices.end());
+        return won;
+    }
 
     std::vector<InterfaceInterface*> elements;
     // The overlay and both computers' cues at most.
@@ -117,5 +120,6 @@ std::vector<InterfaceInterface*> World::interfaceElements()
         if (computers[team] != nullptr && computerCues[team] != nullptr)
             elements.push_back(computerCues[team]);
     }
+    elements.insert(elements.end(), notices.begin(), notices.end());
     return elements;
 }

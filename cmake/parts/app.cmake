@@ -12,6 +12,7 @@ kelvo_layer(app
     app/WorldScreen.cpp
     app/KeyboardSteps.cpp
     app/NetworkSteps.cpp
+    app/NetworkOptions.cpp
     app/StepSounds.cpp
     app/PlayerView.cpp
     app/StateHash.cpp

@@ -4,6 +4,7 @@ kelvo_layer(ui
     ui/BaseInterface.cpp
     ui/Text.cpp
     ui/ComputerCue.cpp
+    ui/StatusLine.cpp
     ui/InterfaceLayout.cpp
   LINKS kelvo_base kelvo_game kelvo_render Freetype::Freetype
 )
