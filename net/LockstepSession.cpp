@@ -257,6 +257,7 @@ void LockstepSession::handleHello(int from, const NetMessage& message, double no
     lastHeard = now;
     lastSent = now;
     rateSecond = now;
+    savedMessages = net::messagesPerSecond;
     authority->startMatch();
     clockStarted = false;
 }
@@ -284,6 +285,7 @@ void LockstepSession::handleFromPeer(const NetMessage& message, double now)
             lastStepArrived = now;
             lastSent = now;
             rateSecond = now;
+            savedMessages = net::messagesPerSecond;
             news("joined " + endpoint->address(peer) + ": playing " + ownName());
         } else if (message.type == Type::Refuse) {
             sessionState = State::Refused;

@@ -9,6 +9,7 @@
 
 #include "net/NetEndpoint.h"
 #include "net/NetMessage.h"
+#include "net/NetProtocol.h"
 #include "net/StepAuthority.h"
 
 // One side of a two-machine match in lockstep: the host (red), which is the step authority, or the joiner (blue),
@@ -159,7 +160,7 @@ private:
     std::string refusal;
     // The peer's message budget (see checkRate), when it was last filled and the steps known then.
     double rateSecond = 0.0;
-    double savedMessages = 0.0;
+    double savedMessages = net::messagesPerSecond;
     std::uint32_t rateSteps = 0;
     // Whether the end was sent to the joiner, and the joiner's last progress report.
     bool endSent = false;

@@ -135,6 +135,11 @@ int NetworkMatch::run(const SimArguments& arguments, const RulesData& data)
             std::fflush(stdout);
         }
 
+        // A joiner whose host left ends the session with the match under way, played on alone.
+        if (!hosting && !ending && session->peerLeft() && (decided || step - matchStart >= limitSteps)) {
+            ending = true;
+            session->endAfter(step);
+        }
         if (hosting && !ending && matchNumber > 0) {
             const bool overLimit = !decided && step - matchStart >= limitSteps;
             if (decided || overLimit) {
