@@ -131,6 +131,14 @@ void NetworkSteps::frame(double now, int keyCode)
 bool NetworkSteps::next(World& played, Step& step)
 {
     (void)played;
+    // The server made this side start again: the world is made fresh before the first step comes again.
+    if (session->resyncs() != resyncsSeen) {
+        resyncsSeen = session->resyncs();
+        world->resetRules();
+        matchRandom.reset();
+        matchStarted = false;
+        lastStep = 0;
+    }
     std::uint32_t number = 0;
     NetMessage::Step closed;
     if (!session->nextStep(number, closed))

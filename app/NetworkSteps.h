@@ -70,6 +70,7 @@ private:
     std::uint32_t computerWaiting[2] = {0, 0};
     bool matchStarted = false;
     int matchCount = 0;
+    int resyncsSeen = 0;
     bool startedNow = false;
     double frameTime = 0.0;
     std::string dumpPath;

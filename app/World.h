@@ -194,6 +194,10 @@ public:
     // Why X cannot start a match (too few unit kinds or card pictures), or "" when it can.
     std::string matchRefusal() const;
 
+    // The rules' state of a world just made (StateHash::ofRules equal to a fresh world's): no match, no pieces, no
+    // mana, the clock at 0. Asset tables, switches, observers and the camera stay. For a side that starts a network
+    // match again from its first step.
+    void resetRules();
     // Frees every card, unit, projectile, the win picture and the camera controller, for front ends that make a world
     // per match; the world is not used afterwards. The game itself keeps its one world to the end.
     void releaseAll();

@@ -6,6 +6,7 @@
 
 #include "game/ActionCode.h"
 #include "game/DesignFacts.h"
+#include "net/MatchFiles.h"
 #include "net/NetProtocol.h"
 #include "net/TeamCommands.h"
 
@@ -13,12 +14,12 @@ namespace {
 
 // A two-machine host holds its player and one more connection, told that the match is taken.
 const int kHostPeers = 2;
-// A peer's message budget: net::messagesPerSecond a second, plus a few for every step, since a headless joiner
-// reports its progress as fast as it plays; the budget never holds more than two seconds' worth.
-const double kMessagesPerStep = 4.0;
-const double kMostSavedMessages = 2.0 * net::messagesPerSecond;
 // A joiner holds at most this many steps beyond its last played one: the host's lead plus the progress report's lag.
 const std::uint32_t kJoinerWindow = net::realTimeLeadSteps + 2 * net::stepsPerSecond;
+// What a player of a server or a watcher may hold: a whole match of four hours, sent at once when it comes back.
+const std::uint32_t kServerWindow = 4 * 3600 * net::stepsPerSecond;
+// Seconds a server's notice stays on the screen.
+const double kNoticeSeconds = 6.0;
 // Seed of the matches a side starts alone, once the other side has left.
 const std::uint32_t kAloneSeedMix = 0x5a17e5u;
 
@@ -49,6 +50,16 @@ std::unique_ptr<LockstepSession> LockstepSession::host(const std::string& addres
     return std::unique_ptr<LockstepSession>(new LockstepSession(Role::Host, std::move(link), settings));
 }
 
+std::unique_ptr<LockstepSession> LockstepSession::connect(Role role, const std::string& address, std::uint16_t port,
+                                                          const Settings& settings, std::string& why)
+{
+    std::unique_ptr<NetEndpoint> link = NetEndpoint::connect(address, port, why);
+    if (link == nullptr)
+        return nullptr;
+    return std::unique_ptr<LockstepSession>(
+        new LockstepSession(role == Role::Watch ? Role::Watch : Role::Client, std::move(link), settings));
+}
+
 std::unique_ptr<LockstepSession> LockstepSession::join(const std::string& address, std::uint16_t port,
                                                        const Settings& settings, std::string& why)
 {
@@ -60,16 +71,29 @@ std::unique_ptr<LockstepSession> LockstepSession::join(const std::string& addres
 
 int LockstepSession::team() const
 {
-    return sessionRole == Role::Host ? design::redTeam : design::blueTeam;
+    switch (sessionRole) {
+    case Role::Host:
+        return design::redTeam;
+    case Role::Join:
+        return design::blueTeam;
+    case Role::Client:
+        return assignedTeam;
+    case Role::Watch:
+        break;
+    }
+    return 0;
 }
 
 int LockstepSession::peerTeam() const
 {
-    return sessionRole == Role::Host ? design::blueTeam : design::redTeam;
+    const int own = team();
+    return own == design::redTeam ? design::blueTeam : (own == design::blueTeam ? design::redTeam : 0);
 }
 
 std::string LockstepSession::peerName() const
 {
+    if (sessionRole == Role::Client || sessionRole == Role::Watch)
+        return "the server";
     return peerTeam() == design::redTeam ? "red" : "blue";
 }
 
@@ -167,6 +191,10 @@ void LockstepSession::handle(const NetEndpoint::Event& event, double now)
             hello.protocol = net::protocolVersion;
             hello.program = settings.program;
             hello.files = settings.files;
+            hello.flags = static_cast<std::uint8_t>((sessionRole == Role::Watch ? NetMessage::watches : 0) |
+                                                    (settings.realTime ? 0 : NetMessage::playsFast));
+            hello.room = settings.room;
+            hello.token = settings.token;
             send(peer, hello);
             return;
         }
@@ -218,29 +246,13 @@ void LockstepSession::handleHello(int from, const NetMessage& message, double no
         endpoint->drop(from);
         return;
     }
-    std::string differs;
-    auto note = [&differs](const std::string& what) { differs += differs.empty() ? what : ", " + what; };
-    if (message.protocol != net::protocolVersion)
-        note("the protocol (version " + std::to_string(net::protocolVersion) + " here, " +
-             std::to_string(message.protocol) + " there)");
-    if (message.program != settings.program)
-        note("the program (" + settings.program + " here, " + message.program + " there)");
-    for (const NetMessage::File& own : settings.files) {
-        const auto theirs = std::find_if(message.files.begin(), message.files.end(),
-                                         [&own](const NetMessage::File& file) { return file.name == own.name; });
-        if (theirs == message.files.end() || theirs->hash != own.hash)
-            note(own.name);
-    }
-    for (const NetMessage::File& theirs : message.files) {
-        const auto own = std::find_if(settings.files.begin(), settings.files.end(),
-                                      [&theirs](const NetMessage::File& file) { return file.name == theirs.name; });
-        if (own == settings.files.end())
-            note(theirs.name);
-    }
+    std::string differs = net::handshakeDifferences(message, settings.program, settings.files);
+    if (differs.empty() && (message.flags & NetMessage::watches) != 0)
+        differs = "a two-player host takes no watchers (a match server does)";
     if (!differs.empty()) {
         NetMessage refuse;
         refuse.type = NetMessage::Type::Refuse;
-        refuse.reason = differs + " differs";
+        refuse.reason = differs;
         send(from, refuse);
         endpoint->disconnect(from);
         news("refused the join of " + endpoint->address(from) + ": " + refuse.reason);
@@ -256,37 +268,33 @@ void LockstepSession::handleHello(int from, const NetMessage& message, double no
     news(peerName() + " joined from " + endpoint->address(peer));
     lastHeard = now;
     lastSent = now;
-    rateSecond = now;
-    savedMessages = net::messagesPerSecond;
+    budget.start(now, lastKnown);
     authority->startMatch();
     clockStarted = false;
 }
 
 bool LockstepSession::checkRate(double now)
 {
-    // A budget of messages: it grows with time and with steps, and each message spends one.
-    const double elapsed = now > rateSecond ? now - rateSecond : 0.0;
-    rateSecond = now;
-    const double earned = elapsed * net::messagesPerSecond;
-    savedMessages = std::min(kMostSavedMessages, savedMessages + earned +
-                                                     kMessagesPerStep * static_cast<double>(lastKnown - rateSteps));
-    rateSteps = lastKnown;
-    savedMessages -= 1.0;
-    return savedMessages >= 0.0;
+    return budget.spend(now, lastKnown);
 }
 
 void LockstepSession::handleFromPeer(const NetMessage& message, double now)
 {
     using Type = NetMessage::Type;
     const std::string from = peerName();
-    if (sessionState == State::Waiting && sessionRole == Role::Join) {
-        if (message.type == Type::Welcome && message.team == team()) {
+    if (sessionState == State::Waiting && sessionRole != Role::Host) {
+        const bool server = sessionRole == Role::Client || sessionRole == Role::Watch;
+        const bool teamFits = server ? (sessionRole == Role::Watch) == (message.team == 0)
+                                     : message.team == team();
+        if (message.type == Type::Welcome && teamFits) {
+            assignedTeam = message.team;
+            welcomeToken = message.token;
             sessionState = State::Playing;
             lastStepArrived = now;
             lastSent = now;
-            rateSecond = now;
-            savedMessages = net::messagesPerSecond;
-            news("joined " + endpoint->address(peer) + ": playing " + ownName());
+            budget.start(now, lastKnown);
+            news(sessionRole == Role::Watch ? "watching the match at " + endpoint->address(peer)
+                                            : "joined " + endpoint->address(peer) + ": playing " + ownName());
         } else if (message.type == Type::Refuse) {
             sessionState = State::Refused;
             refusal = message.reason;
@@ -324,7 +332,7 @@ void LockstepSession::handleFromPeer(const NetMessage& message, double now)
         return;
     }
     case Type::Steps: {
-        if (sessionRole != Role::Join)
+        if (sessionRole == Role::Host)
             break;
         if (message.first != lastKnown + 1) {
             letGo(from + " sent steps from " + std::to_string(message.first) + ", expected " +
@@ -333,9 +341,11 @@ void LockstepSession::handleFromPeer(const NetMessage& message, double now)
             return;
         }
         const std::uint32_t last = lastKnown + static_cast<std::uint32_t>(message.steps.size());
-        if (last - lastPlayed > kJoinerWindow) {
+        // A server sends a player coming back, or a watcher, every step so far at once.
+        const std::uint32_t window = sessionRole == Role::Join ? kJoinerWindow : kServerWindow;
+        if (last - lastPlayed > window) {
             letGo(from + " sent step " + std::to_string(last) + ", outside the window up to " +
-                      std::to_string(lastPlayed + kJoinerWindow),
+                      std::to_string(lastPlayed + window),
                   now);
             return;
         }
@@ -393,7 +403,7 @@ void LockstepSession::handleFromPeer(const NetMessage& message, double now)
         desync(message.step, false);
         return;
     case Type::End:
-        if (sessionRole != Role::Join)
+        if (sessionRole == Role::Host)
             break;
         if (message.step != lastKnown || endKnown) {
             letGo(from + " ended the session at step " + std::to_string(message.step) + ", not its last", now);
@@ -410,6 +420,28 @@ void LockstepSession::handleFromPeer(const NetMessage& message, double now)
         endpoint->disconnect(peer);
         peer = -1;
         goAlone(from + " left", now);
+        return;
+    case Type::Notice:
+        if (sessionRole != Role::Client && sessionRole != Role::Watch)
+            break;
+        news(message.reason);
+        notice = message.reason;
+        noticeSince = now;
+        return;
+    case Type::Resync:
+        if (sessionRole != Role::Client)
+            break;
+        // Everything from step 1 follows again; the world starts afresh before it plays any of it.
+        ready.clear();
+        lastKnown = 0;
+        lastPlayed = 0;
+        lastReported = 0;
+        ownHashes.clear();
+        peerHashes.clear();
+        endKnown = false;
+        ++resyncCount;
+        if (sessionState == State::Desynced)
+            sessionState = State::Playing;
         return;
     case Type::Hello:
     case Type::Welcome:
@@ -444,6 +476,11 @@ void LockstepSession::goAlone(const std::string& line, double now)
     leftLine = peerName() + " left";
     if (sessionState == State::Desynced)
         return;
+    // A watcher has no team to play on with.
+    if (sessionRole == Role::Watch) {
+        sessionState = State::Ended;
+        return;
+    }
     sessionState = State::Alone;
     if (authority == nullptr)
         authority = std::make_unique<StepAuthority>(settings.seed ^ kAloneSeedMix, lastKnown);
@@ -584,7 +621,7 @@ void LockstepSession::played(std::uint32_t number, std::uint64_t hash, double no
     const bool atEnd = endKnown && number == endStep;
     // The joiner's progress lets the host run on; reported every quarter of the lead and at the end.
     const std::uint32_t every = std::max<std::uint32_t>(1, settings.lead / 4);
-    if (connected && sessionRole == Role::Join && (number - lastReported >= every || atEnd)) {
+    if (connected && sessionRole != Role::Host && (number - lastReported >= every || atEnd)) {
         NetMessage progress;
         progress.type = NetMessage::Type::Played;
         progress.step = number;
@@ -666,9 +703,11 @@ std::string LockstepSession::status(double now) const
     }
     if (now - lastHeard > net::notAnsweringSeconds)
         return peerName() + " is not answering";
+    if (!notice.empty() && now - noticeSince < kNoticeSeconds)
+        return notice;
     if (sessionRole == Role::Host && blocked)
         return "waiting for " + peerName();
-    if (sessionRole == Role::Join && settings.realTime && ready.empty() && !endKnown &&
+    if (sessionRole != Role::Host && settings.realTime && ready.empty() && !endKnown &&
         now - lastStepArrived > net::waitingShownSeconds)
         return "waiting for " + peerName();
     return std::string();

@@ -7,14 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "net/MessageBudget.h"
 #include "net/NetEndpoint.h"
 #include "net/NetMessage.h"
 #include "net/NetProtocol.h"
 #include "net/StepAuthority.h"
 
-// One side of a two-machine match in lockstep: the host (red), which is the step authority, or the joiner (blue),
-// which plays the steps the host closes. Either way the rules get the same numbered steps, each with at most one
-// command per team, and each side only sends its own team's commands.
+// One side of a match in lockstep: the host of a two-machine match (red), which is the step authority, or a side that
+// plays the steps an authority closes: the joiner of a host (blue), a player of a match server (the team the server
+// gives) or a watcher of a server's match. Every side gets the same numbered steps, each with at most one command per
+// team, and each player only sends its own team's commands.
 //
 // Time is passed in (seconds of any steady clock); the session never reads a clock, so headless sides run as fast
 // as the slower one allows and tests can drive it step by step.
@@ -30,7 +32,7 @@
 //   net::keptHashes.
 class LockstepSession {
 public:
-    enum class Role { Host, Join };
+    enum class Role { Host, Join, Client, Watch };
     enum class State {
         // Host: waiting for a player; joiner: connecting and shaking hands.
         Waiting,
@@ -55,6 +57,9 @@ public:
         std::uint32_t lead = 0;
         // The host's seed for its matches' seeds.
         std::uint32_t seed = 0;
+        // A match server's room ("" for the next free player), and the token of a player coming back (0 for none).
+        std::string room;
+        std::uint64_t token = 0;
     };
 
     // Listens on port (0: any free one). Null with why set when it cannot.
@@ -63,12 +68,20 @@ public:
     // Starts connecting to address:port. Null with why set when it cannot.
     static std::unique_ptr<LockstepSession> join(const std::string& address, std::uint16_t port,
                                                  const Settings& settings, std::string& why);
+    // Starts connecting to a match server at address:port, to play (Role::Client) or to watch (Role::Watch).
+    static std::unique_ptr<LockstepSession> connect(Role role, const std::string& address, std::uint16_t port,
+                                                    const Settings& settings, std::string& why);
 
     Role role() const { return sessionRole; }
     State state() const { return sessionState; }
-    // design::redTeam for the host, design::blueTeam for the joiner.
+    // design::redTeam for the host, design::blueTeam for the joiner, the server's choice for a client (0 before its
+    // Welcome), 0 for a watcher.
     int team() const;
     int peerTeam() const;
+    // The token a server gave this player (0 for none), which brings it back into its match.
+    std::uint64_t token() const { return welcomeToken; }
+    // How many times a server made this side start again from step 1; the world must then start from a fresh state.
+    int resyncs() const { return resyncCount; }
     std::uint16_t port() const { return endpoint->port(); }
 
     // Network work at time now: events, the handshake, closing the steps that are due (host or alone), progress
@@ -158,12 +171,16 @@ private:
     std::uint32_t desyncAt = 0;
     std::string leftLine;
     std::string refusal;
-    // The peer's message budget (see checkRate), when it was last filled and the steps known then.
-    double rateSecond = 0.0;
-    double savedMessages = net::messagesPerSecond;
-    std::uint32_t rateSteps = 0;
+    // What the peer may still send.
+    MessageBudget budget;
     // Whether the end was sent to the joiner, and the joiner's last progress report.
     bool endSent = false;
     std::uint32_t lastReported = 0;
     std::vector<std::string> pendingNews;
+    int assignedTeam = 0;
+    std::uint64_t welcomeToken = 0;
+    int resyncCount = 0;
+    // The server's last notice, shown for a while.
+    std::string notice;
+    double noticeSince = 0.0;
 };

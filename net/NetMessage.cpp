@@ -9,6 +9,7 @@ const std::uint8_t kRedGiven = 1;
 const std::uint8_t kBlueGiven = 2;
 const std::uint8_t kStartsMatch = 4;
 const std::uint8_t kStepBits = kRedGiven | kBlueGiven | kStartsMatch;
+const std::uint8_t kHelloFlags = NetMessage::watches | NetMessage::playsFast;
 
 class Writer {
 public:
@@ -133,6 +134,10 @@ const char* NetMessage::typeName(Type type)
         return "Desync";
     case Type::End:
         return "End";
+    case Type::Notice:
+        return "Notice";
+    case Type::Resync:
+        return "Resync";
     }
     return "unknown";
 }
@@ -153,12 +158,17 @@ std::vector<std::uint8_t> NetMessage::encode(const NetMessage& message)
             out.text(message.files[i].name, net::maximumNameBytes);
             out.u64(message.files[i].hash);
         }
+        out.byte(message.flags);
+        out.text(message.room, net::maximumRoomBytes);
+        out.u64(message.token);
         break;
     }
     case Type::Welcome:
         out.byte(message.team);
+        out.u64(message.token);
         break;
     case Type::Refuse:
+    case Type::Notice:
         out.text(message.reason, net::maximumReasonBytes);
         break;
     case Type::Command:
@@ -189,6 +199,7 @@ std::vector<std::uint8_t> NetMessage::encode(const NetMessage& message)
     case Type::Played:
     case Type::Desync:
     case Type::End:
+    case Type::Resync:
         out.u32(message.step);
         break;
     case Type::Hash:
@@ -213,7 +224,7 @@ bool NetMessage::decode(const std::uint8_t* data, std::size_t size, NetMessage& 
     }
     Reader in(data, size);
     const std::uint8_t type = in.byte();
-    if (type < static_cast<std::uint8_t>(Type::Hello) || type > static_cast<std::uint8_t>(Type::End)) {
+    if (type < static_cast<std::uint8_t>(Type::Hello) || type > static_cast<std::uint8_t>(Type::Resync)) {
         why = "a message of unknown type " + std::to_string(type);
         return false;
     }
@@ -236,16 +247,25 @@ bool NetMessage::decode(const std::uint8_t* data, std::size_t size, NetMessage& 
             file.hash = in.u64();
             message.files.push_back(file);
         }
+        message.flags = in.byte();
+        if (!in.failed && (message.flags & ~kHelloFlags) != 0) {
+            why = "a Hello with unknown flags " + std::to_string(message.flags);
+            return false;
+        }
+        message.room = in.text(net::maximumRoomBytes);
+        message.token = in.u64();
         break;
     }
     case Type::Welcome:
         message.team = in.byte();
-        if (!in.failed && message.team != 1 && message.team != 2) {
+        if (!in.failed && message.team > 2) {
             why = "a Welcome to team " + std::to_string(message.team);
             return false;
         }
+        message.token = in.u64();
         break;
     case Type::Refuse:
+    case Type::Notice:
         message.reason = in.text(net::maximumReasonBytes);
         break;
     case Type::Command:
@@ -282,6 +302,7 @@ bool NetMessage::decode(const std::uint8_t* data, std::size_t size, NetMessage& 
     case Type::Played:
     case Type::Desync:
     case Type::End:
+    case Type::Resync:
         message.step = in.u32();
         break;
     case Type::Hash:

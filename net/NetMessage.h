@@ -11,9 +11,10 @@
 // docs/network.md describes each message and when it is sent.
 struct NetMessage {
     enum class Type : std::uint8_t {
-        // joiner -> host: protocol, program and the data files that decide a match.
+        // joiner -> host: protocol, program and the data files that decide a match; for a match server also what
+        // it asks for (`flags`: to watch, to play fast), the `room` and the `token` of a player coming back.
         Hello = 1,
-        // host -> joiner: accepted, playing `team`.
+        // host -> joiner: accepted, playing `team` (0: watching), with the `token` that brings a player back.
         Welcome = 2,
         // either way: refused or stopped, with `reason`; the sender closes the connection after it.
         Refuse = 3,
@@ -29,7 +30,16 @@ struct NetMessage {
         Desync = 8,
         // host -> joiner: the match session ends after step `step`; nothing follows.
         End = 9,
+        // server -> player: a line to show and print (`reason`): a desync and who differs, a player not answering.
+        Notice = 10,
+        // server -> player: this side's state differs from the server's after `step`: it starts again from a fresh
+        // state, and every step follows again from step 1.
+        Resync = 11,
     };
+
+    // Hello's flags.
+    static constexpr std::uint8_t watches = 1;
+    static constexpr std::uint8_t playsFast = 2;
 
     struct File {
         std::string name;
@@ -56,14 +66,18 @@ struct NetMessage {
     std::uint16_t protocol = 0;
     std::string program;
     std::vector<File> files;
+    std::uint8_t flags = 0;
+    std::string room;
+    // Hello, Welcome
+    std::uint64_t token = 0;
     // Welcome
     std::uint8_t team = 0;
-    // Refuse
+    // Refuse, Notice
     std::string reason;
     // Command
     std::int16_t code = 0;
     std::uint32_t id = 0;
-    // Steps (first), Played, Hash, Desync, End (step)
+    // Steps (first), Played, Hash, Desync, End, Resync (step)
     std::uint32_t first = 0;
     std::vector<Step> steps;
     std::uint32_t step = 0;

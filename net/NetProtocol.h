@@ -26,6 +26,8 @@ inline constexpr int maximumStepsPerMessage = 60;
 inline constexpr std::size_t maximumNameBytes = 48;
 inline constexpr int maximumHandshakeFiles = 8;
 inline constexpr std::size_t maximumReasonBytes = 240;
+// The longest room name.
+inline constexpr std::size_t maximumRoomBytes = 32;
 
 // How far, in steps, the host may run ahead of the last step the other side has played before it waits too: a few
 // seconds, so that a late link never stops the host's game at once.

@@ -9,6 +9,7 @@ kelvo_layer(net
     net/StepAuthority.cpp
     net/LockstepSession.cpp
     net/MatchFiles.cpp
+    net/MessageBudget.cpp
   LINKS kelvo_base kelvo_game PkgConfig::ENET
 )
 target_compile_definitions(kelvo_net PRIVATE KELVO_PROGRAM_VERSION="${PROJECT_VERSION}")
