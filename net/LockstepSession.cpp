@@ -472,6 +472,9 @@ void LockstepSession::goAlone(const std::string& line, double now)
 {
     if (sessionState == State::Alone || sessionState == State::Ended)
         return;
+    // At the end of a session the other side may close first, once it has every step: that is no leaving.
+    if (endKnown && sessionState == State::Playing && lastKnown >= endStep)
+        return;
     news(line);
     leftLine = peerName() + " left";
     if (sessionState == State::Desynced)
