@@ -32,7 +32,7 @@ const char* teamName(int team)
 
 NetworkSteps::NetworkSteps(LockstepSession& lockstep, World& played) : session(&lockstep), world(&played)
 {
-    world->random = this;
+    world->random = &seeds;
     recorder = std::make_unique<MatchRecorder>(memory, *world->random, *world, MatchRecording::twoCommandVersion);
     world->random = recorder.get();
     world->observers.push_back(recorder.get());
@@ -135,7 +135,7 @@ bool NetworkSteps::next(World& played, Step& step)
     if (session->resyncs() != resyncsSeen) {
         resyncsSeen = session->resyncs();
         world->resetRules();
-        matchRandom.reset();
+        seeds.clear();
         matchStarted = false;
         lastStep = 0;
     }
@@ -145,15 +145,13 @@ bool NetworkSteps::next(World& played, Step& step)
         return false;
     startedNow = closed.startsMatch;
     if (closed.startsMatch) {
-        matchRandom = std::make_unique<SeededRandom>(closed.seed);
+        seeds.reseed(closed.seed);
         matchStarted = true;
         ++matchCount;
         computerWaiting[0] = 0;
         computerWaiting[1] = 0;
     }
-    step.time = static_cast<float>(number) / static_cast<float>(net::stepsPerSecond);
-    step.command = closed.red.given ? static_cast<int>(closed.red.code) : static_cast<int>(NoCode);
-    step.second = closed.blue.given ? static_cast<int>(closed.blue.code) : static_cast<int>(NoCode);
+    step = ruleStep(number, closed);
     for (const NetMessage::TeamCommand* given : {&closed.red, &closed.blue}) {
         if (!given->given || closed.startsMatch)
             continue;
@@ -176,9 +174,13 @@ void NetworkSteps::stepEnded(const World& played)
     session->played(lastStep, hashed ? StateHash::ofRules(played) : 0, frameTime);
 }
 
-int NetworkSteps::next()
+Step NetworkSteps::ruleStep(std::uint32_t number, const NetMessage::Step& closed)
 {
-    return matchRandom != nullptr ? matchRandom->next() : 0;
+    Step step;
+    step.time = static_cast<float>(number) / static_cast<float>(net::stepsPerSecond);
+    step.command = closed.red.given ? static_cast<int>(closed.red.code) : static_cast<int>(NoCode);
+    step.second = closed.blue.given ? static_cast<int>(closed.blue.code) : static_cast<int>(NoCode);
+    return step;
 }
 
 void NetworkSteps::writeDesyncRecording()

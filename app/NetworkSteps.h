@@ -8,8 +8,8 @@
 
 #include "app/StepObserver.h"
 #include "app/StepSource.h"
-#include "game/RandomSource.h"
-#include "game/SeededRandom.h"
+#include "app/MatchSeeds.h"
+#include "net/NetMessage.h"
 
 class LockstepSession;
 class MatchRecorder;
@@ -23,7 +23,7 @@ class World;
 //
 // Invariants: the world is played only from the session's steps, so two sides that start from fresh worlds stay
 // equal; every draw comes from the current match's seed; a team has at most one computer command waiting at a time.
-class NetworkSteps : public StepSource, public StepObserver, public RandomSource {
+class NetworkSteps : public StepSource, public StepObserver {
 public:
     // Links itself to world: as its random source and among its observers. It keeps a recording of the match in
     // memory, written to the state folder when the two sides' states part.
@@ -42,7 +42,10 @@ public:
 
     bool next(World& world, Step& step) override;
     void stepEnded(const World& world) override;
-    int next() override;
+
+    // The rules' step of closed network step `number`: at number/60 s, red's command first and blue's second (or the
+    // start of a match). Every side of a match, the match server's own world included, plays it this way.
+    static Step ruleStep(std::uint32_t number, const NetMessage::Step& closed);
 
     // The last step played, and the winner and state hash when the last match was decided (0 before).
     std::uint32_t playedSteps() const { return lastStep; }
@@ -61,7 +64,7 @@ private:
 
     LockstepSession* session = nullptr;
     World* world = nullptr;
-    std::unique_ptr<SeededRandom> matchRandom;
+    MatchSeeds seeds;
     std::ostringstream memory;
     std::unique_ptr<MatchRecorder> recorder;
     std::uint32_t lastStep = 0;
