@@ -14,7 +14,7 @@ const char* const kPlayUsage =
     "usage: kelvoshard-sim play --red POLICY --blue POLICY [--matches N] [--seed S] [--jobs J] [--step SECONDS]\n"
     "                           [--limit SECONDS] [--csv FILE] [--data DIR]\n";
 const char* const kReplayUsage = "usage: kelvoshard-sim replay FILE [--data DIR]\n";
-const char* const kCheckUsage = "usage: kelvoshard-sim check [DIR]\n";
+const char* const kCheckUsage = "usage: kelvoshard-sim check [--strict] [DIR]\n";
 const char* const kMatrixUsage = "usage: kelvoshard-sim matrix [--matches N] [--seed S] [--jobs J] [--step SECONDS] "
                                  "[--limit SECONDS] [--data DIR]\n";
 // Matches per pair of kinds when matrix is not told.
@@ -183,6 +183,10 @@ void parseCheck(const std::vector<std::string>& words, SimArguments& arguments)
             arguments.command = SimArguments::Command::Help;
             return;
         }
+        if (word == "--strict") {
+            arguments.strict = true;
+            continue;
+        }
         if (word.rfind("--", 0) == 0) {
             arguments.error = "unknown option \"" + word + "\"";
             return;
@@ -294,8 +298,12 @@ std::string SimArguments::help(const std::string& topic)
     } else if (topic == "check") {
         text += "\nReads every data file the game reads from DIR (the working directory): the asset, unit and\n"
                 "layout files, the height maps, and every picture, model, shader and font they or the game name.\n"
-                "Prints every problem as file, line and what was expected, then a summary line.\n"
-                "Exit status 0 when there is no problem, 1 otherwise.\n";
+                "Every model is imported and every shader program the game builds is compiled and linked, as the\n"
+                "game does. Prints every problem as file, line and what was expected, then every warning (a line\n"
+                "the game reads as something other than what is written: \"warning: \", file, line, how it is\n"
+                "read), then a summary line.\n"
+                "  --strict              warnings fail the check too\n"
+                "Exit status 0 when there is no problem, 1 otherwise (or when there is a warning, with --strict).\n";
     }
     return text;
 }

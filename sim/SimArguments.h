@@ -28,6 +28,8 @@ public:
     std::string dataDirectory = ".";
     // replay
     std::string recordingPath;
+    // check: warnings fail the check as problems do.
+    bool strict = false;
 
     static SimArguments parse(int argc, const char* const* argv);
     // The usage lines of a subcommand, or of all of them for "".

@@ -7,7 +7,10 @@ kelvo_layer(sim
     sim/MatchSummary.cpp
     sim/KindMatrix.cpp
     sim/MatchReplay.cpp
+    sim/OfflineShaderCheck.cpp
+    sim/DataWarnings.cpp
     sim/DataCheck.cpp
     sim/SimArguments.cpp
   LINKS kelvo_base kelvo_game kelvo_render kelvo_terrain kelvo_ui kelvo_assets kelvo_audio kelvo_app
+    glslang::glslang glslang::glslang-default-resource-limits
 )
