@@ -55,6 +55,15 @@ bool onlySpaces(const std::string& text, std::size_t from)
     return true;
 }
 
+// True when what follows from is blank or a note after a blank ("12 # note"), which the guide allows after a number.
+bool blankOrNote(const std::string& text, std::size_t from)
+{
+    std::size_t at = from;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    return at == text.size() || (at > from && text[at] == '#');
+}
+
 // How the unit file's reader takes a line: the number it reads and where its reading stopped.
 struct Reading {
     bool number = false;
@@ -118,7 +127,7 @@ std::string misreading(const std::string& line, const RecordLine& kind)
         return "";
     const Field field = kind.field == Field::ModelOrNil ? Field::WholeNumber : kind.field;
     const Reading reading = readAs(line, field);
-    if (!reading.number || onlySpaces(line, reading.end))
+    if (!reading.number || blankOrNote(line, reading.end))
         return "";
     const char next = line[reading.end];
     if (field == Field::WholeNumber && (next == '.' || next == 'e' || next == 'E'))
@@ -138,7 +147,7 @@ std::string textAfterNumber(const std::string& part)
         ++at;
     while (at < part.size() && std::isdigit(static_cast<unsigned char>(part[at])))
         ++at;
-    return onlySpaces(part, at) ? std::string() : part.substr(at);
+    return blankOrNote(part, at) ? std::string() : part.substr(at);
 }
 
 }  // namespace
@@ -246,7 +255,9 @@ std::vector<DataProblem> DataWarnings::assetFile(const std::string& fileName, co
             ++next;
             continue;
         }
-        if (onlySpaces(lines[next], 0)) {
+        // Titles and notes outside the sections are the writer's own; a line ending in a colon was meant as a header.
+        const std::size_t lastLetter = lines[next].find_last_not_of(" \t");
+        if (lastLetter == std::string::npos || lines[next][lastLetter] != ':') {
             ++next;
             continue;
         }
@@ -261,9 +272,7 @@ std::vector<DataProblem> DataWarnings::assetFile(const std::string& fileName, co
         const std::size_t others = lastWritten - start;
         warnings.push_back(
             {fileName, static_cast<int>(start) + 1,
-             quotedLine(lines[start]) +
-                 " is outside every section and is no section header, so the "
-                 "game skips it" +
+             quotedLine(lines[start]) + " is no section header, so the game skips it" +
                  (others == 0 ? std::string()
                               : " and the lines after it up to line " + std::to_string(lastWritten + 1)) +
                  "; the headers are " + headerList + ", each alone on its line"});

@@ -12,7 +12,8 @@ class DataWarnings {
 public:
     // The unit file: records of 20 lines.
     static std::vector<DataProblem> unitFile(const std::string& fileName, const std::string& text);
-    // The asset file: lines outside every section, which the game skips.
+    // The asset file: lines outside every section that end in a colon (a misspelt header), which the game skips
+    // with the lines after them up to the next header.
     static std::vector<DataProblem> assetFile(const std::string& fileName, const std::string& text);
     // The layout file: size and position lines whose numbers are followed by other text.
     static std::vector<DataProblem> layoutFile(const std::string& fileName, const std::string& text);

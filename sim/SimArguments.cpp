@@ -285,9 +285,11 @@ std::string SimArguments::help(const std::string& topic)
                 "diverged, or saying why the file cannot be replayed.\n";
     } else if (topic == "matrix") {
         text += "\nThe balance of the card kinds: for every pair of kinds, N matches (400) in which each side plays\n"
-                "only cards of its own kind (the policies only:KIND), half of them with either kind as red, both\n"
+                "only cards of its own kind (the policies only:KIND, each hand dealt only cards of its side's kind\n"
+                "so that neither side runs out of cards to play), half of them with either kind as red, both\n"
                 "halves from seed S (1). Prints the share of matches the row's kind won against the column's kind,\n"
-                "the share of draws, and names every kind that wins, or loses, more than 75 % against every other.\n"
+                "the share of draws, the cards each kind played per match, and names every kind that wins, or\n"
+                "loses, more than 75 % against every other.\n"
                 "  --matches N           matches per pair of kinds (400)\n"
                 "  --seed S              the first seed of each half; the same seed plays the same matches\n"
                 "  --jobs J              threads (one per processor); results do not depend on J\n"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # kelvoshard-sim check against copies of data/ holding one typical modder's mistake each (check_mistakes.cases): each
 # must be named, with its file and line, as a problem (exit status 1) or as a warning (exit status 0, and 1 with
-# --strict).
+# --strict); a line the game reads as written must pass.
 # Usage: check_mistakes.sh PATH_TO_KELVOSHARD_SIM DATA_DIR [CASE_NAME_REGEX]
 set -u
 
@@ -58,6 +58,8 @@ while IFS= read -r entry; do
     strict=$?
     if [ "$kind" = problem ]; then
         [ "$status" -eq 1 ] || fail "$name" "exit status $status, expected 1 for a problem"
+    elif [ "$kind" = clean ]; then
+        [ "$status" -eq 0 ] && [ "$strict" -eq 0 ] || fail "$name" "exit status $status ($strict with --strict), expected 0"
     else
         [ "$status" -eq 0 ] || fail "$name" "exit status $status, expected 0 for a warning"
         [ "$strict" -eq 1 ] || fail "$name" "exit status $strict with --strict, expected 1"
