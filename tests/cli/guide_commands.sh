@@ -27,9 +27,10 @@ prose="$(tr '\n' ' ' <"$GUIDE" | tr -s ' ')"
 section() {
     awk -v title="## $1" '$0 == title { inside = 1; next } /^## / { inside = 0 } inside' "$GUIDE"
 }
-# block_after TEXT LINES: the LINES lines of the indented block that follows the first line holding TEXT, unindented.
+# block_after TEXT: the indented block after the first empty line that follows the first line holding TEXT, unindented.
 block_after() {
-    awk -v text="$1" 'found == 0 && index($0, text) { found = 1; next } found == 1 && /^ +[^ ]/ { found = 2 } found == 2 && /^ *$/ { exit } found == 2 { sub(/^ +/, ""); print }'
+    awk -v text="$1" 'found == 0 && index($0, text) { found = 1; next }
+        found == 1 && /^ *$/ { found = 2; next } found == 2 && /^ *$/ { exit } found == 2 { sub(/^ +/, ""); print }'
 }
 
 # --- The opening: a copy of the data checked as the guide shows, with the number of files it says.
@@ -83,7 +84,7 @@ record="$(block_after 'The Spearman:' <<<"$fifth")"
 units="$WORK/fifth/base/unitconfig.txt"
 { sed -n 1,60p "$units"; printf '%s\n' "$record"; sed -n 81,100p "$units"; sed -n 61,80p "$units"; } >"$units.new"
 mv "$units.new" "$units"
-said="$(grep -o 'prints `check: no problems in \. ([0-9]* files read)`, two files more' <<<"$prose" | grep -o '[0-9]* files')"
+said="$(grep -o 'prints `check: no problems in \. ([0-9]* files read)`, two files more' <<<"$prose" | grep -o '[0-9][0-9]* files')"
 printed="$(cd "$WORK/fifth" && kelvoshard-sim check --strict .)" || fail "check of the fifth kind's folder fails: $printed"
 grep -q "^check: no problems in \. ($said read)$" <<<"$printed" ||
     fail "the guide says $said read after the fifth kind, the checker printed: $printed"
