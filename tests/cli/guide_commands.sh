@@ -42,6 +42,15 @@ printed="$(HOME="$WORK" bash -c "$command")" || fail "the opening's check fails:
 grep -q "^check: no problems in $WORK/kelvo-data ($said files read)$" <<<"$printed" ||
     fail "the guide says $said files read, the checker printed: $printed"
 
+# The opening's other commands on the same copy: the strict check and 200 matches. (Its first two commands copy the
+# installed package's data and start the installed game; the copy above stands in for them.)
+for command in "kelvoshard-sim check --strict ~/kelvo-data" \
+    "kelvoshard-sim play --red random --blue random --matches 200 --data ~/kelvo-data"; do
+    grep -qF "\`$command\`" <<<"$prose" || fail "the guide's opening no longer shows $command"
+    printed="$(HOME="$WORK" bash -c "$command")" || fail "$command fails: $printed"
+done
+grep -q '^200 matches' <<<"$printed" || fail "the opening's play command printed: $printed"
+
 # --- Worked example: archers that shoot farther. Run from the data folder, as the guide says.
 archers="$(section 'Worked example: archers that shoot farther')"
 cp -r "$DATA" "$WORK/archers"
