@@ -94,6 +94,14 @@ AssetConfig::ShaderKind AssetConfig::kindOfTag(const std::string& tag)
     return ShaderKind::Unknown;
 }
 
+std::vector<std::string> AssetConfig::sectionHeaders()
+{
+    std::vector<std::string> headers;
+    for (const Header& header : kHeaders)
+        headers.push_back(header.line);
+    return headers;
+}
+
 AssetConfig AssetConfig::parse(const std::string& fileName, const std::string& text)
 {
     AssetConfig config;

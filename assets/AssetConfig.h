@@ -67,6 +67,8 @@ public:
     static AssetConfig parse(const std::string& fileName, const std::string& text);
     // "dl" lit models, "sch" shadow mapping, "bf" back-face outlines; anything else is Unknown.
     static ShaderKind kindOfTag(const std::string& tag);
+    // The section header lines, in the order the file is documented.
+    static std::vector<std::string> sectionHeaders();
 
     // Builds every entry with the GL context current; paths are baseDirectory followed directly by the entry line.
     // Each far model that reads and holds triangles becomes its model's farVersion; one that does not prints a line

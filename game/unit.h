@@ -21,6 +21,8 @@ class unit : public LogicObject {
 public:
     // targetDistance when target selection found no candidate; only candidates nearer than this are chosen.
     static constexpr float noTargetDistance = 100000.0f;
+    // The kind names the rules give a behaviour: the three that act and the ancient each team defends.
+    static constexpr const char* behaviourNames[] = {"melee", "ranged", "cleric", "ancient"};
 
     std::string name;
     // Owned; its position is the unit's position.

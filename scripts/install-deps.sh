@@ -8,6 +8,7 @@ packages=(
   cmake g++ make pkg-config
   libglfw3-dev libglew-dev libglm-dev libdevil-dev libassimp-dev libfreetype-dev
   libopenal-dev libsndfile1-dev libenet-dev
+  glslang-dev glslang-tools
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 # cpack's DEB generator finds the libraries to depend on with dpkg-shlibdeps (dpkg-dev) and file.

@@ -22,6 +22,7 @@ KindMatrix KindMatrix::play(const RulesData& data, const MatchRunner::Settings& 
     matrix.firstSeed = firstSeed;
     matrix.wins.assign(static_cast<std::size_t>(kinds), std::vector<int>(static_cast<std::size_t>(kinds), 0));
     matrix.draws = matrix.wins;
+    matrix.cardsPlayed = matrix.wins;
     const int asRed = (matches + 1) / 2;
     int finishedBefore = 0;
     for (int low = 0; low < kinds; ++low) {
@@ -35,12 +36,21 @@ KindMatrix KindMatrix::play(const RulesData& data, const MatchRunner::Settings& 
                 const int blue = half == 0 ? high : low;
                 pair.red = "only:" + std::to_string(red);
                 pair.blue = "only:" + std::to_string(blue);
+                pair.dealtKind = {red, blue};
                 const MatchRunner runner(data, pair);
                 const int before = finishedBefore;
                 MatchRunner::Progress each;
                 if (progress)
                     each = [&progress, before](int finished) { progress(before + finished); };
                 for (const MatchRunner::Result& result : runner.playMany(count, firstSeed, jobs, each)) {
+                    for (int side = 0; side < 2; ++side) {
+                        int played = 0;
+                        for (int cards : result.cardsPlayed[static_cast<std::size_t>(side)])
+                            played += cards;
+                        const int row = side == 0 ? red : blue;
+                        const int column = side == 0 ? blue : red;
+                        matrix.cardsPlayed[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] += played;
+                    }
                     if (result.winner == 1)
                         ++matrix.wins[static_cast<std::size_t>(red)][static_cast<std::size_t>(blue)];
                     else if (result.winner == 2)
@@ -99,8 +109,12 @@ std::string KindMatrix::table(const MatchRunner::Settings& settings, const std::
                              matches, asRed, static_cast<unsigned long long>(firstSeed),
                              static_cast<unsigned long long>(firstSeed + static_cast<std::uint64_t>(asRed) - 1),
                              MatchSummary::stepText(settings.step).c_str(), settings.limit);
-    for (int part = 0; part < 2; ++part) {
-        out += part == 0 ? "\nthe row's kind won, against the column's kind\n" : "\ndraws (the time limit)\n";
+    const char* const titles[] = {"\nthe row's kind won, against the column's kind\n", "\ndraws (the time limit)\n",
+                                  "\ncards the row's kind played per match, against the column's kind\n"};
+    // A matrix filled by hand may come without the cards played.
+    const int parts = cardsPlayed.size() == static_cast<std::size_t>(kinds) ? 3 : 2;
+    for (int part = 0; part < parts; ++part) {
+        out += titles[part];
         out += MatchSummary::format("%-12s", "");
         for (int column = 0; column < kinds; ++column)
             out += MatchSummary::format(" %10s", label(column, kindNames).c_str());
@@ -112,9 +126,13 @@ std::string KindMatrix::table(const MatchRunner::Settings& settings, const std::
                     out += MatchSummary::format(" %10s", "-");
                     continue;
                 }
-                const int count = part == 0 ? wins[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]
-                                            : draws[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-                out += MatchSummary::format(" %8.1f %%", matches > 0 ? 100.0 * count / matches : 0.0);
+                const std::size_t r = static_cast<std::size_t>(row);
+                const std::size_t c = static_cast<std::size_t>(column);
+                const int count = part == 0 ? wins[r][c] : (part == 1 ? draws[r][c] : cardsPlayed[r][c]);
+                if (part == 2)
+                    out += MatchSummary::format(" %10.1f", matches > 0 ? static_cast<double>(count) / matches : 0.0);
+                else
+                    out += MatchSummary::format(" %8.1f %%", matches > 0 ? 100.0 * count / matches : 0.0);
             }
             out += "\n";
         }

@@ -9,7 +9,8 @@
 class RulesData;
 
 // The balance of the card kinds: every kind against every other, each side playing only its own kind's cards
-// ("only:KIND"), the same number of matches with either kind as red.
+// ("only:KIND" with its hand dealt only that kind, so that it never runs out of cards to play), the same number of
+// matches with either kind as red.
 class KindMatrix {
 public:
     // A kind that wins this share of its matches against every other kind, or loses it against every other, is out
@@ -23,6 +24,8 @@ public:
     // wins[row][column]: matches the row's kind won against the column's; draws[row][column] the others not lost.
     std::vector<std::vector<int>> wins;
     std::vector<std::vector<int>> draws;
+    // cardsPlayed[row][column]: cards the row's kind played in all its matches against the column's.
+    std::vector<std::vector<int>> cardsPlayed;
 
     // Plays `matches` matches for every pair of the card kinds: the first half (rounded up) with the lower kind as red,
     // the rest with it as blue, both halves from firstSeed. Progress gets the matches finished so far, of all pairs.
@@ -34,7 +37,7 @@ public:
     std::vector<int> overpowered() const;
     std::vector<int> underpowered() const;
 
-    // The tables of win shares and draw shares, and a line on the balance. kindNames names the kinds by index.
+    // The tables of win shares, draw shares and cards played per match, and a line on the balance. kindNames names the kinds by index.
     std::string table(const MatchRunner::Settings& settings, const std::vector<std::string>& kindNames) const;
 
     double share(int row, int column) const;

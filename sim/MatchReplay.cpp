@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // Gives back the values a frame drew in the game, in order, and notes when the replay asks for other draws.
 class RecordedDraws : public RandomSource {
 public:

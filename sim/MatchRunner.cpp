@@ -8,6 +8,7 @@
 #include "game/DesignFacts.h"
 #include "base/ScreenSize.h"
 #include "game/ActionCode.h"
+#include "game/Card.h"
 #include "app/PlayerView.h"
 #include "app/StepObserver.h"
 #include "app/StepSource.h"
@@ -31,8 +32,9 @@ const int kScreenHeight = 720;
 // time is lost to float sums) until the time limit, in which red's policy chooses on even steps and blue's on odd.
 class PolicySteps : public StepSource {
 public:
-    PolicySteps(Policy* redPolicy, Policy* bluePolicy, double stepSeconds, double limitSeconds)
-        : red(redPolicy), blue(bluePolicy), step(stepSeconds), limit(limitSeconds)
+    PolicySteps(Policy* redPolicy, Policy* bluePolicy, double stepSeconds, double limitSeconds,
+                std::array<int, 2> onlyDealt)
+        : red(redPolicy), blue(bluePolicy), step(stepSeconds), limit(limitSeconds), dealtKind(onlyDealt)
     {}
 
     bool next(World& world, Step& next) override
@@ -47,6 +49,8 @@ public:
         ++frame;
         time = static_cast<float>(static_cast<double>(frame) * step);
         const int team = frame % 2 == 0 ? design::redTeam : design::blueTeam;
+        redeal(world, world.redHand, dealtKind[0]);
+        redeal(world, world.blueHand, dealtKind[1]);
         Policy* player = team == design::redTeam ? red : blue;
         next = Step{time, player != nullptr ? player->choose(PlayerView(world, team)) : NoCode};
         return true;
@@ -56,10 +60,22 @@ public:
     float seconds() const { return time; }
 
 private:
+    // Turns every card of hand into one of kind (and its cost); kind -1 leaves the hand as dealt.
+    static void redeal(const World& world, std::vector<Card*>& hand, int kind)
+    {
+        if (kind < 0 || kind >= static_cast<int>(world.cardCosts.size()))
+            return;
+        for (Card* card : hand) {
+            card->kind = kind;
+            card->cost = world.cardCosts[static_cast<std::size_t>(kind)];
+        }
+    }
+
     Policy* red = nullptr;
     Policy* blue = nullptr;
     double step = 0.0;
     double limit = 0.0;
+    std::array<int, 2> dealtKind = {-1, -1};
     bool started = false;
     int frame = 0;
     float time = 0.0f;
@@ -129,11 +145,10 @@ MatchRunner::Result MatchRunner::play(int index, std::uint64_t seed) const
     std::unique_ptr<Policy> red = PolicyRegistry::create(settings.red, SeededRandom::derive(seed, kRedStream));
     std::unique_ptr<Policy> blue = PolicyRegistry::create(settings.blue, SeededRandom::derive(seed, kBlueStream));
 
-    PolicySteps steps(red.get(), blue.get(), settings.step, settings.limit);
+    PolicySteps steps(red.get(), blue.get(), settings.step, settings.limit, settings.dealtKind);
     StepCounter counter(result);
     world.observers.push_back(&counter);
-    while (!counter.decided && world.playFrom(steps, 1) == 1) {
-    }
+    while (!counter.decided && world.playFrom(steps, 1) == 1) {}
 
     result.seconds = static_cast<double>(steps.seconds());
     result.frames = steps.frames();

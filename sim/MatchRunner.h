@@ -21,6 +21,10 @@ public:
         // Seconds per frame, and the game time after which a match is a draw.
         double step = 1.0 / 60.0;
         double limit = 600.0;
+        // An experiment of the runner, not of the game: red's and blue's hands hold only cards of this card kind,
+        // each card of another kind turned into one of it (with its cost) before the side chooses; -1 deals as the
+        // game does.
+        std::array<int, 2> dealtKind = {-1, -1};
     };
 
     struct Result {

@@ -14,7 +14,7 @@ const char* const kPlayUsage =
     "usage: kelvoshard-sim play --red POLICY --blue POLICY [--matches N] [--seed S] [--jobs J] [--step SECONDS]\n"
     "                           [--limit SECONDS] [--csv FILE] [--data DIR]\n";
 const char* const kReplayUsage = "usage: kelvoshard-sim replay FILE [--data DIR]\n";
-const char* const kCheckUsage = "usage: kelvoshard-sim check [DIR]\n";
+const char* const kCheckUsage = "usage: kelvoshard-sim check [--strict] [DIR]\n";
 const char* const kMatrixUsage = "usage: kelvoshard-sim matrix [--matches N] [--seed S] [--jobs J] [--step SECONDS] "
                                  "[--limit SECONDS] [--data DIR]\n";
 const char* const kHostUsage = "usage: kelvoshard-sim host [--port P] [--policy POLICY] [--matches N] [--seed S]\n"
@@ -186,6 +186,10 @@ void parseCheck(const std::vector<std::string>& words, SimArguments& arguments)
             arguments.command = SimArguments::Command::Help;
             return;
         }
+        if (word == "--strict") {
+            arguments.strict = true;
+            continue;
+        }
         if (word.rfind("--", 0) == 0) {
             arguments.error = "unknown option \"" + word + "\"";
             return;
@@ -351,9 +355,11 @@ std::string SimArguments::help(const std::string& topic)
                 "diverged, or saying why the file cannot be replayed.\n";
     } else if (topic == "matrix") {
         text += "\nThe balance of the card kinds: for every pair of kinds, N matches (400) in which each side plays\n"
-                "only cards of its own kind (the policies only:KIND), half of them with either kind as red, both\n"
+                "only cards of its own kind (the policies only:KIND, each hand dealt only cards of its side's kind\n"
+                "so that neither side runs out of cards to play), half of them with either kind as red, both\n"
                 "halves from seed S (1). Prints the share of matches the row's kind won against the column's kind,\n"
-                "the share of draws, and names every kind that wins, or loses, more than 75 % against every other.\n"
+                "the share of draws, the cards each kind played per match, and names every kind that wins, or\n"
+                "loses, more than 75 % against every other.\n"
                 "  --matches N           matches per pair of kinds (400)\n"
                 "  --seed S              the first seed of each half; the same seed plays the same matches\n"
                 "  --jobs J              threads (one per processor); results do not depend on J\n"
@@ -380,8 +386,12 @@ std::string SimArguments::help(const std::string& topic)
     } else if (topic == "check") {
         text += "\nReads every data file the game reads from DIR (the working directory): the asset, unit and\n"
                 "layout files, the height maps, and every picture, model, shader and font they or the game name.\n"
-                "Prints every problem as file, line and what was expected, then a summary line.\n"
-                "Exit status 0 when there is no problem, 1 otherwise.\n";
+                "Every model is imported and every shader program the game builds is compiled and linked, as the\n"
+                "game does. Prints every problem as file, line and what was expected, then every warning (a line\n"
+                "the game reads as something other than what is written: \"warning: \", file, line, how it is\n"
+                "read), then a summary line.\n"
+                "  --strict              warnings fail the check too\n"
+                "Exit status 0 when there is no problem, 1 otherwise (or when there is a warning, with --strict).\n";
     }
     return text;
 }

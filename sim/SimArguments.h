@@ -34,6 +34,8 @@ public:
     std::uint16_t port = 7750;
     std::string policy = "computer";
     bool seedGiven = false;
+    // check: warnings fail the check as problems do.
+    bool strict = false;
 
     static SimArguments parse(int argc, const char* const* argv);
     // The usage lines of a subcommand, or of all of them for "".

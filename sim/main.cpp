@@ -195,8 +195,12 @@ int check(const SimArguments& arguments)
     const DataCheck result = DataCheck::run(arguments.dataDirectory);
     for (const std::string& problem : result.problems)
         std::printf("%s\n", problem.c_str());
+    for (const std::string& warning : result.warnings)
+        std::printf("warning: %s\n", warning.c_str());
     std::printf("%s\n", result.summary(arguments.dataDirectory).c_str());
-    return result.problems.empty() ? 0 : 1;
+    const bool failed =
+        result.folderMissing || !result.problems.empty() || (arguments.strict && !result.warnings.empty());
+    return failed ? 1 : 0;
 }
 
 }  // namespace

@@ -248,6 +248,36 @@ TEST(KindMatrix, EveryPairPlaysBothColoursAndTheCountsAddUp)
         EXPECT_EQ(alone.wins[2][column], 0);
 }
 
+// only:KIND alone stops once its hand holds no card of its kind; with the runner dealing each side only its kind,
+// both sides play all match long, and every card played is of the side's kind.
+TEST(KindMatrix, EachSideIsDealtOnlyItsKindAndKeepsPlaying)
+{
+    MatchRunner::Settings pair = settings("only:0", "only:3", 120.0);
+    pair.step = 1.0 / 30.0;
+    pair.dealtKind = {0, 3};
+    const MatchRunner runner(shippedRules(), pair);
+    for (const MatchRunner::Result& result : runner.playMany(6, 1, 2, nullptr)) {
+        EXPECT_GE(result.cardsPlayed[0][0], 3) << "seed " << result.seed;
+        EXPECT_GE(result.cardsPlayed[1][3], 3) << "seed " << result.seed;
+        for (std::size_t kind = 1; kind < World::cardKinds; ++kind)
+            EXPECT_EQ(result.cardsPlayed[0][kind], 0) << "red played a card of kind " << kind;
+        for (std::size_t kind = 0; kind < 3; ++kind)
+            EXPECT_EQ(result.cardsPlayed[1][kind], 0) << "blue played a card of kind " << kind;
+    }
+
+    // The matrix counts each side's cards against the other, and prints them per match.
+    MatchRunner::Settings brief;
+    brief.limit = 40.0;
+    brief.step = 1.0 / 30.0;
+    const KindMatrix matrix = KindMatrix::play(shippedRules(), brief, World::cardKinds, 2, 5, 2, nullptr);
+    for (int row = 0; row < World::cardKinds; ++row) {
+        for (int column = 0; column < World::cardKinds; ++column)
+            EXPECT_EQ(matrix.cardsPlayed[row][column] > 0, row != column) << row << " against " << column;
+    }
+    const std::string text = matrix.table(brief, {});
+    EXPECT_NE(text.find("cards the row's kind played per match, against the column's kind"), std::string::npos);
+}
+
 TEST(KindMatrix, NamesTheKindsOutOfBalance)
 {
     KindMatrix matrix;

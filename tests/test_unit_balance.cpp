@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -199,6 +200,54 @@ TEST_F(Battle, MatchesStayStableAtTenFramesASecond)
         EXPECT_TRUE(std::isfinite(outcome.fastest)) << "seed " << seed;
         EXPECT_LT(outcome.fastest, 5.0f) << "seed " << seed;
     }
+}
+
+// The data-file guide's worked examples give where a unit first acts when it walks at blue's ancient from 30 units
+// away; these are measured here with the rules at 60 frames a second, and the guide must give the same figures.
+TEST_F(Battle, TheGuidesFiguresOfFirstActionsAreTheRules)
+{
+    // Where and when a red unit of the kind first acts on blue's ancient, given range and, for a new kind, its record.
+    auto firstAction = [this](int kind, float range, float& distance, float& seconds) {
+        units.clear();
+        shots.clear();
+        unit* ancient = place(ancientKind, 2, glm::vec3(20.0f, 0.0f, 90.0f));
+        unit* walker = place(kind, 1, glm::vec3(50.0f, 0.0f, 90.0f));
+        walker->range = range;
+        const float dt = 1.0f / 60.0f;
+        distance = 0.0f;
+        seconds = 0.0f;
+        for (int frame = 0; frame < 60 * 60 && distance == 0.0f; ++frame) {
+            const std::size_t before = fired.size();
+            const int hitPoints = ancient->hitPoints;
+            const glm::vec3 at = walker->position();
+            step(dt);
+            seconds += dt;
+            if (fired.size() > before || ancient->hitPoints < hitPoints)
+                distance = glm::length(glm::vec2(at.x - 20.0f, at.z - 90.0f));
+        }
+    };
+    std::ifstream file(std::string(KELVO_SOURCE_DIR) + "/docs/data-files.md");
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string guide = text.str();
+    std::replace(guide.begin(), guide.end(), '\n', ' ');
+    auto said = [&guide](const std::string& figure) { return guide.find(figure) != std::string::npos; };
+    char figure[160] = {};
+
+    float distance = 0.0f;
+    float seconds = 0.0f;
+    firstAction(1, 10.0f, distance, seconds);
+    std::snprintf(figure, sizeof figure,
+                  "with range 10 it shoots its first arrow %.2f units from the ancient's centre "
+                  "after %.1f seconds",
+                  distance, seconds);
+    EXPECT_TRUE(said(figure)) << "the guide should say: " << figure;
+    firstAction(1, 16.0f, distance, seconds);
+    std::snprintf(figure, sizeof figure, "with range 16 it shoots at %.2f units after %.1f seconds", distance, seconds);
+    EXPECT_TRUE(said(figure)) << "the guide should say: " << figure;
+    firstAction(0, kinds[0]->range, distance, seconds);
+    std::snprintf(figure, sizeof figure, "where a Swordsman strikes at %.1f", distance);
+    EXPECT_TRUE(said(figure)) << "the guide should say: " << figure;
 }
 
 }  // namespace

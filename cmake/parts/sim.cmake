@@ -7,8 +7,11 @@ kelvo_layer(sim
     sim/MatchSummary.cpp
     sim/KindMatrix.cpp
     sim/MatchReplay.cpp
+    sim/OfflineShaderCheck.cpp
+    sim/DataWarnings.cpp
     sim/DataCheck.cpp
     sim/SimArguments.cpp
     sim/NetworkMatch.cpp
   LINKS kelvo_base kelvo_game kelvo_render kelvo_terrain kelvo_ui kelvo_assets kelvo_audio kelvo_app kelvo_net
+    glslang::glslang glslang::glslang-default-resource-limits
 )

@@ -97,6 +97,10 @@ sed -i '3s/.*/lots/' "$WORK/broken/base/unitconfig.txt"
 expect_status 1 "check of a broken copy" "$SIM" check "$WORK/broken"
 expect_in out '^unitconfig.txt line 3: expected an integer \(hit points\), got "lots"$' "check names file and line"
 expect_in out '^check: 2 problems in ' "check counts the problems"
+# A folder that does not exist is one line, not a line per file.
+expect_status 1 "check of a missing folder" "$SIM" check "$WORK/no such folder"
+expect_in out "^check: there is no folder $WORK/no such folder\$" "check says the folder is missing"
+[ "$(wc -l <"$WORK/out")" -eq 1 ] || fail "check of a missing folder prints more than one line"
 
 # Files that are no recordings give one clear line and status 1.
 expect_status 1 "replay of a missing file" "$SIM" replay "$WORK/none.rec" --data "$DATA"
