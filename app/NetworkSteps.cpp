@@ -121,7 +121,7 @@ void NetworkSteps::frame(double now, int keyCode)
 
     session->pump(now);
     for (const std::string& line : session->takeNews()) {
-        std::printf("%s\n", line.c_str());
+        std::printf("%s%s\n", linePrefix.c_str(), line.c_str());
         std::fflush(stdout);
     }
     if (session->state() == LockstepSession::State::Desynced && dumpPath.empty())

@@ -47,6 +47,9 @@ public:
     // start of a match). Every side of a match, the match server's own world included, plays it this way.
     static Step ruleStep(std::uint32_t number, const NetMessage::Step& closed);
 
+    // Put before every line this side prints (several bot clients in one process).
+    std::string linePrefix;
+
     // The last step played, and the winner and state hash when the last match was decided (0 before).
     std::uint32_t playedSteps() const { return lastStep; }
     // The path the desync's recording was written to, "" before.

@@ -192,7 +192,8 @@ void LockstepSession::handle(const NetEndpoint::Event& event, double now)
             hello.program = settings.program;
             hello.files = settings.files;
             hello.flags = static_cast<std::uint8_t>((sessionRole == Role::Watch ? NetMessage::watches : 0) |
-                                                    (settings.realTime ? 0 : NetMessage::playsFast));
+                                                    (settings.realTime ? 0 : NetMessage::playsFast) |
+                                                    (settings.oneMatch ? NetMessage::playsOneMatch : 0));
             hello.room = settings.room;
             hello.token = settings.token;
             send(peer, hello);

@@ -60,6 +60,8 @@ public:
         // A match server's room ("" for the next free player), and the token of a player coming back (0 for none).
         std::string room;
         std::uint64_t token = 0;
+        // A server's headless player: the session ends with the first match decided.
+        bool oneMatch = false;
     };
 
     // Listens on port (0: any free one). Null with why set when it cannot.

@@ -9,7 +9,7 @@ const std::uint8_t kRedGiven = 1;
 const std::uint8_t kBlueGiven = 2;
 const std::uint8_t kStartsMatch = 4;
 const std::uint8_t kStepBits = kRedGiven | kBlueGiven | kStartsMatch;
-const std::uint8_t kHelloFlags = NetMessage::watches | NetMessage::playsFast;
+const std::uint8_t kHelloFlags = NetMessage::watches | NetMessage::playsFast | NetMessage::playsOneMatch;
 
 class Writer {
 public:

@@ -40,6 +40,8 @@ struct NetMessage {
     // Hello's flags.
     static constexpr std::uint8_t watches = 1;
     static constexpr std::uint8_t playsFast = 2;
+    // A headless player that ends its session when its first match is decided.
+    static constexpr std::uint8_t playsOneMatch = 4;
 
     struct File {
         std::string name;

@@ -3,8 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "app/MatchRecorder.h"
 #include "app/MatchRecording.h"
@@ -13,6 +16,7 @@
 #include "app/StateHash.h"
 #include "app/World.h"
 #include "base/ScreenSize.h"
+#include "base/StateFolder.h"
 #include "game/ActionCode.h"
 #include "game/DesignFacts.h"
 #include "game/MatchEvent.h"
@@ -29,12 +33,14 @@ namespace {
 // The window the cards are laid out for; it decides nothing in the rules.
 const int kScreenWidth = 1280;
 const int kScreenHeight = 720;
-// Milliseconds a side with nothing to play waits for the network before looking again.
+// Milliseconds a process whose sides have nothing to play waits for the network before looking again.
 const int kIdleWaitMilliseconds = 2;
-// How long the host waits for its goodbye to reach the joiner.
+// How long a side waits for its goodbye to reach the other.
 const int kGoodbyeMilliseconds = 2000;
 // A side that hears nothing for this long while connecting gives up.
 const double kJoinGiveUpSeconds = 10.0;
+// The most steps one side plays before the others get their turn.
+const int kStepsPerTurn = 64;
 
 double steadySeconds()
 {
@@ -46,96 +52,125 @@ const char* winnerName(int winner)
     return winner == design::redTeam ? "red" : "blue";
 }
 
-}  // namespace
-
-int NetworkMatch::run(const SimArguments& arguments, const RulesData& data)
+// Where a server's player keeps its token, by server and room, so that the same command line comes back to its seat.
+std::string tokenPath(const SimArguments& arguments)
 {
-    const bool hosting = arguments.command == SimArguments::Command::Host;
-    LockstepSession::Settings settings;
-    settings.program = net::programVersion();
-    settings.files = net::matchFiles(arguments.dataDirectory);
-    settings.realTime = false;
-    settings.seed = arguments.seedGiven ? static_cast<std::uint32_t>(arguments.seed) : std::random_device()();
-
     std::string why;
-    std::unique_ptr<LockstepSession> session =
-        hosting ? LockstepSession::host("0.0.0.0", arguments.port, settings, why)
-                : LockstepSession::join(arguments.address, arguments.port, settings, why);
-    if (session == nullptr) {
-        std::fprintf(stderr, "kelvoshard-sim: %s\n", why.c_str());
-        return 1;
+    const std::string folder = stateFolder(why);
+    if (folder.empty())
+        return std::string();
+    std::string name = "token-" + arguments.address + "-" + std::to_string(arguments.port) + "-" + arguments.room;
+    for (char& c : name) {
+        if (c == '/' || c == '\0')
+            c = '_';
     }
-    if (hosting) {
-        std::printf("listening on port %u\n", static_cast<unsigned>(session->port()));
-        std::fflush(stdout);
+    return folder + "/" + name;
+}
+
+// One side of a session: its world, its session and steps, its policy, and the per-match lines it prints.
+class Side {
+public:
+    Side(const SimArguments& arguments, const RulesData& data, std::unique_ptr<LockstepSession> made,
+         std::uint32_t seed, const std::string& prefix)
+        : options(&arguments), session(std::move(made)), world(&screen, World::NoLoading{}), matchSeed(seed),
+          linePrefix(prefix)
+    {
+        data.prepare(world);
+        world.announcesWins = false;
+        world.posesUnits = false;
+        steps = std::make_unique<NetworkSteps>(*session, world);
+        steps->linePrefix = prefix;
+        const char* recordPath = std::getenv("KELVOSHARD_RECORD");
+        if (recordPath != nullptr && recordPath[0] != '\0' && prefix.empty())
+            recorder = MatchRecorder::attach(world, recordPath, MatchRecording::twoCommandVersion);
+        limitSteps = static_cast<std::uint32_t>(arguments.settings.limit * static_cast<double>(net::stepsPerSecond));
     }
 
-    ScreenSize screen(kScreenWidth, kScreenHeight);
-    World world(&screen, World::NoLoading{});
-    data.prepare(world);
-    world.announcesWins = false;
-    world.posesUnits = false;
-    NetworkSteps steps(*session, world);
-    std::unique_ptr<MatchRecorder> recorder;
-    const char* recordPath = std::getenv("KELVOSHARD_RECORD");
-    if (recordPath != nullptr && recordPath[0] != '\0')
-        recorder = MatchRecorder::attach(world, recordPath, MatchRecording::twoCommandVersion);
+    ~Side() { world.releaseAll(); }
 
-    const int team = session->team();
-    const std::uint32_t limitSteps =
-        static_cast<std::uint32_t>(arguments.settings.limit * static_cast<double>(net::stepsPerSecond));
-    std::unique_ptr<Policy> policy;
-    int matchNumber = 0;
-    bool decided = false;
-    std::uint32_t matchStart = 0;
-    bool ending = false;
-    const double started = steadySeconds();
-    int status = 0;
-
-    while (true) {
-        const double now = steadySeconds();
-        steps.frame(now, NoCode);
+    // Network work and up to kStepsPerTurn steps; false once this side is done (status set).
+    bool turn(double now, int& played)
+    {
+        steps->frame(now, NoCode);
         const LockstepSession::State state = session->state();
-        if (state == LockstepSession::State::Refused) {
+        if (state == LockstepSession::State::Refused || state == LockstepSession::State::Desynced) {
             status = 1;
-            break;
-        }
-        if (state == LockstepSession::State::Desynced) {
-            status = 1;
-            break;
+            return false;
         }
         if (state == LockstepSession::State::Ended)
-            break;
-        if (!hosting && state == LockstepSession::State::Waiting && now - started > kJoinGiveUpSeconds) {
-            std::printf("cannot join: no answer from %s:%u\n", arguments.address.c_str(),
-                        static_cast<unsigned>(arguments.port));
+            return false;
+        if (state == LockstepSession::State::Waiting && session->role() != LockstepSession::Role::Host &&
+            now - started > kJoinGiveUpSeconds) {
+            std::printf("%scannot join: no answer from %s:%u\n", linePrefix.c_str(), options->address.c_str(),
+                        static_cast<unsigned>(options->port));
             status = 1;
-            break;
+            return false;
         }
+        if (!tokenSaved && session->token() != 0) {
+            saveToken();
+            tokenSaved = true;
+        }
+        for (int i = 0; i < kStepsPerTurn && world.playFrom(*steps, 1) == 1; ++i) {
+            ++played;
+            afterStep(now);
+        }
+        return true;
+    }
 
-        if (world.playFrom(steps, 1) == 0) {
-            session->pump(steadySeconds(), kIdleWaitMilliseconds);
-            continue;
-        }
-        const std::uint32_t step = steps.playedSteps();
-        if (steps.startedMatchNow()) {
+    void finish()
+    {
+        if (matchNumber > 0 && !decided)
+            std::printf("%smatch %d: draw at step %u\n", linePrefix.c_str(), matchNumber, steps->playedSteps());
+        std::printf("%ssteps %u\n%sfinal hash %s\n", linePrefix.c_str(), steps->playedSteps(), linePrefix.c_str(),
+                    StateHash::text(StateHash::ofRules(world)).c_str());
+        std::fflush(stdout);
+        if (recorder != nullptr)
+            recorder->finish(world);
+        session->close(kGoodbyeMilliseconds);
+        // The session is over: its token no longer brings anyone back.
+        if (tokenSaved && status == 0 && !tokenFile.empty())
+            std::remove(tokenFile.c_str());
+    }
+
+    LockstepSession& link() { return *session; }
+    int status = 0;
+    std::string tokenFile;
+    double started = steadySeconds();
+
+private:
+    void saveToken()
+    {
+        if (tokenFile.empty())
+            return;
+        std::ofstream out(tokenFile, std::ios::trunc);
+        out << session->token() << '\n';
+    }
+
+    void afterStep(double now)
+    {
+        const bool hosting = session->role() == LockstepSession::Role::Host;
+        const std::uint32_t step = steps->playedSteps();
+        if (steps->startedMatchNow()) {
             // A match that ended without a win was a draw at the host's limit.
             if (matchNumber > 0 && !decided)
-                std::printf("match %d: draw at step %u\n", matchNumber, step - 1);
+                std::printf("%smatch %d: draw at step %u\n", linePrefix.c_str(), matchNumber, step - 1);
             ++matchNumber;
             decided = false;
             matchStart = step;
-            policy = PolicyRegistry::create(
-                arguments.policy, SeededRandom::derive(settings.seed, static_cast<std::uint32_t>(matchNumber * 2 + team)));
+            const int team = session->team();
+            policy = team == 0 ? nullptr
+                               : PolicyRegistry::create(options->policy,
+                                                        SeededRandom::derive(matchSeed, static_cast<std::uint32_t>(
+                                                                                            matchNumber * 2 + team)));
         }
         if (!decided && decidedIn(world.events)) {
             decided = true;
-            std::printf("match %d: %s won at step %u, hash %s\n", matchNumber, winnerName(winnerIn(world.events)), step,
-                        StateHash::text(StateHash::ofRules(world)).c_str());
+            std::printf("%smatch %d: %s won at step %u, hash %s\n", linePrefix.c_str(), matchNumber,
+                        winnerName(winnerIn(world.events)), step, StateHash::text(StateHash::ofRules(world)).c_str());
             std::fflush(stdout);
         }
 
-        // A joiner whose host left ends the session with the match under way, played on alone.
+        // A side whose host left ends the session with the match under way, played on alone.
         if (!hosting && !ending && session->peerLeft() && (decided || step - matchStart >= limitSteps)) {
             ending = true;
             session->endAfter(step);
@@ -143,30 +178,117 @@ int NetworkMatch::run(const SimArguments& arguments, const RulesData& data)
         if (hosting && !ending && matchNumber > 0) {
             const bool overLimit = !decided && step - matchStart >= limitSteps;
             if (decided || overLimit) {
-                if (matchNumber >= arguments.matches) {
+                if (matchNumber >= options->matches) {
                     ending = true;
                     session->endAfter(step);
                 } else if (decided) {
-                    steps.command(NewMatchCode, now);
+                    steps->command(NewMatchCode, now);
                 } else {
-                    steps.startNextMatch(now);
+                    steps->startNextMatch(now);
                 }
             }
         }
         if (policy != nullptr && !decided && world.matchRunning) {
-            const int code = policy->choose(PlayerView(world, team));
+            const int code = policy->choose(PlayerView(world, session->team()));
             if (code != NoCode)
-                steps.command(code, now);
+                steps->command(code, now);
         }
     }
 
-    if (matchNumber > 0 && !decided)
-        std::printf("match %d: draw at step %u\n", matchNumber, steps.playedSteps());
-    std::printf("steps %u\nfinal hash %s\n", steps.playedSteps(), StateHash::text(StateHash::ofRules(world)).c_str());
-    std::fflush(stdout);
-    if (recorder != nullptr)
-        recorder->finish(world);
-    session->close(kGoodbyeMilliseconds);
-    world.releaseAll();
+    const SimArguments* options = nullptr;
+    std::unique_ptr<LockstepSession> session;
+    ScreenSize screen{kScreenWidth, kScreenHeight};
+    World world;
+    std::unique_ptr<NetworkSteps> steps;
+    std::unique_ptr<MatchRecorder> recorder;
+    std::unique_ptr<Policy> policy;
+    std::uint32_t matchSeed = 0;
+    std::string linePrefix;
+    std::uint32_t limitSteps = 0;
+    int matchNumber = 0;
+    bool decided = false;
+    std::uint32_t matchStart = 0;
+    bool ending = false;
+    bool tokenSaved = false;
+};
+
+}  // namespace
+
+int NetworkMatch::run(const SimArguments& arguments, const RulesData& data)
+{
+    using Command = SimArguments::Command;
+    const bool hosting = arguments.command == Command::Host;
+    const bool server = arguments.command == Command::Connect || arguments.command == Command::Watch;
+    LockstepSession::Settings settings;
+    settings.program = net::programVersion();
+    settings.files = net::matchFiles(arguments.dataDirectory);
+    settings.realTime = arguments.realTime;
+    settings.seed = arguments.seedGiven ? static_cast<std::uint32_t>(arguments.seed) : std::random_device()();
+    settings.room = arguments.room;
+    settings.oneMatch = arguments.command == Command::Connect;
+
+    const int count = arguments.command == Command::Connect ? arguments.clients : 1;
+    // Only a single client comes back to its seat by a token; many bots in one process are a load, not players.
+    const std::string tokenFile = arguments.command == Command::Connect && count == 1 ? tokenPath(arguments) : "";
+    if (!tokenFile.empty()) {
+        std::ifstream in(tokenFile);
+        unsigned long long token = 0;
+        if (in >> token)
+            settings.token = token;
+    }
+
+    std::vector<std::unique_ptr<Side>> sides;
+    for (int k = 0; k < count; ++k) {
+        std::string why;
+        std::unique_ptr<LockstepSession> session;
+        if (hosting)
+            session = LockstepSession::host("0.0.0.0", arguments.port, settings, why);
+        else if (server)
+            session = LockstepSession::connect(arguments.command == Command::Watch ? LockstepSession::Role::Watch
+                                                                                   : LockstepSession::Role::Client,
+                                               arguments.address, arguments.port, settings, why);
+        else
+            session = LockstepSession::join(arguments.address, arguments.port, settings, why);
+        if (session == nullptr) {
+            std::fprintf(stderr, "kelvoshard-sim: %s\n", why.c_str());
+            return 1;
+        }
+        if (hosting) {
+            std::printf("listening on port %u\n", static_cast<unsigned>(session->port()));
+            std::fflush(stdout);
+        }
+        const std::string prefix = count > 1 ? "client " + std::to_string(k + 1) + ": " : "";
+        sides.push_back(std::make_unique<Side>(arguments, data, std::move(session),
+                                               SeededRandom::derive(settings.seed, static_cast<std::uint32_t>(k)),
+                                               prefix));
+        sides.back()->tokenFile = tokenFile;
+    }
+
+    int status = 0;
+    std::vector<bool> done(sides.size(), false);
+    std::size_t left = sides.size();
+    while (left > 0) {
+        int played = 0;
+        for (std::size_t k = 0; k < sides.size(); ++k) {
+            if (done[k])
+                continue;
+            if (!sides[k]->turn(steadySeconds(), played)) {
+                sides[k]->finish();
+                status = std::max(status, sides[k]->status);
+                done[k] = true;
+                --left;
+            }
+        }
+        // Nothing to play anywhere: wait a little for the network rather than spin.
+        if (played == 0 && left > 0) {
+            for (std::size_t k = 0; k < sides.size(); ++k) {
+                if (!done[k]) {
+                    sides[k]->link().pump(steadySeconds(), sides.size() == 1 ? kIdleWaitMilliseconds : 0);
+                }
+            }
+            if (sides.size() > 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     return status;
 }

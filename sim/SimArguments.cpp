@@ -20,6 +20,9 @@ const char* const kMatrixUsage = "usage: kelvoshard-sim matrix [--matches N] [--
 const char* const kHostUsage = "usage: kelvoshard-sim host [--port P] [--policy POLICY] [--matches N] [--seed S]\n"
                                "                           [--limit SECONDS] [--data DIR]\n";
 const char* const kJoinUsage = "usage: kelvoshard-sim join ADDRESS[:PORT] [--policy POLICY] [--data DIR]\n";
+const char* const kConnectUsage = "usage: kelvoshard-sim connect ADDRESS[:PORT] [--policy POLICY] [--room NAME] [--clients N]\n"
+                                  "                              [--real-time] [--data DIR]\n";
+const char* const kWatchUsage = "usage: kelvoshard-sim watch ADDRESS[:PORT] --room NAME [--data DIR]\n";
 // Matches per pair of kinds when matrix is not told.
 const int kMatrixMatches = 400;
 
@@ -203,16 +206,23 @@ void parseCheck(const std::vector<std::string>& words, SimArguments& arguments)
     }
 }
 
-// host and join: their options, and join's one ADDRESS[:PORT].
+// host, join, connect and watch: their options, and the one ADDRESS[:PORT] of those that connect.
 void parseNetwork(const std::vector<std::string>& words, SimArguments& arguments)
 {
     const bool host = arguments.command == SimArguments::Command::Host;
+    const bool server = arguments.command == SimArguments::Command::Connect ||
+        arguments.command == SimArguments::Command::Watch;
+    const bool watch = arguments.command == SimArguments::Command::Watch;
     arguments.matches = 1;
     for (std::size_t i = 0; i < words.size() && arguments.error.empty(); ++i) {
         const std::string& word = words[i];
         if (word == "--help" || word == "-h") {
             arguments.command = SimArguments::Command::Help;
             return;
+        }
+        if (server && word == "--real-time" && !watch) {
+            arguments.realTime = true;
+            continue;
         }
         if (word.rfind("--", 0) != 0) {
             if (host || !arguments.address.empty()) {
@@ -223,7 +233,7 @@ void parseNetwork(const std::vector<std::string>& words, SimArguments& arguments
             arguments.address = word.substr(0, colon);
             long long number = 0;
             if (arguments.address.empty()) {
-                arguments.error = "join needs an ADDRESS before the port, got \"" + word + "\"";
+                arguments.error = "an ADDRESS must come before the port, got \"" + word + "\"";
             } else if (colon != std::string::npos) {
                 if (readCount(word.substr(colon + 1), 1, 65535, number))
                     arguments.port = static_cast<std::uint16_t>(number);
@@ -238,7 +248,17 @@ void parseNetwork(const std::vector<std::string>& words, SimArguments& arguments
         }
         const std::string& value = words[++i];
         long long number = 0;
-        if (word == "--policy") {
+        if (server && word == "--room") {
+            if (value.size() <= 32)
+                arguments.room = value;
+            else
+                arguments.error = "--room needs a name of at most 32 bytes";
+        } else if (server && !watch && word == "--clients") {
+            if (readCount(value, 1, 2000, number))
+                arguments.clients = static_cast<int>(number);
+            else
+                arguments.error = "--clients needs a whole number from 1 to 2000, got \"" + value + "\"";
+        } else if (word == "--policy" && !watch) {
             if (PolicyRegistry::create(value, 0) != nullptr)
                 arguments.policy = value;
             else
@@ -258,7 +278,9 @@ void parseNetwork(const std::vector<std::string>& words, SimArguments& arguments
         }
     }
     if (arguments.error.empty() && !host && arguments.address.empty())
-        arguments.error = "join needs the ADDRESS[:PORT] of a host";
+        arguments.error = server ? "needs the ADDRESS[:PORT] of a match server" : "join needs the ADDRESS[:PORT] of a host";
+    if (arguments.error.empty() && watch && arguments.room.empty())
+        arguments.error = "watch needs the --room NAME of the match";
 }
 
 }  // namespace
@@ -289,8 +311,11 @@ SimArguments SimArguments::parse(int argc, const char* const* argv)
     } else if (command == "matrix") {
         arguments.command = Command::Matrix;
         parseMatrix(words, arguments);
-    } else if (command == "host" || command == "join") {
-        arguments.command = command == "host" ? Command::Host : Command::Join;
+    } else if (command == "host" || command == "join" || command == "connect" || command == "watch") {
+        arguments.command = command == "host" ? Command::Host
+            : command == "join"               ? Command::Join
+            : command == "connect"            ? Command::Connect
+                                              : Command::Watch;
         parseNetwork(words, arguments);
     } else {
         arguments.topic.clear();
@@ -313,8 +338,13 @@ std::string SimArguments::usage(const std::string& topic)
         return kHostUsage;
     if (topic == "join")
         return kJoinUsage;
+    if (topic == "connect")
+        return kConnectUsage;
+    if (topic == "watch")
+        return kWatchUsage;
     // One "usage:" for all of them, the later lines aligned under the first.
-    std::string all = std::string(kPlayUsage) + kReplayUsage + kCheckUsage + kMatrixUsage + kHostUsage + kJoinUsage +
+    std::string all = std::string(kPlayUsage) + kReplayUsage + kCheckUsage + kMatrixUsage + kHostUsage + kJoinUsage + kConnectUsage +
+        kWatchUsage +
         "usage: kelvoshard-sim [SUBCOMMAND] --help\n";
     for (std::size_t at = all.find("\nusage: "); at != std::string::npos; at = all.find("\nusage: ", at + 1))
         all.replace(at + 1, 6, "      ");
@@ -332,6 +362,8 @@ std::string SimArguments::help(const std::string& topic)
                 "  matrix  plays every card kind against every other, each side playing only its own kind\n"
                 "  host    waits for one player on the network and plays red against it, in lockstep\n"
                 "  join    joins a host on the network and plays blue\n"
+                "  connect plays matches on a match server (kelvoshard-server), one or many bot clients\n"
+                "  watch   follows a match on a match server and prints its result\n"
                 "Wrong arguments give the usage and exit status 2.\n";
     } else if (topic == "play") {
         text += "\nPlays matches of the real rules: the start command, then in each frame one team's policy (red in\n"
@@ -383,6 +415,17 @@ std::string SimArguments::help(const std::string& topic)
                 "  --data DIR            the data tree (the working directory); both sides' must agree\n"
                 "Exit status 0 when the session ends; 1 when the join is refused, the peer cannot be reached or\n"
                 "the two sides' states part (desync).\n";
+    } else if (topic == "connect" || topic == "watch") {
+        text += "\nPlays (connect) or follows (watch) a match on kelvoshard-server (docs/server.md). A bot plays as\n"
+                "fast as the match allows and ends its session when its first match is decided; it prints the same\n"
+                "lines as join. It keeps its token in the state folder and, started again with the same command\n"
+                "line, takes its seat back. A watcher re-simulates the match to the present, follows it 2 s behind\n"
+                "and prints its result.\n"
+                "  --policy POLICY       the bot's player (computer)\n"
+                "  --room NAME           play or watch in that room (a quick match with the next player without it)\n"
+                "  --clients N           bot clients in this process (1), for load; their lines start \"client K: \"\n"
+                "  --real-time           play at 60 steps a second of the clock, as a person does\n"
+                "  --data DIR            the data tree (the working directory); it must agree with the server's\n";
     } else if (topic == "check") {
         text += "\nReads every data file the game reads from DIR (the working directory): the asset, unit and\n"
                 "layout files, the height maps, and every picture, model, shader and font they or the game name.\n"

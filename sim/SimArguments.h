@@ -9,7 +9,7 @@
 // help.
 class SimArguments {
 public:
-    enum class Command { Help, Play, Replay, Check, Matrix, Host, Join };
+    enum class Command { Help, Play, Replay, Check, Matrix, Host, Join, Connect, Watch };
 
     Command command = Command::Help;
     // For Help: "" for the whole program, or the subcommand asked about.
@@ -34,6 +34,11 @@ public:
     std::uint16_t port = 7750;
     std::string policy = "computer";
     bool seedGiven = false;
+    // connect and watch: the server's room ("" for a quick match), bot clients in this process, and whether they
+    // play at the clock's pace rather than as fast as the match allows.
+    std::string room;
+    int clients = 1;
+    bool realTime = false;
     // check: warnings fail the check as problems do.
     bool strict = false;
 

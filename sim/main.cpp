@@ -229,7 +229,9 @@ int main(int argc, char** argv)
     case SimArguments::Command::Matrix:
         return matrix(arguments);
     case SimArguments::Command::Host:
-    case SimArguments::Command::Join: {
+    case SimArguments::Command::Join:
+    case SimArguments::Command::Connect:
+    case SimArguments::Command::Watch: {
         const std::unique_ptr<RulesData> data = loadPlayable(arguments);
         return data != nullptr ? NetworkMatch::run(arguments, *data) : 1;
     }

@@ -1,0 +1,10 @@
+# server/: the match server, built into build/kelvoshard-server: rooms and quick matches, every match run on the
+# server's own world, watchers, players coming back by token.
+kelvo_layer(server
+  SOURCES
+    server/ServerMatch.cpp
+    server/MatchServer.cpp
+  LINKS kelvo_base kelvo_game kelvo_net kelvo_app kelvo_sim
+)
+add_executable(kelvoshard-server server/main.cpp)
+target_link_libraries(kelvoshard-server PRIVATE kelvo)

@@ -1,0 +1,334 @@
+#include "server/MatchServer.h"
+
+#include "net/MatchFiles.h"
+#include "net/NetProtocol.h"
+
+namespace {
+
+// Connections still shaking hands at once; more are let go at once.
+const int kMostHandshakes = 64;
+// The most events one pump handles, so that a flood cannot hold the matches' steps back.
+const int kMostEventsPerPump = 4000;
+
+}  // namespace
+
+MatchServer::MatchServer(const RulesData& rulesData, const Settings& serverSettings,
+                         std::unique_ptr<NetEndpoint> link)
+    : data(&rulesData), settings(serverSettings), endpoint(std::move(link)),
+      peers(static_cast<std::size_t>(serverSettings.maxPeers)), tokens(std::random_device()())
+{}
+
+std::unique_ptr<MatchServer> MatchServer::start(const RulesData& data, const Settings& settings, std::string& why)
+{
+    std::unique_ptr<NetEndpoint> link =
+        NetEndpoint::listen(settings.address, settings.port, settings.maxPeers, settings.perAddress, why);
+    if (link == nullptr)
+        return nullptr;
+    return std::unique_ptr<MatchServer>(new MatchServer(data, settings, std::move(link)));
+}
+
+std::vector<std::string> MatchServer::takeLog()
+{
+    std::vector<std::string> taken;
+    taken.swap(lines);
+    return taken;
+}
+
+void MatchServer::log(const std::string& line)
+{
+    lines.push_back(line);
+}
+
+MatchServer::Peer& MatchServer::peerAt(int peer)
+{
+    return peers[static_cast<std::size_t>(peer)];
+}
+
+std::string MatchServer::describe(int peer)
+{
+    const Peer& known = peerAt(peer);
+    const std::string address = endpoint->address(peer);
+    if (known.kind == Peer::Kind::Seated)
+        return "match " + std::to_string(known.match) + " " + (known.seat == 0 ? "red" : "blue") + " (" + address + ")";
+    if (known.kind == Peer::Kind::Watching)
+        return "a watcher of match " + std::to_string(known.match) + " (" + address + ")";
+    return address;
+}
+
+void MatchServer::send(int peer, const NetMessage& message)
+{
+    endpoint->send(peer, NetMessage::encode(message));
+}
+
+void MatchServer::pump(double now, int waitMilliseconds)
+{
+    NetEndpoint::Event event;
+    int wait = waitMilliseconds;
+    for (int handled = 0; handled < kMostEventsPerPump && endpoint->poll(event, wait); ++handled) {
+        if (event.peer >= 0 && event.peer < settings.maxPeers)
+            handle(event, now);
+        wait = 0;
+    }
+
+    for (int peer = 0; peer < settings.maxPeers; ++peer) {
+        Peer& known = peerAt(peer);
+        if (known.kind == Peer::Kind::Handshaking && now - known.since > net::handshakeSeconds) {
+            log(endpoint->address(peer) + " disconnected: no handshake within 5 s");
+            endpoint->drop(peer);
+            forget(peer, now);
+        }
+    }
+
+    for (auto it = running.begin(); it != running.end();) {
+        ServerMatch& match = *it->second;
+        match.advance(now);
+        if (!match.finished()) {
+            ++it;
+            continue;
+        }
+        // Everything is sent: the players and watchers are let go once it is delivered.
+        for (int peer = 0; peer < settings.maxPeers; ++peer) {
+            Peer& known = peerAt(peer);
+            if ((known.kind == Peer::Kind::Seated || known.kind == Peer::Kind::Watching) && known.match == it->first) {
+                endpoint->disconnect(peer);
+                known = Peer();
+            }
+        }
+        simulated += match.simulationSeconds();
+        log("match " + std::to_string(it->first) + ": closed");
+        it = running.erase(it);
+    }
+    endpoint->flush();
+}
+
+void MatchServer::handle(const NetEndpoint::Event& event, double now)
+{
+    using Kind = NetEndpoint::Event::Kind;
+    Peer& known = peerAt(event.peer);
+    if (event.kind == Kind::Connected) {
+        if (handshakes >= kMostHandshakes) {
+            endpoint->drop(event.peer);
+            return;
+        }
+        known = Peer();
+        known.kind = Peer::Kind::Handshaking;
+        known.since = now;
+        known.budget.start(now, 0);
+        ++handshakes;
+        return;
+    }
+    if (event.kind == Kind::Disconnected) {
+        if (known.kind == Peer::Kind::Seated)
+            log(describe(event.peer) + " disconnected");
+        forget(event.peer, now);
+        return;
+    }
+
+    NetMessage message;
+    std::string why;
+    if (!NetMessage::decode(event.bytes.data(), event.bytes.size(), message, why)) {
+        letGo(event.peer, "sent " + why);
+        return;
+    }
+    switch (known.kind) {
+    case Peer::Kind::Handshaking:
+        if (message.type != NetMessage::Type::Hello) {
+            letGo(event.peer, std::string("sent a ") + NetMessage::typeName(message.type) + " message before its Hello");
+            return;
+        }
+        hello(event.peer, message, now);
+        return;
+    case Peer::Kind::Seated: {
+        const auto match = running.find(known.match);
+        if (match == running.end())
+            return;
+        if (!match->second->fromSeat(known.seat, message, now, why))
+            letGo(event.peer, why);
+        return;
+    }
+    case Peer::Kind::Waiting:
+    case Peer::Kind::Watching:
+        if (!known.budget.spend(now, 0)) {
+            letGo(event.peer, "sent too many messages");
+            return;
+        }
+        // Waiting players and watchers only say they are there, and watchers what they played.
+        if (message.type != NetMessage::Type::Played && message.type != NetMessage::Type::Hash)
+            letGo(event.peer, std::string("sent a ") + NetMessage::typeName(message.type) +
+                                  " message, which it may not send now");
+        return;
+    case Peer::Kind::None:
+        return;
+    }
+}
+
+void MatchServer::hello(int peer, const NetMessage& message, double now)
+{
+    Peer& known = peerAt(peer);
+    --handshakes;
+    known.kind = Peer::Kind::None;
+    const std::string address = endpoint->address(peer);
+    NetMessage refuse;
+    refuse.type = NetMessage::Type::Refuse;
+    refuse.reason = net::handshakeDifferences(message, settings.program, settings.files);
+    if (!refuse.reason.empty()) {
+        send(peer, refuse);
+        endpoint->disconnect(peer);
+        log("refused " + address + ": " + refuse.reason);
+        return;
+    }
+
+    NetMessage welcome;
+    welcome.type = NetMessage::Type::Welcome;
+    if ((message.flags & NetMessage::watches) != 0) {
+        // The room's latest match.
+        for (auto it = running.rbegin(); it != running.rend(); ++it) {
+            if (it->second->room() != message.room || it->second->finished())
+                continue;
+            it->second->addWatcher(peer, now);
+            known.kind = Peer::Kind::Watching;
+            known.match = it->first;
+            known.budget.start(now, 0);
+            welcome.team = 0;
+            send(peer, welcome);
+            log(address + " watches match " + std::to_string(it->first));
+            return;
+        }
+        refuse.reason = "no match is running in room \"" + message.room + "\"";
+        send(peer, refuse);
+        endpoint->disconnect(peer);
+        log("refused " + address + ": " + refuse.reason);
+        return;
+    }
+
+    if (message.token != 0) {
+        for (auto& entry : running) {
+            for (int index = 0; index < 2; ++index) {
+                ServerMatch::Seat& seat = entry.second->seat(index);
+                if (seat.token != message.token || seat.left)
+                    continue;
+                // A connection the seat still had is a dead one: the player is here again.
+                if (seat.peer >= 0 && seat.peer != peer) {
+                    endpoint->drop(seat.peer);
+                    peerAt(seat.peer) = Peer();
+                }
+                known.kind = Peer::Kind::Seated;
+                known.match = entry.first;
+                known.seat = index;
+                welcome.team = static_cast<std::uint8_t>(index + 1);
+                welcome.token = seat.token;
+                send(peer, welcome);
+                seat.fast = (message.flags & NetMessage::playsFast) != 0;
+                seat.oneMatch = (message.flags & NetMessage::playsOneMatch) != 0;
+                entry.second->seatBack(index, peer, address, now);
+                return;
+            }
+        }
+        // A token of a match that is over: the player is simply a new one.
+    }
+
+    const auto waiter = waiting.find(message.room);
+    if (waiter != waiting.end() && waiter->second != peer && peerAt(waiter->second).kind == Peer::Kind::Waiting) {
+        const int first = waiter->second;
+        waiting.erase(waiter);
+        known.flags = message.flags;
+        if (static_cast<int>(running.size()) >= settings.maxMatches) {
+            refuse.reason = "the server is full";
+            for (int player : {first, peer}) {
+                send(player, refuse);
+                endpoint->disconnect(player);
+                peerAt(player) = Peer();
+            }
+            log("refused " + address + " and " + endpoint->address(first) + ": the server is full");
+            return;
+        }
+        pair(first, peer, message.room, now);
+        return;
+    }
+    if (waiter != waiting.end())
+        waiting.erase(waiter);
+    waiting[message.room] = peer;
+    known.kind = Peer::Kind::Waiting;
+    known.room = message.room;
+    known.flags = message.flags;
+    known.since = now;
+    known.budget.start(now, 0);
+    log(address + (message.room.empty() ? " waits for a quick match" : " waits in room \"" + message.room + "\""));
+}
+
+void MatchServer::pair(int first, int second, const std::string& room, double now)
+{
+    const int number = nextMatch++;
+    std::string recordPath;
+    if (!settings.recordFolder.empty())
+        recordPath = settings.recordFolder + "/match-" + std::to_string(number) + ".rec";
+    auto match = std::make_unique<ServerMatch>(
+        number, room, *data, static_cast<std::uint32_t>(tokens()), recordPath,
+        [this](int peer, const NetMessage& message) { send(peer, message); },
+        [this](const std::string& line) { log(line); });
+    const int players[2] = {first, second};
+    for (int index = 0; index < 2; ++index) {
+        const int peer = players[index];
+        Peer& known = peerAt(peer);
+        ServerMatch::Seat& seat = match->seat(index);
+        seat.peer = peer;
+        seat.address = endpoint->address(peer);
+        seat.token = tokens() | 1u;
+        seat.fast = (known.flags & NetMessage::playsFast) != 0;
+        seat.oneMatch = (known.flags & NetMessage::playsOneMatch) != 0;
+        known.kind = Peer::Kind::Seated;
+        known.match = number;
+        known.seat = index;
+        NetMessage welcome;
+        welcome.type = NetMessage::Type::Welcome;
+        welcome.team = static_cast<std::uint8_t>(index + 1);
+        welcome.token = seat.token;
+        send(peer, welcome);
+    }
+    log("match " + std::to_string(number) + (room.empty() ? " (quick)" : " (room \"" + room + "\")") + ": red " +
+        match->seat(0).address + ", blue " + match->seat(1).address);
+    match->start(now);
+    running[number] = std::move(match);
+}
+
+void MatchServer::letGo(int peer, const std::string& why)
+{
+    log(describe(peer) + " disconnected: " + why);
+    NetMessage refuse;
+    refuse.type = NetMessage::Type::Refuse;
+    refuse.reason = why;
+    send(peer, refuse);
+    endpoint->disconnect(peer);
+    forget(peer, 0.0);
+}
+
+void MatchServer::forget(int peer, double now)
+{
+    Peer& known = peerAt(peer);
+    switch (known.kind) {
+    case Peer::Kind::Handshaking:
+        --handshakes;
+        break;
+    case Peer::Kind::Waiting: {
+        const auto waiter = waiting.find(known.room);
+        if (waiter != waiting.end() && waiter->second == peer)
+            waiting.erase(waiter);
+        break;
+    }
+    case Peer::Kind::Seated: {
+        const auto match = running.find(known.match);
+        if (match != running.end() && match->second->seat(known.seat).peer == peer)
+            match->second->seatGone(known.seat, now);
+        break;
+    }
+    case Peer::Kind::Watching: {
+        const auto match = running.find(known.match);
+        if (match != running.end())
+            match->second->watcherGone(peer);
+        break;
+    }
+    case Peer::Kind::None:
+        break;
+    }
+    known = Peer();
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "net/MessageBudget.h"
+#include "net/NetEndpoint.h"
+#include "net/NetMessage.h"
+#include "server/ServerMatch.h"
+
+class RulesData;
+
+// The match server: pairs players by room (or the next two waiting, a quick match), runs every match itself
+// (ServerMatch), lets watchers follow a room's match and brings players back by their tokens. One thread; time is
+// passed in. Writes one line per event (see takeLog) for the system journal.
+//
+// Invariants: every peer is in exactly one state (shaking hands, waiting, seated, watching); a peer's bytes are
+// checked before use and a fault ends only that peer's connection; what the server holds grows only with the
+// matches it runs (at most maxMatches) and the peers ENet admits (at most maxPeers, perAddress from one address,
+// 64 shaking hands at once, each for 5 s at most).
+class MatchServer {
+public:
+    struct Settings {
+        std::string address = "0.0.0.0";
+        std::uint16_t port = 7750;
+        // Each match is recorded there when set.
+        std::string recordFolder;
+        int maxMatches = 500;
+        int maxPeers = 4000;
+        int perAddress = 8;
+        std::string program;
+        std::vector<NetMessage::File> files;
+    };
+
+    // Listens; null with why set when it cannot.
+    static std::unique_ptr<MatchServer> start(const RulesData& data, const Settings& settings, std::string& why);
+
+    std::uint16_t port() const { return endpoint->port(); }
+    // Network events (waiting at most waitMilliseconds for the first), then every match's due steps.
+    void pump(double now, int waitMilliseconds);
+    // The event lines since the last call.
+    std::vector<std::string> takeLog();
+    std::size_t matchCount() const { return running.size(); }
+    // Processor seconds the matches' worlds took so far, and the matches started so far.
+    double simulationSeconds() const { return simulated; }
+    int matchesStarted() const { return nextMatch - 1; }
+
+private:
+    struct Peer {
+        enum class Kind { None, Handshaking, Waiting, Seated, Watching };
+        Kind kind = Kind::None;
+        double since = 0.0;
+        int match = 0;
+        int seat = 0;
+        std::string room;
+        std::uint8_t flags = 0;
+        MessageBudget budget;
+    };
+
+    MatchServer(const RulesData& data, const Settings& settings, std::unique_ptr<NetEndpoint> endpoint);
+
+    void handle(const NetEndpoint::Event& event, double now);
+    void hello(int peer, const NetMessage& message, double now);
+    void pair(int first, int second, const std::string& room, double now);
+    void letGo(int peer, const std::string& why);
+    void forget(int peer, double now);
+    void send(int peer, const NetMessage& message);
+    void log(const std::string& line);
+    Peer& peerAt(int peer);
+    std::string describe(int peer);
+
+    const RulesData* data = nullptr;
+    Settings settings;
+    std::unique_ptr<NetEndpoint> endpoint;
+    std::vector<Peer> peers;
+    std::map<int, std::unique_ptr<ServerMatch>> running;
+    // The peer waiting in each room ("" for a quick match).
+    std::map<std::string, int> waiting;
+    int nextMatch = 1;
+    int handshakes = 0;
+    double simulated = 0.0;
+    std::mt19937_64 tokens;
+    std::vector<std::string> lines;
+};

@@ -1,0 +1,372 @@
+#include "server/ServerMatch.h"
+
+#include <ctime>
+
+#include "app/MatchRecorder.h"
+#include "app/MatchRecording.h"
+#include "app/NetworkSteps.h"
+#include "app/PlayerView.h"
+#include "app/StateHash.h"
+#include "app/World.h"
+#include "game/ActionCode.h"
+#include "game/DesignFacts.h"
+#include "game/MatchEvent.h"
+#include "game/PolicyRegistry.h"
+#include "net/NetProtocol.h"
+#include "net/TeamCommands.h"
+#include "sim/RulesData.h"
+
+namespace {
+
+// Watchers follow this many steps behind the match.
+const std::uint32_t kWatcherDelaySteps = 2 * net::stepsPerSecond;
+// A seat away this long has left for good.
+const double kLeftSeconds = 60.0;
+// The most steps one call closes: a second's worth, so that one match never holds up the others.
+const std::uint32_t kMostStepsPerCall = net::stepsPerSecond;
+// The policy that plays a silent seat's team.
+const char* const kComputerPolicy = "computer";
+
+int teamOf(int index)
+{
+    return index == 0 ? design::redTeam : design::blueTeam;
+}
+
+double processorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+ServerMatch::ServerMatch(int number, const std::string& room, const RulesData& data, std::uint32_t seed,
+                         const std::string& recordPath, Send send, Log log)
+    : matchNumber(number), roomName(room), sendTo(std::move(send)), logLine(std::move(log)), authority(seed)
+{
+    world = std::make_unique<World>(&screen, World::NoLoading{});
+    data.prepare(*world);
+    world->announcesWins = false;
+    world->posesUnits = false;
+    world->random = &seeds;
+    if (!recordPath.empty()) {
+        recordFile.open(recordPath, std::ios::binary | std::ios::trunc);
+        if (recordFile) {
+            recorder = std::make_unique<MatchRecorder>(recordFile, *world->random, *world,
+                                                       MatchRecording::twoCommandVersion);
+            world->random = recorder.get();
+            world->observers.push_back(recorder.get());
+        } else {
+            logLine("match " + std::to_string(matchNumber) + ": cannot write the recording " + recordPath);
+        }
+    }
+}
+
+ServerMatch::~ServerMatch()
+{
+    if (recorder != nullptr)
+        recorder->finish(*world);
+    world->releaseAll();
+}
+
+const char* ServerMatch::teamName(int index) const
+{
+    return index == 0 ? "red" : "blue";
+}
+
+void ServerMatch::notice(const std::string& line)
+{
+    NetMessage message;
+    message.type = NetMessage::Type::Notice;
+    message.reason = line;
+    for (const Seat& seated : seats) {
+        if (seated.peer >= 0)
+            sendTo(seated.peer, message);
+    }
+    logLine("match " + std::to_string(matchNumber) + ": " + line);
+}
+
+void ServerMatch::start(double now)
+{
+    started = true;
+    authority.startMatch();
+    clockStart = now;
+    clockStartStep = 0;
+    for (Seat& seated : seats) {
+        seated.lastHeard = now;
+        seated.budget.start(now, 0);
+    }
+}
+
+void ServerMatch::checkSilence(double now)
+{
+    for (int index = 0; index < 2; ++index) {
+        Seat& seated = seats[index];
+        if (seated.left)
+            continue;
+        const double silent = now - seated.lastHeard;
+        if (seated.answering && silent > net::notAnsweringSeconds) {
+            seated.answering = false;
+            seated.computer = PolicyRegistry::create(kComputerPolicy, static_cast<std::uint32_t>(index));
+            notice(std::string(teamName(index)) + " is not answering: the computer plays " + teamName(index));
+        }
+        if (silent > kLeftSeconds) {
+            seated.left = true;
+            seated.token = 0;
+            notice(std::string(teamName(index)) + " left");
+        }
+    }
+}
+
+void ServerMatch::closeOne()
+{
+    // The computer plays a silent seat's team from the server's own world, which is at the last step closed.
+    for (int index = 0; index < 2; ++index) {
+        Seat& seated = seats[index];
+        if (seated.answering || seated.computer == nullptr || !world->matchRunning || world->winner != 0)
+            continue;
+        const int code = seated.computer->choose(PlayerView(*world, teamOf(index)));
+        if (code != NoCode && code != NewMatchCode && net::teamMayGive(teamOf(index), code)) {
+            NetMessage::TeamCommand command;
+            command.given = true;
+            command.code = static_cast<std::int16_t>(code);
+            authority.submit(teamOf(index), command);
+        }
+    }
+
+    const NetMessage::Step step = authority.close();
+    const std::uint32_t number = authority.closed();
+    log.push_back(step);
+    if (step.startsMatch) {
+        seeds.reseed(step.seed);
+        decided = false;
+    }
+    const double before = processorSeconds();
+    world->play(NetworkSteps::ruleStep(number, step));
+    simulated += processorSeconds() - before;
+    if (number % net::hashInterval == 0)
+        checkpoints[number] = StateHash::ofRules(*world);
+    if (!decided && decidedIn(world->events)) {
+        decided = true;
+        const int winner = winnerIn(world->events);
+        logLine("match " + std::to_string(matchNumber) + ": " + (winner == design::redTeam ? "red" : "blue") +
+                " won at step " + std::to_string(number));
+        if (seats[0].oneMatch && seats[1].oneMatch) {
+            ended = true;
+            endStep = number;
+            logLine("match " + std::to_string(matchNumber) + ": ended after step " + std::to_string(number) +
+                    ", hash " + StateHash::text(StateHash::ofRules(*world)));
+            if (recorder != nullptr)
+                recorder->finish(*world);
+        }
+    }
+}
+
+void ServerMatch::sendSteps(int peer, std::uint32_t& sent, std::uint32_t upTo)
+{
+    while (sent < upTo) {
+        NetMessage message;
+        message.type = NetMessage::Type::Steps;
+        message.first = sent + 1;
+        const std::uint32_t count = std::min<std::uint32_t>(upTo - sent, net::maximumStepsPerMessage);
+        message.steps.assign(log.begin() + sent, log.begin() + sent + count);
+        sendTo(peer, message);
+        sent += count;
+    }
+}
+
+int ServerMatch::advance(double now)
+{
+    int closedNow = 0;
+    if (started && !ended) {
+        checkSilence(now);
+        const bool fast = seats[0].fast && seats[1].fast && seats[0].answering && seats[1].answering &&
+            seats[0].peer >= 0 && seats[1].peer >= 0;
+        std::uint32_t due = 0;
+        if (fast) {
+            due = std::min(seats[0].played, seats[1].played) + net::headlessLeadSteps;
+            // When the match falls back to real time, its clock starts from here.
+            clockStart = now;
+            clockStartStep = authority.closed();
+        } else {
+            const double elapsed = now > clockStart ? now - clockStart : 0.0;
+            const double steps = static_cast<double>(static_cast<std::uint64_t>(elapsed * net::stepsPerSecond));
+            // Time beyond a second's worth behind (a stalled server) is dropped, not made up in one burst.
+            if (steps > static_cast<double>(authority.closed() - clockStartStep + kMostStepsPerCall)) {
+                clockStart = now;
+                clockStartStep = authority.closed() + kMostStepsPerCall;
+            }
+            due = clockStartStep + static_cast<std::uint32_t>(std::min(
+                                       steps, static_cast<double>(authority.closed() - clockStartStep + kMostStepsPerCall)));
+        }
+        const std::uint32_t most = authority.closed() + kMostStepsPerCall;
+        while (authority.closed() < due && authority.closed() < most && !ended) {
+            closeOne();
+            ++closedNow;
+        }
+    }
+
+    const std::uint32_t closed = authority.closed();
+    for (int index = 0; index < 2; ++index) {
+        Seat& seated = seats[index];
+        if (seated.peer < 0)
+            continue;
+        sendSteps(seated.peer, seated.sent, ended ? endStep : closed);
+        if (ended && !endSent[index] && seated.sent >= endStep) {
+            NetMessage end;
+            end.type = NetMessage::Type::End;
+            end.step = endStep;
+            sendTo(seated.peer, end);
+            endSent[index] = true;
+        }
+    }
+    for (Watcher& watcher : watching) {
+        const std::uint32_t upTo = ended ? endStep : (closed > kWatcherDelaySteps ? closed - kWatcherDelaySteps : 0);
+        const bool hadEverything = watcher.sent >= endStep && ended;
+        sendSteps(watcher.peer, watcher.sent, upTo);
+        if (ended && !hadEverything && watcher.sent >= endStep) {
+            NetMessage end;
+            end.type = NetMessage::Type::End;
+            end.step = endStep;
+            sendTo(watcher.peer, end);
+        }
+    }
+    return closedNow;
+}
+
+bool ServerMatch::fromSeat(int index, const NetMessage& message, double now, std::string& why)
+{
+    Seat& seated = seats[index];
+    seated.lastHeard = now;
+    if (!seated.budget.spend(now, authority.closed())) {
+        why = "sent too many messages";
+        return false;
+    }
+    if (!seated.answering && !seated.left) {
+        seated.answering = true;
+        seated.computer.reset();
+        notice(std::string(teamName(index)) + " is back");
+    }
+    const int team = teamOf(index);
+    switch (message.type) {
+    case NetMessage::Type::Command: {
+        if (!net::teamMayGive(team, message.code)) {
+            why = "sent a command its team may not give (code " + std::to_string(message.code) + ")";
+            return false;
+        }
+        if (message.code == NewMatchCode) {
+            // Only after a win; one that crossed another new match on its way is spent.
+            if (world->winner != 0 && !ended)
+                authority.startMatch();
+            return true;
+        }
+        NetMessage::TeamCommand command;
+        command.given = true;
+        command.code = message.code;
+        command.id = message.id;
+        if (!authority.submit(team, command)) {
+            why = "sent more commands than a team may have waiting";
+            return false;
+        }
+        return true;
+    }
+    case NetMessage::Type::Played:
+        if (message.step > seated.sent) {
+            why = "reported step " + std::to_string(message.step) + ", beyond the " + std::to_string(seated.sent) +
+                " sent to it";
+            return false;
+        }
+        seated.played = message.step;
+        return true;
+    case NetMessage::Type::Hash: {
+        if (message.step == 0 || message.step % net::hashInterval != 0 || message.step > seated.sent) {
+            why = "sent a hash for step " + std::to_string(message.step) + ", outside the steps sent to it";
+            return false;
+        }
+        const auto own = checkpoints.find(message.step);
+        if (own != checkpoints.end() && own->second != message.hash) {
+            notice("desync at step " + std::to_string(message.step) + ": " + teamName(index) +
+                   " differs from the server");
+            // Brought back in step as a player coming back is: a fresh state and every step again.
+            NetMessage resync;
+            resync.type = NetMessage::Type::Resync;
+            resync.step = message.step;
+            sendTo(seated.peer, resync);
+            seated.sent = 0;
+            seated.played = 0;
+            endSent[index] = false;
+        }
+        return true;
+    }
+    case NetMessage::Type::Desync:
+        return true;
+    case NetMessage::Type::Refuse:
+        why = "stopped: " + message.reason;
+        return false;
+    default:
+        break;
+    }
+    why = std::string("sent a ") + NetMessage::typeName(message.type) + " message, which a player may not send";
+    return false;
+}
+
+void ServerMatch::seatGone(int index, double now)
+{
+    (void)now;
+    seats[index].peer = -1;
+}
+
+void ServerMatch::seatBack(int index, int peer, const std::string& address, double now)
+{
+    Seat& seated = seats[index];
+    seated.peer = peer;
+    seated.address = address;
+    seated.sent = 0;
+    seated.played = 0;
+    seated.lastHeard = now;
+    seated.budget.start(now, authority.closed());
+    endSent[index] = false;
+    if (!seated.answering) {
+        seated.answering = true;
+        seated.computer.reset();
+    }
+    notice(std::string(teamName(index)) + " is back");
+}
+
+void ServerMatch::addWatcher(int peer, double now)
+{
+    Watcher watcher;
+    watcher.peer = peer;
+    watcher.lastHeard = now;
+    watcher.budget.start(now, authority.closed());
+    watching.push_back(std::move(watcher));
+}
+
+void ServerMatch::watcherGone(int peer)
+{
+    for (std::size_t i = 0; i < watching.size(); ++i) {
+        if (watching[i].peer == peer) {
+            watching.erase(watching.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+bool ServerMatch::finished() const
+{
+    if (seats[0].left && seats[1].left)
+        return true;
+    if (!ended)
+        return false;
+    for (int index = 0; index < 2; ++index) {
+        if (seats[index].peer >= 0 && !endSent[index])
+            return false;
+    }
+    return true;
+}
+
+std::uint64_t ServerMatch::stateHash() const
+{
+    return StateHash::ofRules(*world);
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MatchSeeds.h"
+#include "base/ScreenSize.h"
+#include "game/Policy.h"
+#include "net/MessageBudget.h"
+#include "net/NetMessage.h"
+#include "net/StepAuthority.h"
+
+class MatchRecorder;
+class RulesData;
+class World;
+
+// One match on the match server: the step authority that decides what each step carries (the same one a two-machine
+// host runs), the server's own world that plays every step as it is closed, the two seats and the watchers.
+//
+// Invariants:
+// - the server's world has played every step closed, so its hash at every checkpoint is known before any player's;
+// - every step closed is kept until the match ends, so a player coming back or a watcher joining late gets all of
+//   them and re-simulates to the present;
+// - the match never waits for a player: a silent seat's team is played by the computer here after 5 s;
+// - a seat is sent only steps in order, from its next unsent one; a watcher only steps 2 s old or older.
+class ServerMatch {
+public:
+    struct Seat {
+        // The connection, -1 while none.
+        int peer = -1;
+        std::uint64_t token = 0;
+        std::string address;
+        // The last step it reported playing, and the last step sent to it.
+        std::uint32_t played = 0;
+        std::uint32_t sent = 0;
+        double lastHeard = 0.0;
+        // Silent for 5 s: the computer plays the team. Away for 60 s: it has left, and stays the computer's.
+        bool answering = true;
+        bool left = false;
+        bool fast = false;
+        bool oneMatch = false;
+        MessageBudget budget;
+        std::unique_ptr<Policy> computer;
+    };
+    struct Watcher {
+        int peer = -1;
+        std::uint32_t sent = 0;
+        double lastHeard = 0.0;
+        MessageBudget budget;
+    };
+
+    using Send = std::function<void(int peer, const NetMessage& message)>;
+    using Log = std::function<void(const std::string& line)>;
+
+    // The match's world is made from data; with recordPath set, the match is recorded there (version 2).
+    ServerMatch(int number, const std::string& room, const RulesData& data, std::uint32_t seed,
+                const std::string& recordPath, Send send, Log log);
+    ~ServerMatch();
+
+    int number() const { return matchNumber; }
+    const std::string& room() const { return roomName; }
+    Seat& seat(int index) { return seats[index]; }
+    std::vector<Watcher>& watchers() { return watching; }
+
+    // Both seats are taken: the first match starts with the next step.
+    void start(double now);
+    // Closes the steps that are due at now (60 a second, or as fast as both players go when both asked), plays them
+    // on the server's world, lets the computer play silent seats, sends steps to seats and watchers, and notices
+    // silence. Returns how many steps were closed.
+    int advance(double now);
+    // A message from seat `index`; false, with why set, when the seat must be let go for it.
+    bool fromSeat(int index, const NetMessage& message, double now, std::string& why);
+    // The seat's connection ended (it may come back with its token within 60 s).
+    void seatGone(int index, double now);
+    // A player came back to seat `index` on peer: it gets every step again from step 1.
+    void seatBack(int index, int peer, const std::string& address, double now);
+    // Adds a watcher on peer; it gets every step up to 2 s ago, then follows 2 s behind.
+    void addWatcher(int peer, double now);
+    void watcherGone(int peer);
+
+    // Whether the match is over: ended after its last step and everything sent, or both seats left.
+    bool finished() const;
+    // The server world's state hash now, and the last step closed.
+    std::uint64_t stateHash() const;
+    std::uint32_t closedSteps() const { return authority.closed(); }
+    // Seconds of processor time the server's world took, for the load figures.
+    double simulationSeconds() const { return simulated; }
+
+private:
+    void closeOne();
+    void sendSteps(int peer, std::uint32_t& sent, std::uint32_t upTo);
+    void notice(const std::string& line);
+    void checkSilence(double now);
+    const char* teamName(int index) const;
+
+    int matchNumber = 0;
+    std::string roomName;
+    Send sendTo;
+    Log logLine;
+    Seat seats[2];
+    std::vector<Watcher> watching;
+    StepAuthority authority;
+    ScreenSize screen{1280, 720};
+    std::unique_ptr<World> world;
+    MatchSeeds seeds;
+    std::ofstream recordFile;
+    std::unique_ptr<MatchRecorder> recorder;
+    // Every closed step, step n at index n - 1, and the world's hash at every checkpoint.
+    std::vector<NetMessage::Step> log;
+    std::map<std::uint32_t, std::uint64_t> checkpoints;
+    bool started = false;
+    double clockStart = 0.0;
+    std::uint32_t clockStartStep = 0;
+    bool decided = false;
+    bool ended = false;
+    std::uint32_t endStep = 0;
+    bool endSent[2] = {false, false};
+    double simulated = 0.0;
+};

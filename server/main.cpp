@@ -1,0 +1,128 @@
+// kelvoshard-server: the match server (see MatchServer and docs/server.md).
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <IL/il.h>
+
+#include "app/World.h"
+#include "base/ScreenSize.h"
+#include "net/MatchFiles.h"
+#include "net/NetProtocol.h"
+#include "server/MatchServer.h"
+#include "sim/RulesData.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: kelvoshard-server [--port P] [--record DIR] [--max-matches N] [--per-address N] [--data DIR]\n";
+const int kUsageStatus = 2;
+// Milliseconds the server waits for network events between two looks at its matches' clocks.
+const int kWaitMilliseconds = 4;
+
+volatile std::sig_atomic_t stopping = 0;
+
+void stop(int)
+{
+    stopping = 1;
+}
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool readNumber(const char* text, long low, long high, long& value)
+{
+    char* end = nullptr;
+    const long read = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || read < low || read > high)
+        return false;
+    value = read;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    MatchServer::Settings settings;
+    std::string dataDirectory = ".";
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "kelvoshard-server: %s needs a value\n%s", option.c_str(), kUsage);
+            return kUsageStatus;
+        }
+        const char* value = argv[++i];
+        long number = 0;
+        bool good = true;
+        if (option == "--port" && (good = readNumber(value, 0, 65535, number)))
+            settings.port = static_cast<std::uint16_t>(number);
+        else if (option == "--max-matches" && (good = readNumber(value, 1, 1000000, number)))
+            settings.maxMatches = static_cast<int>(number);
+        else if (option == "--per-address" && (good = readNumber(value, 1, 4095, number)))
+            settings.perAddress = static_cast<int>(number);
+        else if (option == "--record")
+            settings.recordFolder = value;
+        else if (option == "--data")
+            dataDirectory = value;
+        else if (good) {
+            std::fprintf(stderr, "kelvoshard-server: unknown option %s\n%s", option.c_str(), kUsage);
+            return kUsageStatus;
+        }
+        if (!good) {
+            std::fprintf(stderr, "kelvoshard-server: %s needs a whole number in range, got \"%s\"\n%s",
+                         option.c_str(), value, kUsage);
+            return kUsageStatus;
+        }
+    }
+    // Two seats per match, plus room for watchers and players shaking hands, within ENet's 4095.
+    settings.maxPeers = std::min(4095, settings.maxMatches * 2 + 512);
+
+    ilInit();
+    const std::unique_ptr<RulesData> data = RulesData::load(dataDirectory);
+    for (const std::string& problem : data->problems)
+        std::printf("%s\n", problem.c_str());
+    ScreenSize screen(1280, 720);
+    World probe(&screen, World::NoLoading{});
+    data->prepare(probe);
+    const std::string refusal = probe.matchRefusal();
+    probe.releaseAll();
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "kelvoshard-server: cannot start a match with the data in %s: %s\n",
+                     dataDirectory.c_str(), refusal.c_str());
+        return 1;
+    }
+    settings.program = net::programVersion();
+    settings.files = net::matchFiles(dataDirectory);
+
+    std::string why;
+    std::unique_ptr<MatchServer> server = MatchServer::start(*data, settings, why);
+    if (server == nullptr) {
+        std::fprintf(stderr, "kelvoshard-server: %s\n", why.c_str());
+        return 1;
+    }
+    std::signal(SIGINT, stop);
+    std::signal(SIGTERM, stop);
+    std::printf("listening on port %u\n", static_cast<unsigned>(server->port()));
+    std::fflush(stdout);
+    while (stopping == 0) {
+        server->pump(steadySeconds(), kWaitMilliseconds);
+        const std::vector<std::string> lines = server->takeLog();
+        for (const std::string& line : lines)
+            std::printf("%s\n", line.c_str());
+        if (!lines.empty())
+            std::fflush(stdout);
+    }
+    std::printf("stopped with %zu matches running\n", server->matchCount());
+    return 0;
+}
