@@ -50,7 +50,7 @@ NetworkSteps::~NetworkSteps() = default;
 void NetworkSteps::logLine(const std::string& line)
 {
     if (log.is_open())
-        log << line << '\n';
+        log << line << std::endl;
 }
 
 bool NetworkSteps::send(int team, int code, double now, bool fromComputer)

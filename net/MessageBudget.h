@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-// How many messages a peer may send: a budget that grows by net::messagesPerSecond a second and by a few for every
-// step of the match (a fast headless peer reports its progress as quickly as it plays), holds at most two seconds'
-// worth, and that each message spends. A peer that overspends is flooding.
+// How many messages a peer may send: a budget that grows by net::messagesPerSecond a second (holding at most two
+// seconds' worth) and by a few for every step of the match, however fast the steps come (a fast headless peer, or one
+// re-simulating a match, reports on them as quickly as it plays), and that each message spends. A peer that
+// overspends is flooding; what it can send stays bounded by the clock and the match's length.
 class MessageBudget {
 public:
     // Starts full for one second, at time now with `steps` steps known.
@@ -15,5 +16,6 @@ public:
 private:
     double last = 0.0;
     std::uint32_t stepsThen = 0;
-    double saved = 0.0;
+    double byTime = 0.0;
+    double bySteps = 0.0;
 };

@@ -23,11 +23,12 @@ bool startEnet()
     return started;
 }
 
-// Drops any datagram larger than the largest the game sends in one piece, before ENet parses it.
+// Drops any datagram larger than the host's MTU before ENet parses it: ENet packs several messages into one datagram
+// up to the MTU both sides agreed on (never above the host's own), so nothing larger comes from a true peer.
 int ENET_CALLBACK dropOversized(ENetHost* host, ENetEvent* event)
 {
     (void)event;
-    return host->receivedDataLength > net::maximumMessageBytes + 128 ? 1 : 0;
+    return host->receivedDataLength > host->mtu ? 1 : 0;
 }
 
 void applyLimits(ENetHost* host, int peersPerAddress)

@@ -148,7 +148,7 @@ void MatchServer::handle(const NetEndpoint::Event& event, double now)
     }
     case Peer::Kind::Waiting:
     case Peer::Kind::Watching:
-        if (!known.budget.spend(now, 0)) {
+        if (!known.budget.spend(now, watcherSent(event.peer, known))) {
             letGo(event.peer, "sent too many messages");
             return;
         }
@@ -256,6 +256,18 @@ void MatchServer::hello(int peer, const NetMessage& message, double now)
     log(address + (message.room.empty() ? " waits for a quick match" : " waits in room \"" + message.room + "\""));
 }
 
+std::uint32_t MatchServer::watcherSent(int peer, const Peer& known)
+{
+    const auto match = running.find(known.match);
+    if (known.kind != Peer::Kind::Watching || match == running.end())
+        return 0;
+    for (const ServerMatch::Watcher& watcher : match->second->watchers()) {
+        if (watcher.peer == peer)
+            return watcher.sent;
+    }
+    return 0;
+}
+
 void MatchServer::pair(int first, int second, const std::string& room, double now)
 {
     const int number = nextMatch++;
@@ -263,7 +275,7 @@ void MatchServer::pair(int first, int second, const std::string& room, double no
     if (!settings.recordFolder.empty())
         recordPath = settings.recordFolder + "/match-" + std::to_string(number) + ".rec";
     auto match = std::make_unique<ServerMatch>(
-        number, room, *data, static_cast<std::uint32_t>(tokens()), recordPath,
+        number, room, *data, static_cast<std::uint32_t>(tokens()), recordPath, settings.pace,
         [this](int peer, const NetMessage& message) { send(peer, message); },
         [this](const std::string& line) { log(line); });
     const int players[2] = {first, second};

@@ -32,6 +32,8 @@ public:
         int maxMatches = 500;
         int maxPeers = 4000;
         int perAddress = 8;
+        // Real-time matches run this many times as fast as the clock (tests and load runs; 1 for people).
+        int pace = 1;
         std::string program;
         std::vector<NetMessage::File> files;
     };
@@ -71,6 +73,8 @@ private:
     void send(int peer, const NetMessage& message);
     void log(const std::string& line);
     Peer& peerAt(int peer);
+    // The steps sent to a watcher so far (0 for any other peer), which earn it messages to send.
+    std::uint32_t watcherSent(int peer, const Peer& known);
     std::string describe(int peer);
 
     const RulesData* data = nullptr;

@@ -42,8 +42,8 @@ double processorSeconds()
 }  // namespace
 
 ServerMatch::ServerMatch(int number, const std::string& room, const RulesData& data, std::uint32_t seed,
-                         const std::string& recordPath, Send send, Log log)
-    : matchNumber(number), roomName(room), sendTo(std::move(send)), logLine(std::move(log)), authority(seed)
+                         const std::string& recordPath, int matchPace, Send send, Log log)
+    : matchNumber(number), roomName(room), pace(matchPace < 1 ? 1 : matchPace), sendTo(std::move(send)), logLine(std::move(log)), authority(seed)
 {
     world = std::make_unique<World>(&screen, World::NoLoading{});
     data.prepare(*world);
@@ -191,16 +191,18 @@ int ServerMatch::advance(double now)
             clockStartStep = authority.closed();
         } else {
             const double elapsed = now > clockStart ? now - clockStart : 0.0;
-            const double steps = static_cast<double>(static_cast<std::uint64_t>(elapsed * net::stepsPerSecond));
+            const double steps =
+                static_cast<double>(static_cast<std::uint64_t>(elapsed * net::stepsPerSecond * pace));
+            const std::uint32_t burst = kMostStepsPerCall * static_cast<std::uint32_t>(pace);
             // Time beyond a second's worth behind (a stalled server) is dropped, not made up in one burst.
-            if (steps > static_cast<double>(authority.closed() - clockStartStep + kMostStepsPerCall)) {
+            if (steps > static_cast<double>(authority.closed() - clockStartStep + burst)) {
                 clockStart = now;
-                clockStartStep = authority.closed() + kMostStepsPerCall;
+                clockStartStep = authority.closed() + burst;
             }
-            due = clockStartStep + static_cast<std::uint32_t>(std::min(
-                                       steps, static_cast<double>(authority.closed() - clockStartStep + kMostStepsPerCall)));
+            due = clockStartStep +
+                static_cast<std::uint32_t>(std::min(steps, static_cast<double>(authority.closed() - clockStartStep + burst)));
         }
-        const std::uint32_t most = authority.closed() + kMostStepsPerCall;
+        const std::uint32_t most = authority.closed() + kMostStepsPerCall * static_cast<std::uint32_t>(pace);
         while (authority.closed() < due && authority.closed() < most && !ended) {
             closeOne();
             ++closedNow;
@@ -239,7 +241,7 @@ bool ServerMatch::fromSeat(int index, const NetMessage& message, double now, std
 {
     Seat& seated = seats[index];
     seated.lastHeard = now;
-    if (!seated.budget.spend(now, authority.closed())) {
+    if (!seated.budget.spend(now, seated.sent)) {
         why = "sent too many messages";
         return false;
     }
@@ -325,7 +327,7 @@ void ServerMatch::seatBack(int index, int peer, const std::string& address, doub
     seated.sent = 0;
     seated.played = 0;
     seated.lastHeard = now;
-    seated.budget.start(now, authority.closed());
+    seated.budget.start(now, 0);
     endSent[index] = false;
     if (!seated.answering) {
         seated.answering = true;

@@ -57,9 +57,10 @@ public:
     using Send = std::function<void(int peer, const NetMessage& message)>;
     using Log = std::function<void(const std::string& line)>;
 
-    // The match's world is made from data; with recordPath set, the match is recorded there (version 2).
+    // The match's world is made from data; with recordPath set, the match is recorded there (version 2). A real-time
+    // match runs `pace` times as fast as the clock (1 for people; more for tests and load runs).
     ServerMatch(int number, const std::string& room, const RulesData& data, std::uint32_t seed,
-                const std::string& recordPath, Send send, Log log);
+                const std::string& recordPath, int pace, Send send, Log log);
     ~ServerMatch();
 
     int number() const { return matchNumber; }
@@ -100,6 +101,7 @@ private:
 
     int matchNumber = 0;
     std::string roomName;
+    int pace = 1;
     Send sendTo;
     Log logLine;
     Seat seats[2];

@@ -19,7 +19,7 @@
 namespace {
 
 const char* const kUsage =
-    "usage: kelvoshard-server [--port P] [--record DIR] [--max-matches N] [--per-address N] [--data DIR]\n";
+    "usage: kelvoshard-server [--port P] [--record DIR] [--max-matches N] [--per-address N] [--pace N] [--data DIR]\n";
 const int kUsageStatus = 2;
 // Milliseconds the server waits for network events between two looks at its matches' clocks.
 const int kWaitMilliseconds = 4;
@@ -71,6 +71,8 @@ int main(int argc, char** argv)
             settings.maxMatches = static_cast<int>(number);
         else if (option == "--per-address" && (good = readNumber(value, 1, 4095, number)))
             settings.perAddress = static_cast<int>(number);
+        else if (option == "--pace" && (good = readNumber(value, 1, 32, number)))
+            settings.pace = static_cast<int>(number);
         else if (option == "--record")
             settings.recordFolder = value;
         else if (option == "--data")

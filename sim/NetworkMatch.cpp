@@ -150,6 +150,10 @@ private:
     {
         const bool hosting = session->role() == LockstepSession::Role::Host;
         const std::uint32_t step = steps->playedSteps();
+        if (options->progress && step % net::hashInterval == 0) {
+            std::printf("%splayed step %u\n", linePrefix.c_str(), step);
+            std::fflush(stdout);
+        }
         if (steps->startedMatchNow()) {
             // A match that ended without a win was a draw at the host's limit.
             if (matchNumber > 0 && !decided)

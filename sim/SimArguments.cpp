@@ -21,7 +21,7 @@ const char* const kHostUsage = "usage: kelvoshard-sim host [--port P] [--policy 
                                "                           [--limit SECONDS] [--data DIR]\n";
 const char* const kJoinUsage = "usage: kelvoshard-sim join ADDRESS[:PORT] [--policy POLICY] [--data DIR]\n";
 const char* const kConnectUsage = "usage: kelvoshard-sim connect ADDRESS[:PORT] [--policy POLICY] [--room NAME] [--clients N]\n"
-                                  "                              [--real-time] [--data DIR]\n";
+                                  "                              [--real-time] [--progress] [--data DIR]\n";
 const char* const kWatchUsage = "usage: kelvoshard-sim watch ADDRESS[:PORT] --room NAME [--data DIR]\n";
 // Matches per pair of kinds when matrix is not told.
 const int kMatrixMatches = 400;
@@ -222,6 +222,10 @@ void parseNetwork(const std::vector<std::string>& words, SimArguments& arguments
         }
         if (server && word == "--real-time" && !watch) {
             arguments.realTime = true;
+            continue;
+        }
+        if (server && word == "--progress" && !watch) {
+            arguments.progress = true;
             continue;
         }
         if (word.rfind("--", 0) != 0) {
@@ -425,6 +429,7 @@ std::string SimArguments::help(const std::string& topic)
                 "  --room NAME           play or watch in that room (a quick match with the next player without it)\n"
                 "  --clients N           bot clients in this process (1), for load; their lines start \"client K: \"\n"
                 "  --real-time           play at 60 steps a second of the clock, as a person does\n"
+                "  --progress            print \"played step N\" every 60 steps\n"
                 "  --data DIR            the data tree (the working directory); it must agree with the server's\n";
     } else if (topic == "check") {
         text += "\nReads every data file the game reads from DIR (the working directory): the asset, unit and\n"

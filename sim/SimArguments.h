@@ -39,6 +39,8 @@ public:
     std::string room;
     int clients = 1;
     bool realTime = false;
+    // connect: print "played step N" every 60 steps (for tests that stop a player at a chosen step).
+    bool progress = false;
     // check: warnings fail the check as problems do.
     bool strict = false;
 
