@@ -13,6 +13,9 @@ class BattleSound;
 class MatchRecorder;
 class StepSounds;
 class Shaderprogram;
+class ReplayPlayback;
+class StatusLine;
+class StepSource;
 
 // The outermost object: owns the window, the World and the Renderer, and runs the main loop.
 class Application {
@@ -29,6 +32,15 @@ public:
     MatchRecorder* recorder = nullptr;
     // The battle's sounds as an observer of the world's steps; null until scene setup has run.
     StepSounds* heard = nullptr;
+
+    // Set before loadScene to play a recording in the window instead of a match; not owned.
+    ReplayPlayback* replay = nullptr;
+    // Where the frames' steps come from: the replay, or else the keys with the computer players and the pause.
+    StepSource* steps = nullptr;
+    // Steps the source is asked for per drawn frame.
+    int stepsPerFrame = 1;
+    // "paused", or the replay's speed and time, at the top of the window.
+    StatusLine* statusLine = nullptr;
 
     explicit Application(ScreenSize* screen);
 

@@ -16,6 +16,11 @@
 #include "audio/BattleSound.h"
 #include "app/MatchRecorder.h"
 #include "app/StepSounds.h"
+#include "app/InputSource.h"
+#include "app/PauseSwitch.h"
+#include "app/ReplayPlayback.h"
+#include "ui/HealthBars.h"
+#include "ui/StatusLine.h"
 #include "render/BackfaceCelShader.h"
 #include "render/CelShadedGameObject.h"
 #include "render/GameObject.h"
@@ -214,17 +219,34 @@ void Application::loadScene()
     LoadingSteps::done("sound", "sounds");
     // The match is recorded for kelvoshard-sim replay only when asked for.
     const char* recordPath = std::getenv("KELVOSHARD_RECORD");
-    if (recordPath != nullptr && recordPath[0] != '\0')
+    if (recordPath != nullptr && recordPath[0] != '\0' && replay == nullptr)
         recorder = MatchRecorder::attach(*world, recordPath).release();
     // Heard after the recorder has written the step.
     heard = new StepSounds(sound);
     world->observers.push_back(heard);
+
+    // Drawn over the layout's pictures; empty, they draw nothing.
+    statusLine = new StatusLine(world->overlay, screen);
+    renderer->layoutElements.push_back(statusLine);
+    renderer->healthBars = new HealthBars(screen);
+    if (replay != nullptr) {
+        replay->status = &statusLine->text;
+        steps = replay;
+        stepsPerFrame = ReplayPlayback::mostPerFrame + 1;
+    } else {
+        PauseSwitch* pause = new PauseSwitch();
+        pause->status = &statusLine->text;
+        steps = pause;
+    }
 }
 
 void Application::frame()
 {
     if (world == nullptr || renderer == nullptr)
         return;
-    world->update();
+    GlfwInput keys(window);
+    if (keys.tapped(GLFW_KEY_H))
+        renderer->healthBars->shown = !renderer->healthBars->shown;
+    world->playFrom(*steps, stepsPerFrame);
     renderer->drawFrame(world);
 }

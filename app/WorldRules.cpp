@@ -387,6 +387,22 @@ void World::startMatch()
     matchRunning = true;
 }
 
+void World::restart()
+{
+    clearMatchPieces();
+    events.clear();
+    redMana = 0;
+    blueMana = 0;
+    manaTimer = 0.0f;
+    lastFrameTime = 0.0f;
+    spinPhase = 0.0f;
+    matchRunning = false;
+    godMode = false;
+    if (overlay != nullptr)
+        overlay->godModeText = "off";
+    computerFirst = 0;
+}
+
 void World::newMatch()
 {
     // Nothing outlives the match: no live unit is left to target the fallen, and no shot is left to fly.

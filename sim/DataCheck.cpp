@@ -16,7 +16,7 @@
 #include "game/UnitConfig.h"
 #include "game/UnitTemplate.h"
 #include "render/PictureFile.h"
-#include "sim/RulesData.h"
+#include "app/RulesData.h"
 #include "ui/InterfaceLayout.h"
 
 namespace {

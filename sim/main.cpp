@@ -19,7 +19,7 @@
 #include "sim/MatchReplay.h"
 #include "sim/MatchRunner.h"
 #include "sim/MatchSummary.h"
-#include "sim/RulesData.h"
+#include "app/RulesData.h"
 #include "sim/SimArguments.h"
 
 namespace {

@@ -4,6 +4,8 @@ kelvo_layer(ui
     ui/BaseInterface.cpp
     ui/Text.cpp
     ui/ComputerCue.cpp
+    ui/HealthBars.cpp
+    ui/StatusLine.cpp
     ui/InterfaceLayout.cpp
   LINKS kelvo_base kelvo_game kelvo_render Freetype::Freetype
 )
