@@ -5,8 +5,7 @@
 #include "game/ActionCode.h"
 
 RecordedSteps::RecordedSteps(const MatchRecording& played, RecordedDraws& values) : recording(&played), draws(&values)
-{
-}
+{}
 
 bool RecordedSteps::next(World& world, Step& step)
 {

@@ -85,8 +85,7 @@ int ReplayPlayback::takeFromArguments(int& argc, char** argv, std::unique_ptr<Re
 
 ReplayPlayback::ReplayPlayback(MatchRecording played, InputSource* input)
     : recording(std::move(played)), steps(recording, draws), scripted(input)
-{
-}
+{}
 
 bool ReplayPlayback::next(World& world, Step& step)
 {
@@ -123,7 +122,8 @@ bool ReplayPlayback::next(World& world, Step& step)
     if (status != nullptr)
         *status = statusLine();
     if (steps.atEnd() && reportsEnd && !endReported) {
-        std::printf("replay end: frames %d hash %s\n", steps.given(), StateHash::text(StateHash::ofRules(world)).c_str());
+        std::printf("replay end: frames %d hash %s\n", steps.given(),
+                    StateHash::text(StateHash::ofRules(world)).c_str());
         std::fflush(stdout);
         endReported = true;
     }

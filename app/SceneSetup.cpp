@@ -54,12 +54,12 @@ glm::mat4 terrainScale()
 
 // The scene's own models in their loading order: the tree, suzanne, then the footie's body, sword and shield.
 const char* const kSceneModels[] = {DataFiles::treeModel, DataFiles::suzanneModel, DataFiles::bodyModel,
-                                   DataFiles::swordModel, DataFiles::shieldModel};
+                                    DataFiles::swordModel, DataFiles::shieldModel};
 // The scene's own pictures in their loading order: the ground (grass twice), the ground's heights, the tree's and
 // the footie's.
 const char* const kScenePictures[] = {DataFiles::stonePicture,   DataFiles::grassPicture,  DataFiles::grassPicture,
-                                     DataFiles::terrainHeights, DataFiles::treePicture,   DataFiles::treeSpecular,
-                                     DataFiles::footiePicture,  DataFiles::footieSpecular};
+                                      DataFiles::terrainHeights, DataFiles::treePicture,   DataFiles::treeSpecular,
+                                      DataFiles::footiePicture,  DataFiles::footieSpecular};
 
 // The asset file as its loading step will read it; a missing file gives no entries.
 AssetConfig readAssetConfig(const std::string& directory)

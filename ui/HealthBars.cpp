@@ -85,8 +85,8 @@ void HealthBars::draw(const std::vector<unit*>& units, const Camera& camera)
         glm::vec2 centre(0.0f);
         if (!place(fighter->position(), camera, centre))
             continue;
-        const float share = std::max(0.0f, static_cast<float>(fighter->hitPoints)) /
-            static_cast<float>(fighter->maxHitPoints);
+        const float share =
+            std::max(0.0f, static_cast<float>(fighter->hitPoints)) / static_cast<float>(fighter->maxHitPoints);
         const glm::vec2 low = centre - half;
         const glm::vec2 high = centre + half;
         addRectangle(low - border, high + border, kBacking);
