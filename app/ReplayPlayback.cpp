@@ -42,10 +42,12 @@ bool ReplayPlayback::read(const std::string& path, const std::string& directory,
     ScreenSize screen(recording.screenWidth, recording.screenHeight);
     World world(&screen, World::NoLoading{});
     data->prepare(world);
-    problem = recording.setupMismatch(StateHash::ofSetup(world));
+    const std::string mismatch = recording.setupMismatch(StateHash::ofSetup(world));
     world.releaseAll();
-    if (!problem.empty())
+    if (!mismatch.empty()) {
+        problem = path + ": " + mismatch;
         return false;
+    }
     if (!recording.ended)
         warning = path + ": the recording stops after frame " + std::to_string(recording.frames.size()) +
             " without its end line: it was cut short, and the frames it holds are played";
