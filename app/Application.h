@@ -39,7 +39,7 @@ public:
     StepSource* steps = nullptr;
     // Steps the source is asked for per drawn frame.
     int stepsPerFrame = 1;
-    // "paused", or the replay's speed and time, at the top of the window.
+    // "paused", or the replay's speed and time, low in the middle of the window.
     StatusLine* statusLine = nullptr;
 
     explicit Application(ScreenSize* screen);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <GLFW/glfw3.h>
+#include <IL/il.h>
 
 #include "app/CameraController.h"
 #include "app/RulesData.h"
@@ -70,6 +71,8 @@ int ReplayPlayback::takeFromArguments(int& argc, char** argv, std::unique_ptr<Re
         argv[i] = argv[i + 2];
     argc -= 2;
 
+    // The height map is read through DevIL, here before any worker that reads pictures has started.
+    ilInit();
     MatchRecording recording;
     std::string problem;
     std::string warning;

@@ -7,9 +7,9 @@
 
 namespace {
 
-const float kScale = 0.6f;
-// The baseline's distance below the window's top edge, in pixels.
-const float kFromTop = 40.0f;
+const float kScale = 0.5f;
+// The baseline's height above the window's bottom edge, in pixels: above the mana figures, between the hands.
+const float kBaseline = 70.0f;
 const glm::vec3 kColour(1.0f, 1.0f, 1.0f);
 
 }  // namespace
@@ -21,7 +21,7 @@ void StatusLine::draw()
     if (font == nullptr || text.empty())
         return;
     const float x = (static_cast<float>(screen->width()) - font->lineWidth(text, kScale)) * 0.5f;
-    font->renderText(text, x, static_cast<float>(screen->height()) - kFromTop, kScale, kColour);
+    font->renderText(text, x, kBaseline, kScale, kColour);
 }
 
 void StatusLine::setPosition(float, float) {}

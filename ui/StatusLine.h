@@ -7,7 +7,7 @@
 class ScreenSize;
 class Text;
 
-// One short line of state at the top of the window, centred ("paused", or a replay's speed and time); draws nothing
+// One short line of state low in the middle of the window ("paused", or a replay's speed and time); draws nothing
 // while its text is empty.
 class StatusLine : public InterfaceInterface {
 public:
@@ -17,7 +17,7 @@ public:
     StatusLine(Text* font, ScreenSize* screen);
 
     void draw() override;
-    // The line stays at the top centre.
+    // The line stays where it is.
     void setPosition(float x, float y) override;
 
 private:
