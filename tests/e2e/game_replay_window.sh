@@ -90,8 +90,9 @@ fi
 # The win picture shows as it did at the end of the match.
 e2e_settle || e2e_finish
 e2e_shot end
-white="$(e2e_fraction end 0 0 $W $H "$E2E_WHITE")"
-e2e_check "the win picture shows" "${white:-0} > 0.05"
+# Its big letters are a light peach, which nothing else in the window is.
+letters="$(e2e_fraction end 0 40 $W 140 'r > 0.9 && g > 0.7 && g < 0.9 && b > 0.5 && b < 0.8')"
+e2e_check "the win picture shows" "${letters:-0} > 0.1"
 
 e2e_stop_game
 e2e_expect_status 0
