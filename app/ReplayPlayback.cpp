@@ -143,6 +143,7 @@ void ReplayPlayback::viewerFrame(World& world, InputSource& input)
     // Measured against the rules' last step as if it followed it: the overlay's frame time and the camera's flight.
     const float dt = world.measureFrame(world.lastFrameTime + static_cast<float>(frame));
     const int code = world.cameraController->handleInput(dt, world.camera, input);
+    // The viewer's own switches touch no rule, so they are carried out at once rather than as a step.
     if (changesOnlyTheView(code))
         world.carryOut(code);
 
