@@ -219,7 +219,7 @@ bool Application::startNetwork(const NetworkOptions& options)
     const char* recordPath = std::getenv("KELVOSHARD_RECORD");
     if (recordPath != nullptr && recordPath[0] != '\0')
         recorder = MatchRecorder::attach(*world, recordPath, MatchRecording::twoCommandVersion).release();
-    networkStatus = new StatusLine(world->overlay, screen);
+    networkStatus = new StatusLine(world->overlay, screen, StatusLine::Place::High);
     world->notices.push_back(networkStatus);
     lastDrawTime = glfwGetTime();
     return true;
@@ -244,5 +244,5 @@ void Application::networkFrame()
         matchesSeen = networkSteps->matches();
         world->cameraController->showOverview();
     }
-    networkStatus->line = session->status(now);
+    networkStatus->text = session->status(now);
 }

@@ -16,7 +16,9 @@ class Shaderprogram;
 class LockstepSession;
 class NetworkOptions;
 class NetworkSteps;
+class ReplayPlayback;
 class StatusLine;
+class StepSource;
 
 // The outermost object: owns the window, the World and the Renderer, and runs the main loop.
 class Application {
@@ -40,6 +42,14 @@ public:
     LockstepSession* session = nullptr;
     NetworkSteps* networkSteps = nullptr;
     StatusLine* networkStatus = nullptr;
+    // Set before loadScene to play a recording in the window instead of a match; not owned.
+    ReplayPlayback* replay = nullptr;
+    // Where the frames' steps come from: the replay, or else the keys with the computer players and the pause.
+    StepSource* steps = nullptr;
+    // Steps the source is asked for per drawn frame.
+    int stepsPerFrame = 1;
+    // "paused", or the replay's speed and time, low in the middle of the window.
+    StatusLine* statusLine = nullptr;
 
     explicit Application(ScreenSize* screen);
 

@@ -50,12 +50,6 @@ const CommandKey kCommandKeys[] = {
 };
 // clang-format on
 
-// With sticky keys a released key reads PRESS once more; read at once again it reads RELEASE.
-bool tapped(InputSource& input, int key)
-{
-    return input.key(key) == GLFW_PRESS && input.key(key) == GLFW_RELEASE;
-}
-
 bool held(InputSource& input, int key)
 {
     return input.key(key) == GLFW_PRESS;
@@ -127,7 +121,7 @@ int CameraController::handleInput(float dt, Camera* camera, InputSource& input)
     }
 
     // The camera still holds last frame's eye: that is the position reported.
-    if (tapped(input, GLFW_KEY_P)) {
+    if (input.tapped(GLFW_KEY_P)) {
         std::cout << "Position: " << camera->position.x << " " << camera->position.y << " " << camera->position.z
                   << std::endl;
         std::cout << verticalAngle;
@@ -136,7 +130,7 @@ int CameraController::handleInput(float dt, Camera* camera, InputSource& input)
     int action = held(input, GLFW_KEY_C) ? ClearCode : NoCode;
 
     // A second tap within the cooldown is used up without effect.
-    if (tapped(input, GLFW_KEY_X)) {
+    if (input.tapped(GLFW_KEY_X)) {
         if (input.time() > lastResetTime + kOverviewCooldown) {
             action = StartCode;
             lastResetTime = input.time();
@@ -145,7 +139,7 @@ int CameraController::handleInput(float dt, Camera* camera, InputSource& input)
     }
 
     for (const CommandKey& command : kCommandKeys) {
-        if (tapped(input, command.key)) {
+        if (input.tapped(command.key)) {
             action = command.code;
         }
     }

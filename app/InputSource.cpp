@@ -2,6 +2,11 @@
 
 #include <GLFW/glfw3.h>
 
+bool InputSource::tapped(int glfwKey)
+{
+    return key(glfwKey) == GLFW_PRESS && key(glfwKey) == GLFW_RELEASE;
+}
+
 int GlfwInput::key(int glfwKey)
 {
     return glfwGetKey(window, glfwKey);

@@ -12,6 +12,9 @@ public:
     virtual void setCursor(double x, double y) = 0;
     // The windowing library's clock, in seconds.
     virtual double time() = 0;
+    // Whether the key was tapped: with sticky keys a released key reads PRESS once more, and read at once again it
+    // reads RELEASE.
+    bool tapped(int glfwKey);
 };
 
 // The real window.

@@ -59,6 +59,14 @@ bool readFloat(const std::string& text, float& value)
 
 }  // namespace
 
+std::string MatchRecording::setupMismatch(std::uint64_t dataSetup) const
+{
+    if (dataSetup == setupHash)
+        return "";
+    return "the recording was made with other data (unit kinds, card pictures or height map): its setup hash is " +
+        StateHash::text(setupHash) + ", this data gives " + StateHash::text(dataSetup);
+}
+
 std::string MatchRecording::headerLine(int formatVersion)
 {
     return std::string(magic) + " " + std::to_string(formatVersion);

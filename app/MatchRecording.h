@@ -57,6 +57,10 @@ public:
     static bool parse(const std::string& fileName, const std::string& text, MatchRecording& recording,
                       std::string& problem);
 
+    // Why the recording cannot be replayed on data whose StateHash::ofSetup is dataSetup, in one line; "" when it
+    // was made with that data.
+    std::string setupMismatch(std::uint64_t dataSetup) const;
+
     // The lines of each kind, as the recorder writes them (without the line feed).
     static std::string headerLine(int formatVersion = version);
     static std::string setupLine(std::uint64_t hash);

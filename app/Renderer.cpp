@@ -6,6 +6,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "render/Camera.h"
+#include "ui/HealthBars.h"
 #include "base/DataFiles.h"
 #include "base/DataPath.h"
 #include "render/Frustum.h"
@@ -185,6 +186,9 @@ void Renderer::drawFrame(World* world)
         if (projectileDrawable != nullptr)
             projectileDrawable->draw(camera);
     finished(ProjectilePass);
+
+    if (healthBars != nullptr && healthBars->shown && camera != nullptr)
+        healthBars->draw(world->units, *camera);
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

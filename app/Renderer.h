@@ -8,6 +8,7 @@
 
 class BaseGameObject;
 class Camera;
+class HealthBars;
 class HeightMapTerrain;
 class InterfaceInterface;
 class ScreenSize;
@@ -22,6 +23,8 @@ public:
     Camera* camera = nullptr;
     HeightMapTerrain* heightmapMesh = nullptr;
     TesselatedTerrain* terrain = nullptr;
+    // Drawn over the projectiles while shown (H); null draws none.
+    HealthBars* healthBars = nullptr;
     std::vector<BaseGameObject*> objects;
     std::vector<InterfaceInterface*> layoutElements;
     ScreenSize* screen = nullptr;

@@ -16,6 +16,11 @@
 #include "audio/BattleSound.h"
 #include "app/MatchRecorder.h"
 #include "app/StepSounds.h"
+#include "app/InputSource.h"
+#include "app/PauseSwitch.h"
+#include "app/ReplayPlayback.h"
+#include "ui/HealthBars.h"
+#include "ui/StatusLine.h"
 #include "render/BackfaceCelShader.h"
 #include "render/CelShadedGameObject.h"
 #include "render/GameObject.h"
@@ -49,12 +54,12 @@ glm::mat4 terrainScale()
 
 // The scene's own models in their loading order: the tree, suzanne, then the footie's body, sword and shield.
 const char* const kSceneModels[] = {DataFiles::treeModel, DataFiles::suzanneModel, DataFiles::bodyModel,
-                                   DataFiles::swordModel, DataFiles::shieldModel};
+                                    DataFiles::swordModel, DataFiles::shieldModel};
 // The scene's own pictures in their loading order: the ground (grass twice), the ground's heights, the tree's and
 // the footie's.
 const char* const kScenePictures[] = {DataFiles::stonePicture,   DataFiles::grassPicture,  DataFiles::grassPicture,
-                                     DataFiles::terrainHeights, DataFiles::treePicture,   DataFiles::treeSpecular,
-                                     DataFiles::footiePicture,  DataFiles::footieSpecular};
+                                      DataFiles::terrainHeights, DataFiles::treePicture,   DataFiles::treeSpecular,
+                                      DataFiles::footiePicture,  DataFiles::footieSpecular};
 
 // The asset file as its loading step will read it; a missing file gives no entries.
 AssetConfig readAssetConfig(const std::string& directory)
@@ -215,20 +220,37 @@ void Application::loadScene()
     // The match is recorded for kelvoshard-sim replay only when asked for.
     // A network match attaches its own, once its steps are linked to the world (startNetwork).
     const char* recordPath = std::getenv("KELVOSHARD_RECORD");
-    if (recordPath != nullptr && recordPath[0] != '\0' && !networkPlanned)
+    if (recordPath != nullptr && recordPath[0] != '\0' && !networkPlanned && replay == nullptr)
         recorder = MatchRecorder::attach(*world, recordPath).release();
     // Heard after the recorder has written the step.
     heard = new StepSounds(sound);
     world->observers.push_back(heard);
+
+    // Drawn over the layout's pictures; empty, they draw nothing.
+    statusLine = new StatusLine(world->overlay, screen);
+    renderer->layoutElements.push_back(statusLine);
+    renderer->healthBars = new HealthBars(screen);
+    if (replay != nullptr) {
+        replay->status = &statusLine->text;
+        steps = replay;
+        stepsPerFrame = ReplayPlayback::mostPerFrame + 1;
+    } else {
+        PauseSwitch* pause = new PauseSwitch();
+        pause->status = &statusLine->text;
+        steps = pause;
+    }
 }
 
 void Application::frame()
 {
     if (world == nullptr || renderer == nullptr)
         return;
+    GlfwInput keys(window);
+    if (keys.tapped(GLFW_KEY_H))
+        renderer->healthBars->shown = !renderer->healthBars->shown;
     if (networkSteps != nullptr)
         networkFrame();
     else
-        world->update();
+        world->playFrom(*steps, stepsPerFrame);
     renderer->drawFrame(world);
 }

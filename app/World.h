@@ -179,6 +179,9 @@ public:
     // A new match from any state: the win picture, units, projectiles and hands go, both manas are 0, and the match
     // starts as X starts the first one.
     void newMatch();
+    // Back to the rules' state just after loading, for a replay that starts again: no match, no pieces, both manas
+    // and the clocks at 0, god mode off.
+    void restart();
     void dealRedCard();
     void dealBlueCard();
     void playRedCard(int index);

@@ -338,8 +338,8 @@ int World::templateCount() const
 std::string World::matchRefusal() const
 {
     if (templateCount() <= ancientKind)
-        return "unitconfig.txt gave " + std::to_string(templateCount()) + " unit kinds, " + std::to_string(ancientKind + 1) +
-            " are needed";
+        return "unitconfig.txt gave " + std::to_string(templateCount()) + " unit kinds, " +
+            std::to_string(ancientKind + 1) + " are needed";
     if (static_cast<int>(cardTextures.size()) < cardKinds)
         return "assetconfig.txt gave " + std::to_string(static_cast<int>(cardTextures.size())) + " card pictures, " +
             std::to_string(cardKinds) + " are needed";
@@ -385,6 +385,22 @@ void World::startMatch()
     units.push_back(blueAncient);
 
     matchRunning = true;
+}
+
+void World::restart()
+{
+    clearMatchPieces();
+    events.clear();
+    redMana = 0;
+    blueMana = 0;
+    manaTimer = 0.0f;
+    lastFrameTime = 0.0f;
+    spinPhase = 0.0f;
+    matchRunning = false;
+    godMode = false;
+    if (overlay != nullptr)
+        overlay->godModeText = "off";
+    computerFirst = 0;
 }
 
 void World::newMatch()

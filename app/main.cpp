@@ -1,19 +1,29 @@
 #include <cstdio>
+#include <memory>
 
 #include "app/Application.h"
 #include "app/NetworkOptions.h"
+#include "app/ReplayPlayback.h"
 #include "base/ScreenSize.h"
 
 int main(int argc, char** argv)
 {
+    // "--replay FILE" plays a recording in the window; a file that cannot be played ends the program here.
+    std::unique_ptr<ReplayPlayback> replay;
+    const int refused = ReplayPlayback::takeFromArguments(argc, argv, replay);
+    if (refused != 0)
+        return refused;
     const NetworkOptions network = NetworkOptions::parse(argc, argv);
-    if (!network.error.empty()) {
-        std::fprintf(stderr, "kelvoshard: %s\n%s", network.error.c_str(), NetworkOptions::usage());
+    if (!network.error.empty() || (replay != nullptr && network.mode != NetworkOptions::Mode::None)) {
+        std::fprintf(stderr, "kelvoshard: %s\n%s",
+                     network.error.empty() ? "--replay plays alone, without --host or --join" : network.error.c_str(),
+                     NetworkOptions::usage());
         return 2;
     }
     ScreenSize* screen =
         new ScreenSize(ScreenSize::fromCommandLine(static_cast<int>(network.rest.size()), network.rest.data()));
     Application* application = new Application(screen);
+    application->replay = replay.get();
     application->networkPlanned = network.mode != NetworkOptions::Mode::None;
     if (application->initWindow() == -1)
         return -1;

@@ -31,6 +31,9 @@ inline constexpr const char* shieldModel = "\\Models\\shield.obj";
 
 inline constexpr const char* textFragmentShader = "\\Shader\\text.fs";
 inline constexpr const char* textVertexShader = "\\Shader\\text.vs";
+// Read only once H first shows the health bars.
+inline constexpr const char* healthBarFragmentShader = "\\Shader\\healthbar.fs";
+inline constexpr const char* healthBarVertexShader = "\\Shader\\healthbar.vs";
 inline constexpr const char* litFragmentShader = "\\Shader\\dirlight.fragmentshader";
 inline constexpr const char* litVertexShader = "\\Shader\\dirlight.vertexshader";
 inline constexpr const char* outlineFragmentShader = "\\Shader\\cellShading.fragmentshader";

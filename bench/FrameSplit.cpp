@@ -119,6 +119,14 @@ double FrameSplit::medianTotal(const std::vector<Sample>& whole)
     return percentile(totals, 0.5);
 }
 
+double FrameSplit::medianProcessor(const std::vector<Sample>& whole)
+{
+    std::vector<double> times;
+    for (const Sample& sample : whole)
+        times.push_back(sample.processor);
+    return percentile(times, 0.5);
+}
+
 void FrameSplit::printRow(const char* name, const std::vector<Sample>& whole, const std::vector<Sample>& split,
                           double bareMedian)
 {

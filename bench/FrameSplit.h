@@ -38,6 +38,8 @@ public:
                          double bareMedian);
     // The median whole-frame time of the samples.
     static double medianTotal(const std::vector<Sample>& whole);
+    // The median processor time of the samples.
+    static double medianProcessor(const std::vector<Sample>& whole);
 
 private:
     GLFWwindow* window = nullptr;

@@ -1,6 +1,6 @@
 // Frame times of the real renderer at 1280 by 720: a bare clear-and-swap frame as the floor, the empty battlefield
-// after start-up, the start of a match, and a fight of 200 units with their projectiles; plus the peak resident
-// memory after start-up and after the fight.
+// after start-up, the start of a match, and a fight of 200 units with their projectiles, then that fight's cost of
+// the health bars (H on against H off, as the fight goes and with every unit hurt); plus the peak resident memory after start-up and after the fight.
 // Even frames are drawn as the main loop draws them and give the frame times; odd frames wait for the GPU after
 // every step (glFinish) and give the split by pass.
 // Run from the data folder under a display: bench_frames [frames per scenario] [picture prefix]
@@ -27,10 +27,12 @@
 #include "app/World.h"
 #include "game/ActionCode.h"
 #include "game/DesignFacts.h"
+#include "game/unit.h"
 #include "bench/BattleScene.h"
 #include "bench/FrameSplit.h"
 #include "bench/ProcessFigures.h"
 #include "app/Renderer.h"
+#include "ui/HealthBars.h"
 
 namespace {
 
@@ -44,6 +46,8 @@ const unsigned kFightSeed = 7u;
 // In the lower middle of the overview: both armies and their ancients are in sight.
 const float kFightX = 75.0f;
 const float kFightZ = 50.0f;
+// Frames of the fight with the health bars shown, and as many without, taken in turns.
+const int kHealthBarFrames = 300;
 
 const glm::vec3 kStartEye(0.0f, 0.0f, 5.0f);
 const float kStartYaw = 3.14f;
@@ -159,6 +163,35 @@ int main(int argc, char** argv)
     scenario("fight of 200 units", "fight");
     std::printf("fight after %d frames: %zu units, %zu projectiles\n", kWarmUpFrames + 2 * frames, world.units.size(),
                 world.projectiles.size());
+
+    // In turns, so that both halves see the same stretch of the fight.
+    auto compareHealthBars = [&](const char* name) {
+        std::vector<FrameSplit::Sample> barsOff;
+        std::vector<FrameSplit::Sample> barsOn;
+        long barsDrawn = 0;
+        for (int i = 0; i < 2 * kHealthBarFrames; ++i) {
+            renderer.healthBars->shown = i % 2 == 1;
+            const FrameSplit::Sample sample = gameFrame(false);
+            if (renderer.healthBars->shown) {
+                barsOn.push_back(sample);
+                barsDrawn += renderer.healthBars->drawn();
+            } else {
+                barsOff.push_back(sample);
+            }
+        }
+        renderer.healthBars->shown = false;
+        const double off = FrameSplit::medianProcessor(barsOff);
+        const double on = FrameSplit::medianProcessor(barsOn);
+        std::printf("%s (%d frames each, %.0f bars a frame on average): median processor time H off %.2f ms, H on "
+                    "%.2f ms, %+.1f %%\n",
+                    name, kHealthBarFrames, static_cast<double>(barsDrawn) / kHealthBarFrames, off, on,
+                    off > 0.0 ? (on - off) / off * 100.0 : 0.0);
+    };
+    compareHealthBars("health bars in the fight");
+    // The most bars there can be: every unit a hit point down.
+    for (unit* fighter : world.units)
+        fighter->hitPoints = std::min(fighter->hitPoints, fighter->maxHitPoints - 1);
+    compareHealthBars("health bars, every unit hurt");
 
     std::printf(
         "resident memory (MB): peak after loading %.1f; after the empty battlefield peak %.1f, now %.1f; after the "

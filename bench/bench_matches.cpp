@@ -13,7 +13,7 @@
 
 #include "bench/ProcessFigures.h"
 #include "sim/MatchRunner.h"
-#include "sim/RulesData.h"
+#include "app/RulesData.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "game/Policy.h"
 #include "game/PolicyRegistry.h"
 #include "game/UnitTemplate.h"
-#include "sim/RulesData.h"
+#include "app/RulesData.h"
 
 namespace {
 

@@ -51,3 +51,10 @@ inline bool changesOnlyPictures(int code)
 {
     return code == WireframeCode || code == SamplingCode || code == MipmapCode;
 }
+
+// Codes that change only what the one at the screen sees or hears (the picture switches, the overlay, culling and
+// sound): a replay in the window leaves the recorded ones out and carries out the viewer's own.
+inline bool changesOnlyTheView(int code)
+{
+    return changesOnlyPictures(code) || code == OverlayCode || code == CullingCode || code == SoundCode;
+}

@@ -7,4 +7,5 @@ namespace attribute {
 const GLuint position = 0;
 const GLuint texcoord = 1;
 const GLuint normal = 2;
+const GLuint colour = 3;
 }  // namespace attribute

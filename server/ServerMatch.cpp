@@ -14,7 +14,7 @@
 #include "game/PolicyRegistry.h"
 #include "net/NetProtocol.h"
 #include "net/TeamCommands.h"
-#include "sim/RulesData.h"
+#include "app/RulesData.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "net/MatchFiles.h"
 #include "net/NetProtocol.h"
 #include "server/MatchServer.h"
-#include "sim/RulesData.h"
+#include "app/RulesData.h"
 
 namespace {
 

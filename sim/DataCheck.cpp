@@ -22,7 +22,7 @@
 #include "render/PictureFile.h"
 #include "sim/DataWarnings.h"
 #include "sim/OfflineShaderCheck.h"
-#include "sim/RulesData.h"
+#include "app/RulesData.h"
 #include "ui/InterfaceLayout.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "sim/KindMatrix.h"
 
 #include "sim/MatchSummary.h"
-#include "sim/RulesData.h"
+#include "app/RulesData.h"
 
 namespace {
 

@@ -4,63 +4,12 @@
 #include <vector>
 
 #include "base/ScreenSize.h"
-#include "app/StepSource.h"
+#include "app/RecordedDraws.h"
+#include "app/RecordedSteps.h"
 #include "app/World.h"
-#include "game/ActionCode.h"
 #include "app/MatchRecording.h"
-#include "game/RandomSource.h"
 #include "app/StateHash.h"
-#include "sim/RulesData.h"
-
-namespace {
-
-// Gives back the values a frame drew in the game, in order, and notes when the replay asks for other draws.
-class RecordedDraws : public RandomSource {
-public:
-    void startFrame(const std::vector<int>& values)
-    {
-        draws = &values;
-        asked = 0;
-    }
-    int next() override
-    {
-        const std::size_t index = asked++;
-        return draws != nullptr && index < draws->size() ? (*draws)[index] : 0;
-    }
-    // Whether the frame asked for exactly as many values as the game drew.
-    bool drewAll() const { return draws != nullptr && asked == draws->size(); }
-    std::size_t drawn() const { return asked; }
-
-private:
-    const std::vector<int>* draws = nullptr;
-    std::size_t asked = 0;
-};
-
-// The recording's frames as steps, each with the values its frame drew ready in the draws. The rendering switches act
-// on GL alone; there is none here, and the rules never see them.
-class RecordedSteps : public StepSource {
-public:
-    RecordedSteps(const MatchRecording& played, RecordedDraws& values) : recording(&played), draws(&values) {}
-
-    bool next(World& world, Step& step) override
-    {
-        (void)world;
-        if (at >= recording->frames.size())
-            return false;
-        const MatchRecording::Frame& frame = recording->frames[at++];
-        draws->startFrame(frame.draws);
-        step = Step{frame.time, changesOnlyPictures(frame.code) ? NoCode : frame.code,
-                    changesOnlyPictures(frame.second) ? NoCode : frame.second};
-        return true;
-    }
-
-private:
-    const MatchRecording* recording = nullptr;
-    RecordedDraws* draws = nullptr;
-    std::size_t at = 0;
-};
-
-}  // namespace
+#include "app/RulesData.h"
 
 MatchReplay::Outcome MatchReplay::run(const MatchRecording& recording, const RulesData& data)
 {
@@ -74,9 +23,7 @@ MatchReplay::Outcome MatchReplay::run(const MatchRecording& recording, const Rul
 
     const std::uint64_t setup = StateHash::ofSetup(world);
     if (setup != recording.setupHash) {
-        outcome.problem = "the recording was made with other data (unit kinds, card pictures or height map): its setup "
-                          "hash is " +
-            StateHash::text(recording.setupHash) + ", this data gives " + StateHash::text(setup);
+        outcome.problem = recording.setupMismatch(setup);
         world.releaseAll();
         return outcome;
     }

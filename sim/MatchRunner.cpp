@@ -16,7 +16,7 @@
 #include "game/PolicyRegistry.h"
 #include "game/SeededRandom.h"
 #include "game/unit.h"
-#include "sim/RulesData.h"
+#include "app/RulesData.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "net/LockstepSession.h"
 #include "net/MatchFiles.h"
 #include "net/NetProtocol.h"
-#include "sim/RulesData.h"
+#include "app/RulesData.h"
 #include "sim/SimArguments.h"
 
 namespace {

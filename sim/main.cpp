@@ -19,8 +19,8 @@
 #include "sim/MatchReplay.h"
 #include "sim/MatchRunner.h"
 #include "sim/MatchSummary.h"
+#include "app/RulesData.h"
 #include "sim/NetworkMatch.h"
-#include "sim/RulesData.h"
 #include "sim/SimArguments.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "tests/support/UnitKinds.h"
 #include "ui/BaseInterface.h"
 #include "sim/MatchRunner.h"
-#include "sim/RulesData.h"
+#include "app/RulesData.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "app/MatchRecording.h"
 #include "app/StateHash.h"
 #include "sim/MatchReplay.h"
-#include "sim/RulesData.h"
+#include "app/RulesData.h"
 #include "tests/support/ShippedRules.h"
 
 namespace {

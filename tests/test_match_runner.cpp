@@ -16,7 +16,7 @@
 #include "sim/KindMatrix.h"
 #include "sim/MatchRunner.h"
 #include "sim/MatchSummary.h"
-#include "sim/RulesData.h"
+#include "app/RulesData.h"
 #include "tests/support/ShippedRules.h"
 
 namespace {

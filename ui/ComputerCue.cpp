@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "game/DesignFacts.h"
+#include "ui/TeamColours.h"
 #include "ui/Text.h"
 
 namespace {
@@ -12,9 +13,6 @@ namespace {
 const float kCueScale = 0.5f;
 // Room between the cue and the mana figure.
 const float kGap = 12.0f;
-
-const glm::vec3 kRedCueColour(1.0f, 0.3f, 0.25f);
-const glm::vec3 kBlueCueColour(0.3f, 0.6f, 1.0f);
 
 }  // namespace
 
@@ -33,7 +31,7 @@ void ComputerCue::draw()
 {
     if (text == nullptr)
         return;
-    text->renderText(label, left, baseline, kCueScale, team == design::redTeam ? kRedCueColour : kBlueCueColour);
+    text->renderText(label, left, baseline, kCueScale, teamColour(team));
 }
 
 void ComputerCue::setPosition(float, float) {}

@@ -2,25 +2,30 @@
 
 #include <string>
 
+#include <glm/glm.hpp>
+
 #include "ui/InterfaceInterface.h"
 
 class ScreenSize;
 class Text;
 
-// One line of text centred near the top of the window, such as the network's "waiting for blue"; nothing at all
-// while its text is empty.
+// One short line of state centred in the window, low ("paused", a replay's speed and time) or high (the network's
+// "waiting for blue"); draws nothing while its text is empty.
 class StatusLine : public InterfaceInterface {
 public:
-    // text draws it in the overlay's font; null draws nothing.
-    StatusLine(Text* text, ScreenSize* screen);
+    enum class Place { Low, High };
 
-    std::string line;
+    std::string text;
+
+    // The text's font draws it; null draws nothing.
+    StatusLine(Text* font, ScreenSize* screen, Place place = Place::Low);
 
     void draw() override;
-    // The line stays centred at the top.
+    // The line stays where it is.
     void setPosition(float x, float y) override;
 
 private:
-    Text* text = nullptr;
+    Text* font = nullptr;
     ScreenSize* screen = nullptr;
+    Place place = Place::Low;
 };

@@ -18,6 +18,11 @@ kelvo_layer(app
     app/StateHash.cpp
     app/MatchRecording.cpp
     app/MatchRecorder.cpp
+    app/RulesData.cpp
+    app/RecordedDraws.cpp
+    app/RecordedSteps.cpp
+    app/PauseSwitch.cpp
+    app/ReplayPlayback.cpp
     app/Renderer.cpp
   LINKS kelvo_base kelvo_game kelvo_net kelvo_render kelvo_terrain kelvo_ui kelvo_assets kelvo_audio glfw
 )

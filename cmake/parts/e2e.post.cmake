@@ -17,6 +17,9 @@ if(KELVO_TESTS)
     switches=300
     win=300
     replay=300
+    replay_window=420
+    pause=300
+    health_bars=400
     clear=150
     fight=200
     stopped=400

@@ -4,7 +4,7 @@ kelvo_layer(server
   SOURCES
     server/ServerMatch.cpp
     server/MatchServer.cpp
-  LINKS kelvo_base kelvo_game kelvo_net kelvo_app kelvo_sim
+  LINKS kelvo_base kelvo_game kelvo_net kelvo_app
 )
 add_executable(kelvoshard-server server/main.cpp)
 target_link_libraries(kelvoshard-server PRIVATE kelvo)

@@ -2,7 +2,6 @@
 # checker, built into build/kelvoshard-sim (see sim.post.cmake).
 kelvo_layer(sim
   SOURCES
-    sim/RulesData.cpp
     sim/MatchRunner.cpp
     sim/MatchSummary.cpp
     sim/KindMatrix.cpp

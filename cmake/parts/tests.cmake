@@ -2,6 +2,8 @@
 list(APPEND KELVO_GTESTS
   tests/test_layers.cpp
   tests/test_step_seam.cpp
+  tests/test_pause_and_replay.cpp
+  tests/test_health_bars.cpp
   tests/test_app_shell.cpp
   tests/test_frustum.cpp
   tests/test_camera_controller.cpp

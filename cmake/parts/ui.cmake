@@ -5,6 +5,7 @@ kelvo_layer(ui
     ui/Text.cpp
     ui/ComputerCue.cpp
     ui/StatusLine.cpp
+    ui/HealthBars.cpp
     ui/InterfaceLayout.cpp
   LINKS kelvo_base kelvo_game kelvo_render Freetype::Freetype
 )

@@ -7,7 +7,7 @@
 
 #include <IL/il.h>
 
-#include "sim/RulesData.h"
+#include "app/RulesData.h"
 
 inline const RulesData& shippedRules()
 {

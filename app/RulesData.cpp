@@ -1,4 +1,4 @@
-#include "sim/RulesData.h"
+#include "app/RulesData.h"
 
 #include "base/DataFiles.h"
 #include "base/DataPath.h"
