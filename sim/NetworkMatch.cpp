@@ -54,13 +54,13 @@ int NetworkMatch::run(const SimArguments& arguments, const RulesData& data)
     LockstepSession::Settings settings;
     settings.program = net::programVersion();
     settings.files = net::matchFiles(arguments.dataDirectory);
-    settings.realTime = false;
+    settings.realTime = arguments.realTime;
     settings.seed = arguments.seedGiven ? static_cast<std::uint32_t>(arguments.seed) : std::random_device()();
 
     std::string why;
-    std::unique_ptr<LockstepSession> session =
-        hosting ? LockstepSession::host("0.0.0.0", arguments.port, settings, why)
-                : LockstepSession::join(arguments.address, arguments.port, settings, why);
+    std::unique_ptr<LockstepSession> session = hosting
+        ? LockstepSession::host("0.0.0.0", arguments.port, settings, why)
+        : LockstepSession::join(arguments.address, arguments.port, settings, why);
     if (session == nullptr) {
         std::fprintf(stderr, "kelvoshard-sim: %s\n", why.c_str());
         return 1;
@@ -126,7 +126,8 @@ int NetworkMatch::run(const SimArguments& arguments, const RulesData& data)
             decided = false;
             matchStart = step;
             policy = PolicyRegistry::create(
-                arguments.policy, SeededRandom::derive(settings.seed, static_cast<std::uint32_t>(matchNumber * 2 + team)));
+                arguments.policy,
+                SeededRandom::derive(settings.seed, static_cast<std::uint32_t>(matchNumber * 2 + team)));
         }
         if (!decided && decidedIn(world.events)) {
             decided = true;
@@ -158,6 +159,12 @@ int NetworkMatch::run(const SimArguments& arguments, const RulesData& data)
     if (matchNumber > 0 && !decided)
         std::printf("match %d: draw at step %u\n", matchNumber, steps.playedSteps());
     std::printf("steps %u\nfinal hash %s\n", steps.playedSteps(), StateHash::text(StateHash::ofRules(world)).c_str());
+    // With the delay log asked for, the traffic of the session too, for the network figures (scripts/net-figures.sh).
+    const char* logPath = std::getenv("KELVOSHARD_NET_LOG");
+    if (logPath != nullptr && logPath[0] != '\0')
+        std::printf("traffic: sent %llu bytes, received %llu bytes in %.3f seconds\n",
+                    static_cast<unsigned long long>(session->link().bytesSent()),
+                    static_cast<unsigned long long>(session->link().bytesReceived()), steadySeconds() - started);
     std::fflush(stdout);
     if (recorder != nullptr)
         recorder->finish(world);

@@ -18,8 +18,9 @@ const char* const kCheckUsage = "usage: kelvoshard-sim check [DIR]\n";
 const char* const kMatrixUsage = "usage: kelvoshard-sim matrix [--matches N] [--seed S] [--jobs J] [--step SECONDS] "
                                  "[--limit SECONDS] [--data DIR]\n";
 const char* const kHostUsage = "usage: kelvoshard-sim host [--port P] [--policy POLICY] [--matches N] [--seed S]\n"
-                               "                           [--limit SECONDS] [--data DIR]\n";
-const char* const kJoinUsage = "usage: kelvoshard-sim join ADDRESS[:PORT] [--policy POLICY] [--data DIR]\n";
+                               "                           [--limit SECONDS] [--real-time] [--data DIR]\n";
+const char* const kJoinUsage =
+    "usage: kelvoshard-sim join ADDRESS[:PORT] [--policy POLICY] [--real-time] [--data DIR]\n";
 // Matches per pair of kinds when matrix is not told.
 const int kMatrixMatches = 400;
 
@@ -224,8 +225,13 @@ void parseNetwork(const std::vector<std::string>& words, SimArguments& arguments
                 if (readCount(word.substr(colon + 1), 1, 65535, number))
                     arguments.port = static_cast<std::uint16_t>(number);
                 else
-                    arguments.error = "the port after \":\" must be a whole number from 1 to 65535, got \"" + word + "\"";
+                    arguments.error =
+                        "the port after \":\" must be a whole number from 1 to 65535, got \"" + word + "\"";
             }
+            continue;
+        }
+        if (word == "--real-time") {
+            arguments.realTime = true;
             continue;
         }
         if (i + 1 >= words.size()) {
@@ -374,6 +380,8 @@ std::string SimArguments::help(const std::string& topic)
                 "  --matches N           host: matches in the session (1)\n"
                 "  --seed S              host: the seed of the matches' seeds (a fresh one each run)\n"
                 "  --limit SECONDS       host: game time after which a match is a draw (600)\n"
+                "  --real-time           play 60 steps per second of the clock, as the game does, rather than as\n"
+                "                        fast as the slower side allows (both sides should agree)\n"
                 "  --data DIR            the data tree (the working directory); both sides' must agree\n"
                 "Exit status 0 when the session ends; 1 when the join is refused, the peer cannot be reached or\n"
                 "the two sides' states part (desync).\n";

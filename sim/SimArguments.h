@@ -34,6 +34,8 @@ public:
     std::uint16_t port = 7750;
     std::string policy = "computer";
     bool seedGiven = false;
+    // host and join: steps at the clock's pace (60 a second), as in the game, rather than as fast as they can go.
+    bool realTime = false;
 
     static SimArguments parse(int argc, const char* const* argv);
     // The usage lines of a subcommand, or of all of them for "".
