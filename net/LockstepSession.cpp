@@ -506,6 +506,9 @@ void LockstepSession::closeDueSteps(double now)
         send(peer, end);
         endSent = true;
     }
+    // The end may be known only after its step was played (that step decided it): the session ends once told.
+    if (endKnown && lastPlayed >= endStep && (endSent || peer < 0))
+        sessionState = State::Ended;
 }
 
 void LockstepSession::sendSteps(const std::vector<NetMessage::Step>& steps, std::uint32_t first)

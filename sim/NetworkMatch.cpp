@@ -58,9 +58,9 @@ int NetworkMatch::run(const SimArguments& arguments, const RulesData& data)
     settings.seed = arguments.seedGiven ? static_cast<std::uint32_t>(arguments.seed) : std::random_device()();
 
     std::string why;
-    std::unique_ptr<LockstepSession> session = hosting
-        ? LockstepSession::host("0.0.0.0", arguments.port, settings, why)
-        : LockstepSession::join(arguments.address, arguments.port, settings, why);
+    std::unique_ptr<LockstepSession> session =
+        hosting ? LockstepSession::host("0.0.0.0", arguments.port, settings, why)
+                : LockstepSession::join(arguments.address, arguments.port, settings, why);
     if (session == nullptr) {
         std::fprintf(stderr, "kelvoshard-sim: %s\n", why.c_str());
         return 1;
@@ -126,8 +126,7 @@ int NetworkMatch::run(const SimArguments& arguments, const RulesData& data)
             decided = false;
             matchStart = step;
             policy = PolicyRegistry::create(
-                arguments.policy,
-                SeededRandom::derive(settings.seed, static_cast<std::uint32_t>(matchNumber * 2 + team)));
+                arguments.policy, SeededRandom::derive(settings.seed, static_cast<std::uint32_t>(matchNumber * 2 + team)));
         }
         if (!decided && decidedIn(world.events)) {
             decided = true;

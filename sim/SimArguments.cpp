@@ -225,8 +225,7 @@ void parseNetwork(const std::vector<std::string>& words, SimArguments& arguments
                 if (readCount(word.substr(colon + 1), 1, 65535, number))
                     arguments.port = static_cast<std::uint16_t>(number);
                 else
-                    arguments.error =
-                        "the port after \":\" must be a whole number from 1 to 65535, got \"" + word + "\"";
+                    arguments.error = "the port after \":\" must be a whole number from 1 to 65535, got \"" + word + "\"";
             }
             continue;
         }

@@ -448,6 +448,35 @@ TEST_F(LockstepSessionTest, TheJoinerWaitsForRedWhenStepsStop)
     EXPECT_EQ(last, join.session->playedSteps());
 }
 
+// The host learns that the session ends from the step it has just played (the match limit, a last win), when it may
+// have closed nothing beyond it: both sides end there all the same.
+TEST_F(LockstepSessionTest, TheHostEndsAfterTheStepItHasJustPlayed)
+{
+    for (bool realTime : {true, false}) {
+        SCOPED_TRACE(realTime ? "real time" : "headless");
+        host = Side();
+        join = Side();
+        startHost(realTime);
+        startJoin(realTime);
+        ASSERT_TRUE(pumpUntil([this] { return join.steps.size() >= 100; }, kStepSeconds));
+        // The clock stands still until the host has played every step it closed and the joiner has caught up.
+        ASSERT_TRUE(pumpUntil([this] {
+            return host.session->playedSteps() == host.session->knownSteps() &&
+                join.session->playedSteps() == host.session->knownSteps();
+        }));
+        const std::uint32_t last = host.session->playedSteps();
+        host.session->endAfter(last);
+        ASSERT_TRUE(
+            pumpUntil([this] { return host.session->state() == State::Ended && join.session->state() == State::Ended; },
+                      kStepSeconds))
+            << "host " << static_cast<int>(host.session->state()) << ", joiner "
+            << static_cast<int>(join.session->state());
+        EXPECT_EQ(last, host.session->playedSteps());
+        EXPECT_EQ(last, join.session->playedSteps());
+        EXPECT_FALSE(hasLine(host.news, "left")) << joined(host.news);
+    }
+}
+
 // A world of the shipped rules, played from a network session as kelvoshard-sim host and join play it.
 struct NetworkWorld {
     explicit NetworkWorld(LockstepSession& session) : world(&screen, World::NoLoading{})
