@@ -37,9 +37,9 @@ wait_line() {
 percentiles() {
     sort -n | awk -v label="$1" '{ v[NR] = $1 }
         END {
-            if (NR == 0) { printf "  %-34s no commands\n", label; exit }
+            if (NR == 0) { printf "  %-38s no commands\n", label; exit }
             i50 = int(0.50 * NR + 0.999999); i95 = int(0.95 * NR + 0.999999)
-            printf "  %-34s p50 %7.1f ms   p95 %7.1f ms   (%d commands)\n", label, v[i50], v[i95], NR
+            printf "  %-38s p50 %7.1f ms   p95 %7.1f ms   (%d commands)\n", label, v[i50], v[i95], NR
         }'
 }
 
@@ -85,7 +85,7 @@ run() {
     delays "$dir/join.log" "$dir/join.log" blue | percentiles "blue's commands, carried on the joiner"
     for side in host join; do
         sed -n 's/^traffic: sent \([0-9]*\) bytes, received \([0-9]*\) bytes in \([0-9.]*\) seconds$/\1 \2 \3/p' \
-            "$dir/$side.out" | awk -v side="$side" '{ printf "  %-34s sent %7.0f B/s   received %7.0f B/s   (%.1f s)\n",
+            "$dir/$side.out" | awk -v side="$side" '{ printf "  %-38s sent %7.0f B/s   received %7.0f B/s   (%.1f s)\n",
                 side ":", $1 / $3, $2 / $3, $3 }'
     done
 }
