@@ -430,10 +430,8 @@ TEST_F(LockstepSessionTest, TheJoinerWaitsForRedWhenStepsStop)
 
     // The host stops: what was on its way arrives, at a clock that stands still, and is played.
     host.pumped = false;
-    for (int round = 0; round < 50; ++round) {
-        join.pump(now);
-        join.play(now);
-    }
+    const std::uint32_t closed = host.session->knownSteps();
+    ASSERT_TRUE(pumpUntil([this, closed] { return join.session->playedSteps() == closed; }));
     const std::uint32_t last = join.session->playedSteps();
     EXPECT_EQ(0u, join.session->readySteps());
     EXPECT_EQ(host.session->knownSteps(), last);

@@ -26,8 +26,7 @@ double steadySeconds()
 
 sockaddr_in loopback(std::uint16_t port)
 {
-    sockaddr_in address;
-    std::memset(&address, 0, sizeof(address));
+    sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
@@ -70,7 +69,7 @@ bool UdpRelay::open(std::string& why)
     targetSocket = openSocket(0, why);
     if (targetSocket < 0)
         return false;
-    sockaddr_in bound;
+    sockaddr_in bound = {};
     socklen_t length = sizeof(bound);
     if (::getsockname(listenSocket, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
         why = std::string("cannot read the bound port: ") + std::strerror(errno);
@@ -101,7 +100,7 @@ void UdpRelay::receive(int socketNumber, bool towardsTarget, double now)
     std::vector<std::uint8_t> buffer(kLargestDatagram, 0);
     std::uniform_real_distribution<double> chance(0.0, 1.0);
     for (int reads = 0; reads < kReadsPerTurn; ++reads) {
-        sockaddr_in from;
+        sockaddr_in from = {};
         socklen_t length = sizeof(from);
         const ssize_t got =
             ::recvfrom(socketNumber, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
@@ -143,8 +142,7 @@ void UdpRelay::sendDue(double now)
             ::sendto(targetSocket, next.bytes.data(), next.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&target),
                      sizeof(target));
         } else {
-            sockaddr_in client;
-            std::memset(&client, 0, sizeof(client));
+            sockaddr_in client = {};
             client.sin_family = AF_INET;
             client.sin_addr.s_addr = clientAddress;
             client.sin_port = clientPort;
