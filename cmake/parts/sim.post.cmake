@@ -12,8 +12,8 @@ endif()
 
 # Network play through kelvoshard-sim host and join on 127.0.0.1 (tests/net/net_match.sh): 20 matches on loopback
 # replayed from both sides' recordings, a join refused for a changed unit file, and two short matches through a UDP
-# relay that delays, loses, doubles and reorders datagrams (tests/net/udp_relay.cpp). The relay's matches wait on
-# its delays, about two minutes: not in sanitizer trees, whose slower steps would stretch them past their bound.
+# relay that delays, loses, doubles and reorders datagrams (tests/net/udp_relay.cpp). The relay's matches run at the
+# game's pace, about a minute and a half: in Release trees only (label slow), where the steps keep up with the clock.
 if(KELVO_TESTS)
   add_executable(udp_relay tests/net/udp_relay.cpp)
   target_link_libraries(udp_relay PRIVATE kelvo_testsupport)
