@@ -261,6 +261,12 @@ void LockstepSession::handleHello(int from, const NetMessage& message, double no
     clockStarted = false;
 }
 
+bool LockstepSession::mayStartNextMatch() const
+{
+    // Until the last start closed is played, "decided" is about the match before it, which has its next one already.
+    return matchDecided && lastPlayed >= lastStartClosed;
+}
+
 bool LockstepSession::checkRate(double now)
 {
     // A budget of messages: it grows with time and with steps, and each message spends one.
@@ -309,7 +315,7 @@ void LockstepSession::handleFromPeer(const NetMessage& message, double now)
         }
         if (message.code == NewMatchCode) {
             // Pressed after a win; one that crossed another new match on its way is spent.
-            if (matchDecided)
+            if (mayStartNextMatch())
                 authority->startMatch();
             return;
         }
@@ -486,6 +492,8 @@ void LockstepSession::closeDueSteps(double now)
             break;
         }
         const NetMessage::Step step = authority->close();
+        if (step.startsMatch)
+            lastStartClosed = authority->closed();
         ready.emplace_back(authority->closed(), step);
         lastKnown = authority->closed();
         if (sessionState == State::Playing) {
@@ -534,9 +542,10 @@ bool LockstepSession::submit(int forTeam, int code, std::uint32_t id, double now
         return false;
     if (authority != nullptr) {
         if (code == NewMatchCode) {
-            if (matchDecided)
+            const bool starts = mayStartNextMatch();
+            if (starts)
                 authority->startMatch();
-            return matchDecided;
+            return starts;
         }
         NetMessage::TeamCommand command;
         command.given = true;

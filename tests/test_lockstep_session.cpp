@@ -446,6 +446,42 @@ TEST_F(LockstepSessionTest, TheJoinerWaitsForRedWhenStepsStop)
     EXPECT_EQ(last, join.session->playedSteps());
 }
 
+// After a win both players may ask for the next match, and a side asks again every frame until it has played the
+// start: the match that was decided starts one new match however many asks cross on their way.
+TEST_F(LockstepSessionTest, AskingAgainBeforeTheNewMatchIsPlayedStartsOneMatch)
+{
+    startHost(false);
+    startJoin(false);
+    ASSERT_TRUE(pumpUntil([this] { return join.steps.size() >= 40; }, kStepSeconds));
+    ASSERT_TRUE(pumpUntil([this] {
+        return host.session->playedSteps() == host.session->knownSteps() &&
+            join.session->playedSteps() == host.session->knownSteps();
+    }));
+
+    host.session->setMatchDecided(true);
+    EXPECT_TRUE(host.session->submit(design::redTeam, NewMatchCode, 0, now));
+    EXPECT_TRUE(join.session->submit(design::blueTeam, NewMatchCode, 1, now));
+    // The start is closed; until the host has played it, the decided match is still the one the asks are about.
+    const std::uint32_t before = host.session->knownSteps();
+    ASSERT_TRUE(pumpUntil([this, before] { return host.session->knownSteps() > before; }, kStepSeconds, false));
+    EXPECT_FALSE(host.session->submit(design::redTeam, NewMatchCode, 0, now));
+    EXPECT_TRUE(join.session->submit(design::blueTeam, NewMatchCode, 2, now));
+    for (int round = 0; round < 20; ++round) {
+        host.pump(now);
+        join.pump(now);
+    }
+    host.session->setMatchDecided(false);
+
+    ASSERT_TRUE(pumpUntil([this, before] { return join.steps.size() >= before + 40; }, kStepSeconds));
+    for (const Side* side : {&host, &join}) {
+        int starts = 0;
+        for (const auto& [number, step] : side->steps)
+            starts += step.startsMatch ? 1 : 0;
+        EXPECT_EQ(2, starts) << (side == &host ? "host" : "joiner");
+    }
+    EXPECT_FALSE(hasLine(host.news, "disconnected")) << joined(host.news);
+}
+
 // The host learns that the session ends from the step it has just played (the match limit, a last win), when it may
 // have closed nothing beyond it: both sides end there all the same.
 TEST_F(LockstepSessionTest, TheHostEndsAfterTheStepItHasJustPlayed)
