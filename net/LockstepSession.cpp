@@ -274,6 +274,12 @@ void LockstepSession::handleHello(int from, const NetMessage& message, double no
     clockStarted = false;
 }
 
+bool LockstepSession::mayStartNextMatch() const
+{
+    // Until the last start closed is played, "decided" is about the match before it, which has its next one already.
+    return matchDecided && lastPlayed >= lastStartClosed;
+}
+
 bool LockstepSession::checkRate(double now)
 {
     return budget.spend(now, lastKnown);
@@ -320,7 +326,7 @@ void LockstepSession::handleFromPeer(const NetMessage& message, double now)
         }
         if (message.code == NewMatchCode) {
             // Pressed after a win; one that crossed another new match on its way is spent.
-            if (matchDecided)
+            if (mayStartNextMatch())
                 authority->startMatch();
             return;
         }
@@ -529,6 +535,8 @@ void LockstepSession::closeDueSteps(double now)
             break;
         }
         const NetMessage::Step step = authority->close();
+        if (step.startsMatch)
+            lastStartClosed = authority->closed();
         ready.emplace_back(authority->closed(), step);
         lastKnown = authority->closed();
         if (sessionState == State::Playing) {
@@ -549,6 +557,9 @@ void LockstepSession::closeDueSteps(double now)
         send(peer, end);
         endSent = true;
     }
+    // The end may be known only after its step was played (that step decided it): the session ends once told.
+    if (endKnown && lastPlayed >= endStep && (endSent || peer < 0))
+        sessionState = State::Ended;
 }
 
 void LockstepSession::sendSteps(const std::vector<NetMessage::Step>& steps, std::uint32_t first)
@@ -574,9 +585,10 @@ bool LockstepSession::submit(int forTeam, int code, std::uint32_t id, double now
         return false;
     if (authority != nullptr) {
         if (code == NewMatchCode) {
-            if (matchDecided)
+            const bool starts = mayStartNextMatch();
+            if (starts)
                 authority->startMatch();
-            return matchDecided;
+            return starts;
         }
         NetMessage::TeamCommand command;
         command.given = true;

@@ -135,6 +135,8 @@ private:
     void compareHashes(std::uint32_t step);
     void desync(std::uint32_t step, bool tell);
     bool checkRate(double now);
+    // Whether a new-match command starts one now: the current match is decided and no start is waiting to be played.
+    bool mayStartNextMatch() const;
     void news(const std::string& line);
     std::string peerName() const;
     std::string ownName() const;
@@ -167,6 +169,8 @@ private:
     bool blocked = false;
     double lastStepArrived = 0.0;
     bool matchDecided = false;
+    // The last step closed here that starts a match (host or alone).
+    std::uint32_t lastStartClosed = 0;
     // State hashes by step: this side's and the peer's, the most recent kept.
     std::map<std::uint32_t, std::uint64_t> ownHashes;
     std::map<std::uint32_t, std::uint64_t> peerHashes;

@@ -123,6 +123,12 @@ public:
             std::printf("%smatch %d: draw at step %u\n", linePrefix.c_str(), matchNumber, steps->playedSteps());
         std::printf("%ssteps %u\n%sfinal hash %s\n", linePrefix.c_str(), steps->playedSteps(), linePrefix.c_str(),
                     StateHash::text(StateHash::ofRules(world)).c_str());
+        // With the delay log asked for, the traffic of the session too, for the network figures (scripts/net-figures.sh).
+        const char* logPath = std::getenv("KELVOSHARD_NET_LOG");
+        if (logPath != nullptr && logPath[0] != '\0')
+            std::printf("%straffic: sent %llu bytes, received %llu bytes in %.3f seconds\n", linePrefix.c_str(),
+                        static_cast<unsigned long long>(session->link().bytesSent()),
+                        static_cast<unsigned long long>(session->link().bytesReceived()), steadySeconds() - started);
         std::fflush(stdout);
         if (recorder != nullptr)
             recorder->finish(world);

@@ -18,8 +18,9 @@ const char* const kCheckUsage = "usage: kelvoshard-sim check [--strict] [DIR]\n"
 const char* const kMatrixUsage = "usage: kelvoshard-sim matrix [--matches N] [--seed S] [--jobs J] [--step SECONDS] "
                                  "[--limit SECONDS] [--data DIR]\n";
 const char* const kHostUsage = "usage: kelvoshard-sim host [--port P] [--policy POLICY] [--matches N] [--seed S]\n"
-                               "                           [--limit SECONDS] [--data DIR]\n";
-const char* const kJoinUsage = "usage: kelvoshard-sim join ADDRESS[:PORT] [--policy POLICY] [--data DIR]\n";
+                               "                           [--limit SECONDS] [--real-time] [--data DIR]\n";
+const char* const kJoinUsage =
+    "usage: kelvoshard-sim join ADDRESS[:PORT] [--policy POLICY] [--real-time] [--data DIR]\n";
 const char* const kConnectUsage = "usage: kelvoshard-sim connect ADDRESS[:PORT] [--policy POLICY] [--room NAME] [--clients N]\n"
                                   "                              [--real-time] [--progress] [--data DIR]\n";
 const char* const kWatchUsage = "usage: kelvoshard-sim watch ADDRESS[:PORT] --room NAME [--data DIR]\n";
@@ -220,10 +221,6 @@ void parseNetwork(const std::vector<std::string>& words, SimArguments& arguments
             arguments.command = SimArguments::Command::Help;
             return;
         }
-        if (server && word == "--real-time" && !watch) {
-            arguments.realTime = true;
-            continue;
-        }
         if (server && word == "--progress" && !watch) {
             arguments.progress = true;
             continue;
@@ -244,6 +241,10 @@ void parseNetwork(const std::vector<std::string>& words, SimArguments& arguments
                 else
                     arguments.error = "the port after \":\" must be a whole number from 1 to 65535, got \"" + word + "\"";
             }
+            continue;
+        }
+        if (word == "--real-time") {
+            arguments.realTime = true;
             continue;
         }
         if (i + 1 >= words.size()) {
@@ -416,6 +417,8 @@ std::string SimArguments::help(const std::string& topic)
                 "  --matches N           host: matches in the session (1)\n"
                 "  --seed S              host: the seed of the matches' seeds (a fresh one each run)\n"
                 "  --limit SECONDS       host: game time after which a match is a draw (600)\n"
+                "  --real-time           play 60 steps per second of the clock, as the game does, rather than as\n"
+                "                        fast as the slower side allows (both sides should agree)\n"
                 "  --data DIR            the data tree (the working directory); both sides' must agree\n"
                 "Exit status 0 when the session ends; 1 when the join is refused, the peer cannot be reached or\n"
                 "the two sides' states part (desync).\n";

@@ -34,10 +34,10 @@ public:
     std::uint16_t port = 7750;
     std::string policy = "computer";
     bool seedGiven = false;
-    // connect and watch: the server's room ("" for a quick match), bot clients in this process, and whether they
-    // play at the clock's pace rather than as fast as the match allows.
+    // connect and watch: the server's room ("" for a quick match) and the bot clients in this process.
     std::string room;
     int clients = 1;
+    // host, join and connect: steps at the clock's pace (60 a second), as in the game, rather than as fast as they go.
     bool realTime = false;
     // connect: print "played step N" every 60 steps (for tests that stop a player at a chosen step).
     bool progress = false;

@@ -76,10 +76,10 @@ TEST_F(LayersTest, EachKindOfBreakIsNamedWithItsFileAndLine)
          "game/unit.cpp line " + plantedLine + ": game includes render/Texture.h, which lies above it"},
         {"two folders of one layer", "ui/Text.cpp", "#include \"assets/AssetConfig.h\"",
          "ui includes assets/AssetConfig.h, but ui and assets share a layer and may not include one another"},
-        {"a folder the table does not list", "net/Session.cpp", "#include \"app/World.h\"",
-         "net/Session.cpp: the folder net is on no layer line of layers.txt"},
-        {"an include of an unlisted folder", "app/World.cpp", "#include \"net/Session.h\"",
-         "includes net/Session.h, whose folder is on no layer line"},
+        {"a folder the table does not list", "lobby/Session.cpp", "#include \"app/World.h\"",
+         "lobby/Session.cpp: the folder lobby is on no layer line of layers.txt"},
+        {"an include of an unlisted folder", "app/World.cpp", "#include \"lobby/Session.h\"",
+         "includes lobby/Session.h, whose folder is on no layer line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

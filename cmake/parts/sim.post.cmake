@@ -26,3 +26,27 @@ if(KELVO_TESTS)
                                        ${CMAKE_SOURCE_DIR}/docs/data-files.md)
   set_tests_properties(guide_commands PROPERTIES TIMEOUT 120)
 endif()
+
+# Network play through kelvoshard-sim host and join on 127.0.0.1 (tests/net/net_match.sh): 20 matches on loopback
+# replayed from both sides' recordings, a join refused for a changed unit file, and two short matches through a UDP
+# relay that delays, loses, doubles and reorders datagrams (tests/net/udp_relay.cpp). The relay's matches run at the
+# game's pace, about a minute and a half: in Release trees only (label slow), where the steps keep up with the clock.
+if(KELVO_TESTS)
+  add_executable(udp_relay tests/net/udp_relay.cpp)
+  target_link_libraries(udp_relay PRIVATE kelvo_testsupport)
+  set(KELVO_NET_MATCH_TESTS loopback=300 refused=120)
+  if(NOT KELVO_SANITIZE)
+    list(APPEND KELVO_NET_MATCH_TESTS relay=330)
+  endif()
+  foreach(entry ${KELVO_NET_MATCH_TESTS})
+    string(REPLACE "=" ";" pair "${entry}")
+    list(GET pair 0 mode)
+    list(GET pair 1 seconds)
+    add_test(NAME net_match_${mode}
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/net/net_match.sh $<TARGET_FILE:kelvoshard-sim> $<TARGET_FILE:udp_relay> ${mode})
+    set_tests_properties(net_match_${mode} PROPERTIES TIMEOUT ${seconds} LABELS net)
+  endforeach()
+  if(NOT KELVO_SANITIZE)
+    set_property(TEST net_match_relay APPEND PROPERTY LABELS slow)
+  endif()
+endif()

@@ -39,4 +39,7 @@ list(APPEND KELVO_GTESTS
   tests/test_hostile_data.cpp
   tests/test_audio.cpp
   tests/test_sound_files.cpp
+  tests/test_net_messages.cpp
+  tests/test_lockstep_session.cpp
+  tests/test_udp_relay.cpp
 )

@@ -1,0 +1,31 @@
+// Arbitrary bytes as a network message: the codec never crashes, a refused message is told by a phrase, and a message
+// it reads is exactly what the encoder writes for it, byte for byte.
+#include <cstddef>
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "net/NetMessage.h"
+#include "net/NetProtocol.h"
+#include "tests/fuzz/FuzzCheck.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    NetMessage message;
+    std::string why;
+    if (!NetMessage::decode(data, size, message, why)) {
+        FUZZ_CHECK(!why.empty());
+        FUZZ_CHECK(why.compare(0, 2, "a ") == 0 || why.compare(0, 3, "an ") == 0);
+        return 0;
+    }
+    FUZZ_CHECK(size <= net::maximumMessageBytes);
+    FUZZ_CHECK(message.program.size() <= net::maximumNameBytes);
+    FUZZ_CHECK(message.files.size() <= static_cast<std::size_t>(net::maximumHandshakeFiles));
+    FUZZ_CHECK(message.reason.size() <= net::maximumReasonBytes);
+    FUZZ_CHECK(message.steps.size() <= static_cast<std::size_t>(net::maximumStepsPerMessage));
+    const std::vector<std::uint8_t> again = NetMessage::encode(message);
+    FUZZ_CHECK(again.size() == size);
+    FUZZ_CHECK(std::equal(again.begin(), again.end(), data));
+    return 0;
+}

@@ -1,0 +1,436 @@
+// The messages of a network match as bytes, the step authority that closes the steps, and which commands a team may
+// send: every message survives its own bytes, every malformed input is refused with a phrase naming its fault.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/ActionCode.h"
+#include "game/DesignFacts.h"
+#include "net/NetMessage.h"
+#include "net/NetProtocol.h"
+#include "net/StepAuthority.h"
+#include "net/TeamCommands.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Type = NetMessage::Type;
+
+NetMessage::TeamCommand given(int code, std::uint32_t id)
+{
+    NetMessage::TeamCommand command;
+    command.given = true;
+    command.code = static_cast<std::int16_t>(code);
+    command.id = id;
+    return command;
+}
+
+NetMessage hello()
+{
+    NetMessage message;
+    message.type = Type::Hello;
+    message.protocol = net::protocolVersion;
+    message.program = "0.1.0";
+    message.files = {{"unitconfig.txt", 0x0123456789abcdefull}, {"assetconfig.txt", 42}, {"heightmap.png", 0}};
+    return message;
+}
+
+NetMessage withType(Type type)
+{
+    NetMessage message;
+    message.type = type;
+    return message;
+}
+
+// One message of every type, with fields at their edges where a type has them.
+std::vector<std::pair<std::string, NetMessage>> everyType()
+{
+    std::vector<std::pair<std::string, NetMessage>> cases;
+    cases.emplace_back("Hello", hello());
+    NetMessage fullHello = hello();
+    fullHello.program = std::string(net::maximumNameBytes, 'p');
+    fullHello.files.assign(static_cast<std::size_t>(net::maximumHandshakeFiles),
+                           NetMessage::File{std::string(net::maximumNameBytes, 'f'), ~0ull});
+    cases.emplace_back("HelloAtItsLimits", fullHello);
+    NetMessage emptyHello = withType(Type::Hello);
+    cases.emplace_back("HelloOfNothing", emptyHello);
+    for (std::uint8_t team : {std::uint8_t(1), std::uint8_t(2)}) {
+        NetMessage welcome = withType(Type::Welcome);
+        welcome.team = team;
+        cases.emplace_back("WelcomeTo" + std::to_string(team), welcome);
+    }
+    NetMessage refuse = withType(Type::Refuse);
+    refuse.reason = std::string(net::maximumReasonBytes, 'r');
+    cases.emplace_back("Refuse", refuse);
+    NetMessage command = withType(Type::Command);
+    command.code = -2;
+    command.id = 0xfedcba98u;
+    cases.emplace_back("Command", command);
+    NetMessage steps = withType(Type::Steps);
+    steps.first = 0x01020304u;
+    NetMessage::Step start;
+    start.startsMatch = true;
+    start.red = given(StartCode, 0);
+    start.seed = 0xdeadbeefu;
+    NetMessage::Step both;
+    both.red = given(FirstRedCardCode, 7);
+    both.blue = given(FirstBlueCardCode + 3, 0xffffffffu);
+    NetMessage::Step blueOnly;
+    blueOnly.blue = given(FirstBlueCardCode, 9);
+    steps.steps = {start, NetMessage::Step(), both, blueOnly};
+    cases.emplace_back("Steps", steps);
+    NetMessage fullSteps = withType(Type::Steps);
+    fullSteps.steps.assign(static_cast<std::size_t>(net::maximumStepsPerMessage), both);
+    cases.emplace_back("StepsAtTheirLimit", fullSteps);
+    for (Type type : {Type::Played, Type::Desync, Type::End}) {
+        NetMessage numbered = withType(type);
+        numbered.step = 0xffffffffu;
+        cases.emplace_back(NetMessage::typeName(type), numbered);
+    }
+    NetMessage hash = withType(Type::Hash);
+    hash.step = 120;
+    hash.hash = 0x8000000000000001ull;
+    cases.emplace_back("Hash", hash);
+    return cases;
+}
+
+void expectSame(const NetMessage& expected, const NetMessage& got)
+{
+    EXPECT_EQ(expected.type, got.type);
+    EXPECT_EQ(expected.protocol, got.protocol);
+    EXPECT_EQ(expected.program, got.program);
+    ASSERT_EQ(expected.files.size(), got.files.size());
+    for (std::size_t i = 0; i < expected.files.size(); ++i) {
+        EXPECT_EQ(expected.files[i].name, got.files[i].name);
+        EXPECT_EQ(expected.files[i].hash, got.files[i].hash);
+    }
+    EXPECT_EQ(expected.team, got.team);
+    EXPECT_EQ(expected.reason, got.reason);
+    EXPECT_EQ(expected.code, got.code);
+    EXPECT_EQ(expected.id, got.id);
+    EXPECT_EQ(expected.first, got.first);
+    EXPECT_EQ(expected.step, got.step);
+    EXPECT_EQ(expected.hash, got.hash);
+    ASSERT_EQ(expected.steps.size(), got.steps.size());
+    for (std::size_t i = 0; i < expected.steps.size(); ++i) {
+        const NetMessage::Step& want = expected.steps[i];
+        const NetMessage::Step& step = got.steps[i];
+        EXPECT_EQ(want.startsMatch, step.startsMatch) << "step " << i;
+        EXPECT_EQ(want.seed, step.seed) << "step " << i;
+        for (auto pair : {std::make_pair(&want.red, &step.red), std::make_pair(&want.blue, &step.blue)}) {
+            EXPECT_EQ(pair.first->given, pair.second->given) << "step " << i;
+            EXPECT_EQ(pair.first->code, pair.second->code) << "step " << i;
+            EXPECT_EQ(pair.first->id, pair.second->id) << "step " << i;
+        }
+    }
+}
+
+bool decodes(const Bytes& bytes, NetMessage& message, std::string& why)
+{
+    return NetMessage::decode(bytes.data(), bytes.size(), message, why);
+}
+
+TEST(NetMessages, EveryTypeSurvivesItsOwnBytes)
+{
+    for (const auto& [name, message] : everyType()) {
+        SCOPED_TRACE(name);
+        const Bytes bytes = NetMessage::encode(message);
+        ASSERT_LE(bytes.size(), net::maximumMessageBytes);
+        NetMessage read;
+        std::string why;
+        ASSERT_TRUE(decodes(bytes, read, why)) << why;
+        expectSame(message, read);
+        EXPECT_EQ(bytes, NetMessage::encode(read));
+    }
+}
+
+TEST(NetMessages, EveryMessageCutShortAnywhereIsRefused)
+{
+    for (const auto& [name, message] : everyType()) {
+        const Bytes bytes = NetMessage::encode(message);
+        for (std::size_t length = 1; length < bytes.size(); ++length) {
+            SCOPED_TRACE(name + " cut to " + std::to_string(length) + " bytes");
+            const Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+            NetMessage read;
+            std::string why;
+            ASSERT_FALSE(decodes(cut, read, why));
+            EXPECT_NE(why.find(" is cut short"), std::string::npos) << why;
+            EXPECT_NE(why.find(NetMessage::typeName(message.type)), std::string::npos) << why;
+        }
+    }
+}
+
+TEST(NetMessages, EncodeCutsWhatIsLongerThanItsLimits)
+{
+    NetMessage tooLong = hello();
+    tooLong.program = std::string(net::maximumNameBytes + 10, 'x');
+    tooLong.files.assign(static_cast<std::size_t>(net::maximumHandshakeFiles + 3), NetMessage::File{"a", 1});
+    NetMessage read;
+    std::string why;
+    ASSERT_TRUE(decodes(NetMessage::encode(tooLong), read, why)) << why;
+    EXPECT_EQ(std::string(net::maximumNameBytes, 'x'), read.program);
+    EXPECT_EQ(static_cast<std::size_t>(net::maximumHandshakeFiles), read.files.size());
+
+    NetMessage steps = withType(Type::Steps);
+    steps.steps.assign(static_cast<std::size_t>(net::maximumStepsPerMessage + 1), NetMessage::Step());
+    ASSERT_TRUE(decodes(NetMessage::encode(steps), read, why)) << why;
+    EXPECT_EQ(static_cast<std::size_t>(net::maximumStepsPerMessage), read.steps.size());
+}
+
+struct Malformed {
+    std::string name;
+    Bytes bytes;
+    std::string phrase;
+};
+
+Bytes withTrailing(const NetMessage& message)
+{
+    Bytes bytes = NetMessage::encode(message);
+    bytes.push_back(0);
+    return bytes;
+}
+
+// A Steps message of count steps, each of one flag byte `bits` and nothing else.
+Bytes stepsOf(int count, std::uint8_t bits)
+{
+    Bytes bytes = {static_cast<std::uint8_t>(Type::Steps), 1, 0, 0, 0, static_cast<std::uint8_t>(count)};
+    for (int i = 0; i < count; ++i)
+        bytes.push_back(bits);
+    return bytes;
+}
+
+std::vector<Malformed> malformedInputs()
+{
+    std::vector<Malformed> cases;
+    cases.push_back({"empty", {}, "an empty message"});
+    cases.push_back({"type 0", {0}, "a message of unknown type 0"});
+    cases.push_back({"type 10", {10, 0, 0, 0, 0}, "a message of unknown type 10"});
+    cases.push_back({"type 255", {255}, "a message of unknown type 255"});
+    Bytes longProgram = {1, 1, 0, static_cast<std::uint8_t>(net::maximumNameBytes + 1)};
+    longProgram.resize(longProgram.size() + net::maximumNameBytes + 1, 'x');
+    longProgram.push_back(0);
+    cases.push_back({"a program name too long", longProgram, "a Hello message with a text longer than allowed"});
+    Bytes longFile = {1, 1, 0, 0, 1, static_cast<std::uint8_t>(net::maximumNameBytes + 1)};
+    longFile.resize(longFile.size() + net::maximumNameBytes + 1 + 8, 'x');
+    cases.push_back({"a file name too long", longFile, "a Hello message with a text longer than allowed"});
+    Bytes longReason = {3, static_cast<std::uint8_t>(net::maximumReasonBytes + 1)};
+    longReason.resize(longReason.size() + net::maximumReasonBytes + 1, 'r');
+    cases.push_back({"a refusal too long", longReason, "a Refuse message with a text longer than allowed"});
+    cases.push_back({"nine files", {1, 1, 0, 0, 9}, "a Hello naming 9 files, more than 8"});
+    cases.push_back({"255 files", {1, 1, 0, 0, 255}, "a Hello naming 255 files, more than 8"});
+    cases.push_back({"Welcome to team 0", {2, 0}, "a Welcome to team 0"});
+    cases.push_back({"Welcome to team 3", {2, 3}, "a Welcome to team 3"});
+    cases.push_back({"Steps of 0 steps", stepsOf(0, 0), "a Steps message of 0 steps (1 to 60)"});
+    cases.push_back({"Steps of 61 steps", stepsOf(61, 0), "a Steps message of 61 steps (1 to 60)"});
+    cases.push_back({"a step flag 8", stepsOf(1, 8), "a step with unknown flags 8"});
+    cases.push_back({"a step flag 128 after a good step",
+                     [] {
+                         Bytes bytes = stepsOf(2, 0);
+                         bytes.back() = 128;
+                         return bytes;
+                     }(),
+                     "a step with unknown flags 128"});
+    cases.push_back({"Steps promising two, holding one",
+                     [] {
+                         Bytes bytes = stepsOf(2, 0);
+                         bytes.pop_back();
+                         return bytes;
+                     }(),
+                     "a Steps message of 7 bytes is cut short"});
+    NetMessage played = withType(Type::Played);
+    cases.push_back({"a byte after Played", withTrailing(played), "a Played message with 1 bytes too many"});
+    cases.push_back({"a byte after Hello", withTrailing(hello()), "a Hello message with 1 bytes too many"});
+    NetMessage steps = withType(Type::Steps);
+    steps.steps.resize(2);
+    cases.push_back({"a byte after Steps", withTrailing(steps), "a Steps message with 1 bytes too many"});
+    NetMessage hash = withType(Type::Hash);
+    Bytes hashBytes = NetMessage::encode(hash);
+    hashBytes.insert(hashBytes.end(), 3, 0);
+    cases.push_back({"three bytes after Hash", hashBytes, "a Hash message with 3 bytes too many"});
+    Bytes huge(net::maximumMessageBytes + 1, 0);
+    huge[0] = static_cast<std::uint8_t>(Type::Refuse);
+    cases.push_back({"1025 bytes", huge, "a message of 1025 bytes, more than 1024"});
+    Bytes largest(net::maximumMessageBytes, 0);
+    largest[0] = static_cast<std::uint8_t>(Type::Played);
+    cases.push_back({"1024 bytes of a Played", largest, "a Played message with 1019 bytes too many"});
+    return cases;
+}
+
+TEST(NetMessages, MalformedInputsAreRefusedWithTheirReason)
+{
+    for (const Malformed& input : malformedInputs()) {
+        SCOPED_TRACE(input.name);
+        NetMessage read;
+        std::string why;
+        EXPECT_FALSE(decodes(input.bytes, read, why));
+        EXPECT_EQ(input.phrase, why);
+    }
+}
+
+TEST(NetMessages, NullDataIsAnEmptyMessage)
+{
+    NetMessage read;
+    std::string why;
+    EXPECT_FALSE(NetMessage::decode(nullptr, 5, read, why));
+    EXPECT_EQ("an empty message", why);
+}
+
+TEST(StepAuthority, AStepCarriesAtMostOneCommandPerTeamOldestFirst)
+{
+    StepAuthority authority(1);
+    ASSERT_TRUE(authority.submit(design::redTeam, given(FirstRedCardCode, 1)));
+    ASSERT_TRUE(authority.submit(design::redTeam, given(FirstRedCardCode + 1, 2)));
+    ASSERT_TRUE(authority.submit(design::blueTeam, given(FirstBlueCardCode + 2, 3)));
+    ASSERT_TRUE(authority.submit(design::redTeam, given(FirstRedCardCode + 2, 4)));
+
+    const NetMessage::Step first = authority.close();
+    EXPECT_FALSE(first.startsMatch);
+    EXPECT_TRUE(first.red.given && first.red.id == 1 && first.red.code == FirstRedCardCode);
+    EXPECT_TRUE(first.blue.given && first.blue.id == 3 && first.blue.code == FirstBlueCardCode + 2);
+    const NetMessage::Step second = authority.close();
+    EXPECT_TRUE(second.red.given && second.red.id == 2);
+    EXPECT_FALSE(second.blue.given);
+    EXPECT_EQ(4u, authority.close().red.id);
+    const NetMessage::Step empty = authority.close();
+    EXPECT_FALSE(empty.red.given || empty.blue.given || empty.startsMatch);
+    EXPECT_EQ(4u, authority.closed());
+}
+
+TEST(StepAuthority, AStartStepCarriesNothingElseAndWaitingCommandsFollowIt)
+{
+    StepAuthority authority(9, 100);
+    ASSERT_TRUE(authority.submit(design::redTeam, given(FirstRedCardCode, 1)));
+    ASSERT_TRUE(authority.submit(design::blueTeam, given(FirstBlueCardCode, 2)));
+    authority.startMatch();
+
+    const NetMessage::Step start = authority.close();
+    EXPECT_EQ(101u, authority.closed());
+    EXPECT_TRUE(start.startsMatch);
+    EXPECT_TRUE(start.red.given);
+    EXPECT_EQ(StartCode, start.red.code);
+    EXPECT_FALSE(start.blue.given);
+    EXPECT_EQ(1, authority.matches());
+
+    const NetMessage::Step after = authority.close();
+    EXPECT_FALSE(after.startsMatch);
+    EXPECT_EQ(1u, after.red.id);
+    EXPECT_EQ(2u, after.blue.id);
+
+    authority.startMatch();
+    const NetMessage::Step again = authority.close();
+    EXPECT_TRUE(again.startsMatch);
+    EXPECT_EQ(NewMatchCode, again.red.code);
+    EXPECT_FALSE(again.blue.given);
+    EXPECT_NE(start.seed, again.seed);
+    EXPECT_EQ(2, authority.matches());
+}
+
+TEST(StepAuthority, EachTeamsQueueIsCappedAndFreedByClosing)
+{
+    StepAuthority authority(1);
+    for (std::size_t i = 0; i < net::queuedCommands; ++i)
+        ASSERT_TRUE(authority.submit(design::blueTeam, given(FirstBlueCardCode, static_cast<std::uint32_t>(i))));
+    EXPECT_FALSE(authority.submit(design::blueTeam, given(FirstBlueCardCode, 99)));
+    EXPECT_TRUE(authority.submit(design::redTeam, given(FirstRedCardCode, 100)));
+    EXPECT_FALSE(authority.submit(0, given(FirstRedCardCode, 101)));
+    EXPECT_FALSE(authority.submit(3, given(FirstRedCardCode, 102)));
+
+    EXPECT_EQ(0u, authority.close().blue.id);
+    EXPECT_TRUE(authority.submit(design::blueTeam, given(FirstBlueCardCode, 200)));
+    std::uint32_t last = 0;
+    for (std::size_t i = 0; i < net::queuedCommands; ++i)
+        last = authority.close().blue.id;
+    EXPECT_EQ(200u, last);
+    EXPECT_FALSE(authority.close().blue.given);
+}
+
+std::vector<std::uint32_t> matchSeeds(std::uint32_t seed)
+{
+    StepAuthority authority(seed);
+    std::vector<std::uint32_t> seeds;
+    for (int match = 0; match < 5; ++match) {
+        authority.startMatch();
+        seeds.push_back(authority.close().seed);
+        authority.close();
+    }
+    return seeds;
+}
+
+TEST(StepAuthority, TheSameSeedGivesTheSameMatchSeeds)
+{
+    EXPECT_EQ(matchSeeds(5), matchSeeds(5));
+    EXPECT_NE(matchSeeds(5), matchSeeds(6));
+}
+
+TEST(TeamCommands, ATeamMayGiveItsOwnCardsAndANewMatchOnly)
+{
+    struct Case {
+        int team;
+        int code;
+        bool allowed;
+    };
+    const int red = design::redTeam;
+    const int blue = design::blueTeam;
+    const Case cases[] = {
+        {red, FirstRedCardCode, true},
+        {red, LastRedCardCode, true},
+        {red, RedKeyFiveCode, false},
+        {red, FirstBlueCardCode, false},
+        {red, NewMatchCode, true},
+        {red, StartCode, false},
+        {red, ClearCode, false},
+        {red, RedExtraCode, false},
+        {red, GodModeCode, false},
+        {red, RedComputerCode, false},
+        {red, NoCode, false},
+        {red, -1, false},
+        {blue, FirstBlueCardCode, true},
+        {blue, FirstBlueCardCode + 3, true},
+        {blue, LastBlueCardCode, false},
+        {blue, FirstRedCardCode, false},
+        {blue, NewMatchCode, true},
+        {blue, BlueExtraCode, false},
+        {blue, BlueComputerCode, false},
+        {blue, StartCode, false},
+        {0, NewMatchCode, false},
+        {0, FirstRedCardCode, false},
+        {3, FirstBlueCardCode, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.allowed, net::teamMayGive(c.team, c.code)) << "team " << c.team << ", code " << c.code;
+}
+
+TEST(TeamCommands, EitherHandsCardKeysPlayTheOwnTeamsCardOfThatPlace)
+{
+    struct Case {
+        int team;
+        int key;
+        int command;
+    };
+    const int red = design::redTeam;
+    const int blue = design::blueTeam;
+    const Case cases[] = {
+        {red, FirstRedCardCode, FirstRedCardCode},
+        {red, LastRedCardCode, LastRedCardCode},
+        {red, FirstBlueCardCode + 1, FirstRedCardCode + 1},
+        {red, FirstBlueCardCode + 3, LastRedCardCode},
+        {blue, FirstRedCardCode, FirstBlueCardCode},
+        {blue, FirstRedCardCode + 2, FirstBlueCardCode + 2},
+        {blue, FirstBlueCardCode + 3, FirstBlueCardCode + 3},
+        {red, RedKeyFiveCode, NoCode},
+        {blue, LastBlueCardCode, NoCode},
+        {red, NewMatchCode, NoCode},
+        {blue, StartCode, NoCode},
+        {blue, NoCode, NoCode},
+    };
+    for (const Case& c : cases) {
+        const int command = net::ownCardCommand(c.team, c.key);
+        EXPECT_EQ(c.command, command) << "team " << c.team << ", key " << c.key;
+        if (command != NoCode)
+            EXPECT_TRUE(net::teamMayGive(c.team, command));
+    }
+}
+
+}  // namespace
