@@ -647,7 +647,8 @@ void LockstepSession::played(std::uint32_t number, std::uint64_t hash, double no
         lastReported = number;
         lastSent = now;
     }
-    if (atEnd && sessionState != State::Desynced)
+    // A host ends only once it has told the joiner where the session ends (closeDueSteps sends it).
+    if (atEnd && sessionState != State::Desynced && (sessionRole != Role::Host || endSent || peer < 0))
         sessionState = State::Ended;
 }
 

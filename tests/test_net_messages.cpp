@@ -53,17 +53,24 @@ std::vector<std::pair<std::string, NetMessage>> everyType()
     fullHello.program = std::string(net::maximumNameBytes, 'p');
     fullHello.files.assign(static_cast<std::size_t>(net::maximumHandshakeFiles),
                            NetMessage::File{std::string(net::maximumNameBytes, 'f'), ~0ull});
+    fullHello.flags = NetMessage::watches | NetMessage::playsFast | NetMessage::playsOneMatch;
+    fullHello.room = std::string(net::maximumRoomBytes, 'r');
+    fullHello.token = ~0ull;
     cases.emplace_back("HelloAtItsLimits", fullHello);
     NetMessage emptyHello = withType(Type::Hello);
     cases.emplace_back("HelloOfNothing", emptyHello);
-    for (std::uint8_t team : {std::uint8_t(1), std::uint8_t(2)}) {
+    for (std::uint8_t team : {std::uint8_t(0), std::uint8_t(1), std::uint8_t(2)}) {
         NetMessage welcome = withType(Type::Welcome);
         welcome.team = team;
+        welcome.token = 0x0123456789abcdefull + team;
         cases.emplace_back("WelcomeTo" + std::to_string(team), welcome);
     }
     NetMessage refuse = withType(Type::Refuse);
     refuse.reason = std::string(net::maximumReasonBytes, 'r');
     cases.emplace_back("Refuse", refuse);
+    NetMessage notice = withType(Type::Notice);
+    notice.reason = "desync at step 120: blue differs from the server";
+    cases.emplace_back("Notice", notice);
     NetMessage command = withType(Type::Command);
     command.code = -2;
     command.id = 0xfedcba98u;
@@ -84,7 +91,7 @@ std::vector<std::pair<std::string, NetMessage>> everyType()
     NetMessage fullSteps = withType(Type::Steps);
     fullSteps.steps.assign(static_cast<std::size_t>(net::maximumStepsPerMessage), both);
     cases.emplace_back("StepsAtTheirLimit", fullSteps);
-    for (Type type : {Type::Played, Type::Desync, Type::End}) {
+    for (Type type : {Type::Played, Type::Desync, Type::End, Type::Resync}) {
         NetMessage numbered = withType(type);
         numbered.step = 0xffffffffu;
         cases.emplace_back(NetMessage::typeName(type), numbered);
@@ -106,6 +113,9 @@ void expectSame(const NetMessage& expected, const NetMessage& got)
         EXPECT_EQ(expected.files[i].name, got.files[i].name);
         EXPECT_EQ(expected.files[i].hash, got.files[i].hash);
     }
+    EXPECT_EQ(expected.flags, got.flags);
+    EXPECT_EQ(expected.room, got.room);
+    EXPECT_EQ(expected.token, got.token);
     EXPECT_EQ(expected.team, got.team);
     EXPECT_EQ(expected.reason, got.reason);
     EXPECT_EQ(expected.code, got.code);
@@ -206,7 +216,7 @@ std::vector<Malformed> malformedInputs()
     std::vector<Malformed> cases;
     cases.push_back({"empty", {}, "an empty message"});
     cases.push_back({"type 0", {0}, "a message of unknown type 0"});
-    cases.push_back({"type 10", {10, 0, 0, 0, 0}, "a message of unknown type 10"});
+    cases.push_back({"type 12", {12, 0, 0, 0, 0}, "a message of unknown type 12"});
     cases.push_back({"type 255", {255}, "a message of unknown type 255"});
     Bytes longProgram = {1, 1, 0, static_cast<std::uint8_t>(net::maximumNameBytes + 1)};
     longProgram.resize(longProgram.size() + net::maximumNameBytes + 1, 'x');
@@ -220,8 +230,15 @@ std::vector<Malformed> malformedInputs()
     cases.push_back({"a refusal too long", longReason, "a Refuse message with a text longer than allowed"});
     cases.push_back({"nine files", {1, 1, 0, 0, 9}, "a Hello naming 9 files, more than 8"});
     cases.push_back({"255 files", {1, 1, 0, 0, 255}, "a Hello naming 255 files, more than 8"});
-    cases.push_back({"Welcome to team 0", {2, 0}, "a Welcome to team 0"});
     cases.push_back({"Welcome to team 3", {2, 3}, "a Welcome to team 3"});
+    cases.push_back({"a Hello with flag 8", {1, 1, 0, 0, 0, 8}, "a Hello with unknown flags 8"});
+    cases.push_back({"a room too long",
+                     [] {
+                         Bytes bytes = {1, 1, 0, 0, 0, 0, 33};
+                         bytes.resize(bytes.size() + 33, 'r');
+                         return bytes;
+                     }(),
+                     "a Hello message with a text longer than allowed"});
     cases.push_back({"Steps of 0 steps", stepsOf(0, 0), "a Steps message of 0 steps (1 to 60)"});
     cases.push_back({"Steps of 61 steps", stepsOf(61, 0), "a Steps message of 61 steps (1 to 60)"});
     cases.push_back({"a step flag 8", stepsOf(1, 8), "a step with unknown flags 8"});
