@@ -449,6 +449,14 @@ void LockstepSession::handleFromPeer(const NetMessage& message, double now)
         ++resyncCount;
         if (sessionState == State::Desynced)
             sessionState = State::Playing;
+        // Played 0 tells the server that whatever this side says from now on is about the fresh state.
+        {
+            NetMessage restarted;
+            restarted.type = Type::Played;
+            restarted.step = 0;
+            send(peer, restarted);
+            lastSent = now;
+        }
         return;
     case Type::Hello:
     case Type::Welcome:

@@ -274,6 +274,10 @@ bool ServerMatch::fromSeat(int index, const NetMessage& message, double now, std
         return true;
     }
     case NetMessage::Type::Played:
+        if (seated.restarting) {
+            seated.restarting = message.step != 0;
+            return true;
+        }
         if (message.step > seated.sent) {
             why = "reported step " + std::to_string(message.step) + ", beyond the " + std::to_string(seated.sent) +
                 " sent to it";
@@ -282,6 +286,8 @@ bool ServerMatch::fromSeat(int index, const NetMessage& message, double now, std
         seated.played = message.step;
         return true;
     case NetMessage::Type::Hash: {
+        if (seated.restarting)
+            return true;
         if (message.step == 0 || message.step % net::hashInterval != 0 || message.step > seated.sent) {
             why = "sent a hash for step " + std::to_string(message.step) + ", outside the steps sent to it";
             return false;
@@ -297,6 +303,7 @@ bool ServerMatch::fromSeat(int index, const NetMessage& message, double now, std
             sendTo(seated.peer, resync);
             seated.sent = 0;
             seated.played = 0;
+            seated.restarting = true;
             endSent[index] = false;
         }
         return true;
@@ -326,6 +333,7 @@ void ServerMatch::seatBack(int index, int peer, const std::string& address, doub
     seated.address = address;
     seated.sent = 0;
     seated.played = 0;
+    seated.restarting = false;
     seated.lastHeard = now;
     seated.budget.start(now, 0);
     endSent[index] = false;

@@ -44,6 +44,8 @@ public:
         bool left = false;
         bool fast = false;
         bool oneMatch = false;
+        // Told to start again: what it says is ignored until it reports step 0, its first word about the fresh state.
+        bool restarting = false;
         MessageBudget budget;
         std::unique_ptr<Policy> computer;
     };

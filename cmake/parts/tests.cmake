@@ -1,6 +1,7 @@
 # tests/: one GoogleTest executable per file.
 list(APPEND KELVO_GTESTS
   tests/test_layers.cpp
+  tests/test_match_server.cpp
   tests/test_step_seam.cpp
   tests/test_pause_and_replay.cpp
   tests/test_health_bars.cpp
