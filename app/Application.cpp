@@ -22,6 +22,7 @@
 #include "game/ActionCode.h"
 #include "net/LockstepSession.h"
 #include "net/MatchFiles.h"
+#include "net/PlayerToken.h"
 #include "ui/StatusLine.h"
 #include "render/PicturePrefetch.h"
 #include "terrain/HeightMeshPrefetch.h"
@@ -201,10 +202,30 @@ bool Application::startNetwork(const NetworkOptions& options)
     settings.files = net::matchFiles(workingDirectory());
     settings.realTime = true;
     settings.seed = std::random_device()();
+    settings.room = options.room;
+    // A player of a match server comes back to its seat with the token it was given, kept between runs.
+    if (options.mode == NetworkOptions::Mode::Connect) {
+        tokenPath = net::tokenFile(options.address, options.port, options.room);
+        settings.token = net::readToken(tokenPath);
+    }
     std::string why;
-    std::unique_ptr<LockstepSession> made =
-        options.mode == NetworkOptions::Mode::Host ? LockstepSession::host("0.0.0.0", options.port, settings, why)
-                                                   : LockstepSession::join(options.address, options.port, settings, why);
+    std::unique_ptr<LockstepSession> made;
+    switch (options.mode) {
+    case NetworkOptions::Mode::Host:
+        made = LockstepSession::host("0.0.0.0", options.port, settings, why);
+        break;
+    case NetworkOptions::Mode::Join:
+        made = LockstepSession::join(options.address, options.port, settings, why);
+        break;
+    case NetworkOptions::Mode::Connect:
+    case NetworkOptions::Mode::Watch:
+        made = LockstepSession::connect(options.mode == NetworkOptions::Mode::Watch ? LockstepSession::Role::Watch
+                                                                                     : LockstepSession::Role::Client,
+                                        options.address, options.port, settings, why);
+        break;
+    case NetworkOptions::Mode::None:
+        break;
+    }
     if (made == nullptr) {
         std::fprintf(stderr, "kelvoshard: %s\n", why.c_str());
         return false;
@@ -245,4 +266,8 @@ void Application::networkFrame()
         world->cameraController->showOverview();
     }
     networkStatus->text = session->status(now);
+    if (!tokenSaved && session->token() != 0) {
+        net::writeToken(tokenPath, session->token());
+        tokenSaved = true;
+    }
 }

@@ -82,4 +82,7 @@ private:
     // The window's clock at the last network frame, and how many matches had started by then.
     double lastDrawTime = 0.0;
     int matchesSeen = 0;
+    // A match server's player: where its token is kept, and whether this run's token is written there.
+    std::string tokenPath;
+    bool tokenSaved = false;
 };

@@ -1,6 +1,7 @@
 #include "app/NetworkOptions.h"
 
 #include <cstring>
+#include <string>
 
 #include "net/NetEndpoint.h"
 #include "net/NetProtocol.h"
@@ -10,25 +11,35 @@ NetworkOptions NetworkOptions::parse(int argc, const char* const* argv)
     NetworkOptions options;
     options.port = net::defaultPort;
     bool portGiven = false;
+    bool roomGiven = false;
     for (int i = 0; i < argc; ++i) {
         const char* word = argv[i];
-        if (i > 0 && std::strcmp(word, "--host") == 0) {
-            options.mode = options.mode == Mode::None ? Mode::Host : Mode::None;
-            if (options.mode == Mode::None) {
-                options.error = "--host and --join cannot be given together";
-                return options;
-            }
-        } else if (i > 0 && std::strcmp(word, "--join") == 0) {
+        const Mode asked = i == 0                             ? Mode::None
+            : std::strcmp(word, "--host") == 0    ? Mode::Host
+            : std::strcmp(word, "--join") == 0    ? Mode::Join
+            : std::strcmp(word, "--connect") == 0 ? Mode::Connect
+            : std::strcmp(word, "--watch") == 0   ? Mode::Watch
+                                                  : Mode::None;
+        if (asked != Mode::None) {
             if (options.mode != Mode::None) {
-                options.error = "--host and --join cannot be given together";
+                options.error = "only one of --host, --join, --connect and --watch can be given";
                 return options;
             }
+            options.mode = asked;
+            if (asked == Mode::Host)
+                continue;
             if (i + 1 >= argc || !NetEndpoint::splitAddress(argv[i + 1], options.address, options.port)) {
-                options.error = "--join needs ADDRESS[:PORT] (a port from 1 to 65535)";
+                options.error = std::string(word) + " needs ADDRESS[:PORT] (a port from 1 to 65535)";
                 return options;
             }
-            options.mode = Mode::Join;
             ++i;
+        } else if (i > 0 && std::strcmp(word, "--room") == 0) {
+            if (i + 1 >= argc || std::strlen(argv[i + 1]) > net::maximumRoomBytes) {
+                options.error = "--room needs a NAME of at most 32 bytes";
+                return options;
+            }
+            options.room = argv[++i];
+            roomGiven = true;
         } else if (i > 0 && std::strcmp(word, "--port") == 0) {
             std::string ignored;
             std::uint16_t port = 0;
@@ -47,10 +58,15 @@ NetworkOptions NetworkOptions::parse(int argc, const char* const* argv)
     }
     if (portGiven && options.mode != Mode::Host)
         options.error = "--port goes with --host";
+    else if (roomGiven && options.mode != Mode::Connect && options.mode != Mode::Watch)
+        options.error = "--room goes with --connect or --watch";
+    else if (options.mode == Mode::Watch && options.room.empty())
+        options.error = "--watch needs the --room NAME of the match";
     return options;
 }
 
 const char* NetworkOptions::usage()
 {
-    return "usage: kelvoshard [WIDTH HEIGHT] [--host [--port P] | --join ADDRESS[:PORT]]\n";
+    return "usage: kelvoshard [WIDTH HEIGHT] [--host [--port P] | --join ADDRESS[:PORT] |\n"
+           "                  --connect ADDRESS[:PORT] [--room NAME] | --watch ADDRESS[:PORT] --room NAME]\n";
 }

@@ -88,6 +88,9 @@ void NetworkSteps::frame(double now, int keyCode)
     frameTime = now;
     const int own = session->team();
     bool commanded = false;
+    // A watcher only watches: no key of its is the match's.
+    if (own == 0)
+        keyCode = NoCode;
     if (keyCode == RedComputerCode || keyCode == BlueComputerCode) {
         // Either key switches the player's own computer: the other team is not this side's to hand over.
         world->switchComputer(teamIndex(own));
@@ -112,7 +115,7 @@ void NetworkSteps::frame(double now, int keyCode)
             continue;
         if (team == other && !session->peerLeft())
             continue;
-        if (!matchStarted || world->winner != 0)
+        if (!matchStarted || world->winner != 0 || session->catchingUp())
             continue;
         const int code = world->computerCommand(index);
         if (code != NoCode)

@@ -645,8 +645,7 @@ void LockstepSession::played(std::uint32_t number, std::uint64_t hash, double no
     const bool atEnd = endKnown && number == endStep;
     // The joiner's progress lets the host run on; reported every quarter of the lead and at the end, and only now and
     // then while a side catches up on many steps at once.
-    const bool catchingUp = ready.size() > 2 * static_cast<std::size_t>(settings.lead);
-    const std::uint32_t every = catchingUp ? 10 * net::stepsPerSecond : std::max<std::uint32_t>(1, settings.lead / 4);
+    const std::uint32_t every = catchingUp() ? 10 * net::stepsPerSecond : std::max<std::uint32_t>(1, settings.lead / 4);
     if (connected && sessionRole != Role::Host && (number - lastReported >= every || atEnd)) {
         NetMessage progress;
         progress.type = NetMessage::Type::Played;

@@ -117,6 +117,9 @@ public:
     std::uint32_t knownSteps() const { return lastKnown; }
     // How many steps are ready but not yet played.
     std::size_t readySteps() const { return ready.size(); }
+    // Whether this side is catching up on many steps at once (coming back, watching from the start, after a long
+    // stall): its player should not act on states that are already past.
+    bool catchingUp() const { return ready.size() > 2 * static_cast<std::size_t>(settings.lead); }
     const NetEndpoint& link() const { return *endpoint; }
 
 private:

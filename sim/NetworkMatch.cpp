@@ -16,7 +16,6 @@
 #include "app/StateHash.h"
 #include "app/World.h"
 #include "base/ScreenSize.h"
-#include "base/StateFolder.h"
 #include "game/ActionCode.h"
 #include "game/DesignFacts.h"
 #include "game/MatchEvent.h"
@@ -25,6 +24,7 @@
 #include "net/LockstepSession.h"
 #include "net/MatchFiles.h"
 #include "net/NetProtocol.h"
+#include "net/PlayerToken.h"
 #include "app/RulesData.h"
 #include "sim/SimArguments.h"
 
@@ -50,21 +50,6 @@ double steadySeconds()
 const char* winnerName(int winner)
 {
     return winner == design::redTeam ? "red" : "blue";
-}
-
-// Where a server's player keeps its token, by server and room, so that the same command line comes back to its seat.
-std::string tokenPath(const SimArguments& arguments)
-{
-    std::string why;
-    const std::string folder = stateFolder(why);
-    if (folder.empty())
-        return std::string();
-    std::string name = "token-" + arguments.address + "-" + std::to_string(arguments.port) + "-" + arguments.room;
-    for (char& c : name) {
-        if (c == '/' || c == '\0')
-            c = '_';
-    }
-    return folder + "/" + name;
 }
 
 // One side of a session: its world, its session and steps, its policy, and the per-match lines it prints.
@@ -144,13 +129,7 @@ public:
     double started = steadySeconds();
 
 private:
-    void saveToken()
-    {
-        if (tokenFile.empty())
-            return;
-        std::ofstream out(tokenFile, std::ios::trunc);
-        out << session->token() << '\n';
-    }
+    void saveToken() { net::writeToken(tokenFile, session->token()); }
 
     void afterStep(double now)
     {
@@ -198,7 +177,7 @@ private:
                 }
             }
         }
-        if (policy != nullptr && !decided && world.matchRunning) {
+        if (policy != nullptr && !decided && world.matchRunning && !session->catchingUp()) {
             const int code = policy->choose(PlayerView(world, session->team()));
             if (code != NoCode)
                 steps->command(code, now);
@@ -239,13 +218,10 @@ int NetworkMatch::run(const SimArguments& arguments, const RulesData& data)
 
     const int count = arguments.command == Command::Connect ? arguments.clients : 1;
     // Only a single client comes back to its seat by a token; many bots in one process are a load, not players.
-    const std::string tokenFile = arguments.command == Command::Connect && count == 1 ? tokenPath(arguments) : "";
-    if (!tokenFile.empty()) {
-        std::ifstream in(tokenFile);
-        unsigned long long token = 0;
-        if (in >> token)
-            settings.token = token;
-    }
+    const std::string tokenFile = arguments.command == Command::Connect && count == 1
+        ? net::tokenFile(arguments.address, arguments.port, arguments.room)
+        : "";
+    settings.token = net::readToken(tokenFile);
 
     std::vector<std::unique_ptr<Side>> sides;
     for (int k = 0; k < count; ++k) {

@@ -78,7 +78,7 @@ public:
                 policy = PolicyRegistry::create(policyName, 7);
             if (afterStep)
                 afterStep(*this);
-            if (policy != nullptr && world.matchRunning && world.winner == 0) {
+            if (policy != nullptr && world.matchRunning && world.winner == 0 && !session->catchingUp()) {
                 const int code = policy->choose(PlayerView(world, session->team()));
                 if (code != NoCode)
                     steps->command(code, now);

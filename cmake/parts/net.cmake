@@ -10,6 +10,7 @@ kelvo_layer(net
     net/LockstepSession.cpp
     net/MatchFiles.cpp
     net/MessageBudget.cpp
+    net/PlayerToken.cpp
   LINKS kelvo_base kelvo_game PkgConfig::ENET
 )
 target_compile_definitions(kelvo_net PRIVATE KELVO_PROGRAM_VERSION="${PROJECT_VERSION}")

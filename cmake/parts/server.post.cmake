@@ -1,0 +1,14 @@
+# The match server with real processes on 127.0.0.1: a player killed at a random step and started again comes back
+# to its seat and all final hashes agree (tests/net/server_rejoin.sh, a few seconds to a minute); the real window
+# against a bot through the server (tests/e2e/game_server.sh, label e2e).
+if(KELVO_TESTS)
+  add_test(NAME server_rejoin
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/net/server_rejoin.sh $<TARGET_FILE:kelvoshard-server>
+            $<TARGET_FILE:kelvoshard-sim>)
+  set_tests_properties(server_rejoin PROPERTIES TIMEOUT 240 LABELS net)
+  add_test(NAME e2e_game_server
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/game_server.sh $<TARGET_FILE:kelvoshard>
+            $<TARGET_FILE:kelvoshard-server> $<TARGET_FILE:kelvoshard-sim>)
+  set_tests_properties(e2e_game_server PROPERTIES TIMEOUT 150 LABELS e2e SKIP_RETURN_CODE 77
+    RESOURCE_LOCK kelvo_e2e_game ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+endif()
