@@ -30,7 +30,7 @@ fi
 echo "== building (Release) in $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVO_BENCH=ON > "$build.configure.log" 2>&1 ||
     { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j"$(nproc)" --target bench_simulation bench_matches bench_frames bench_startup kelvoshard-sim > "$build.build.log" 2>&1 ||
+cmake --build "$build" -j"$(nproc)" --target bench_simulation bench_matches bench_frames bench_startup bench_network kelvoshard-sim > "$build.build.log" 2>&1 ||
     { tail -40 "$build.build.log"; exit 1; }
 
 echo
@@ -66,6 +66,20 @@ echo
 echo "== Whole matches: the headless runner (kelvoshard-sim), random against random on the shipped data,"
 echo "   $matches matches on one job, then on two (matches per processor second is the figure a busy machine keeps)"
 "$build/bench_matches" "$matches"
+
+echo
+echo "== Network play: processor time of both sides' frames on 127.0.0.1 (network work and one step each) against the"
+echo "   same steps without a network; half the difference is what network play adds to one side's frame"
+"$build/bench_network" --benchmark_format=csv 2>/dev/null |
+    awk -F, '
+        NR == 1 { for (i = 1; i <= NF; ++i) { gsub(/"/, "", $i); column[$i] = i } next }
+        { name = $1; gsub(/"/, "", name); sub(/\/.*/, "", name); time[name] = $(column["cpu_time"]) }
+        END {
+            printf "%-14s | %12s\n", "case", "us per frame"
+            printf "%-14s | %12.2f\n", "NetworkFrame", time["NetworkFrame"]
+            printf "%-14s | %12.2f\n", "StepsAlone", time["StepsAlone"]
+            printf "%-14s | %12.2f\n", "added per side", (time["NetworkFrame"] - time["StepsAlone"]) / 2
+        }'
 
 # ---- the computer opponent ---------------------------------------------------------------------------------------
 echo

@@ -11,6 +11,9 @@ if(KELVO_BENCH)
   target_link_libraries(bench_frames PRIVATE kelvo_bench_support)
   add_executable(bench_startup bench/bench_startup.cpp)
   target_link_libraries(bench_startup PRIVATE kelvo_bench_support)
+  # What network play adds to a frame: two sides on 127.0.0.1 against the same steps without a network.
+  add_executable(bench_network bench/bench_network.cpp)
+  target_link_libraries(bench_network PRIVATE kelvo_bench_support benchmark::benchmark)
   add_executable(bench_matches bench/bench_matches.cpp)
   target_link_libraries(bench_matches PRIVATE kelvo_bench_support)
 
