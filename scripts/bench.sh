@@ -72,8 +72,8 @@ echo "== Network play: processor time of both sides' frames on 127.0.0.1 (networ
 echo "   same steps without a network; half the difference is what network play adds to one side's frame"
 "$build/bench_network" --benchmark_format=csv 2>/dev/null |
     awk -F, '
-        NR == 1 { for (i = 1; i <= NF; ++i) { gsub(/"/, "", $i); column[$i] = i } next }
-        { name = $1; gsub(/"/, "", name); sub(/\/.*/, "", name); time[name] = $(column["cpu_time"]) }
+        /^name,/ { for (i = 1; i <= NF; ++i) { gsub(/"/, "", $i); column[$i] = i } next }
+        /^"/ { name = $1; gsub(/"/, "", name); sub(/\/.*/, "", name); time[name] = $(column["cpu_time"]) }
         END {
             printf "%-14s | %12s\n", "case", "us per frame"
             printf "%-14s | %12.2f\n", "NetworkFrame", time["NetworkFrame"]
