@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# kelvoshard-server's command line: wrong options give the usage and status 2; data that cannot start a match is
+# refused before the server listens, naming the file; --help prints the usage.
+# Usage: server_cli.sh PATH_TO_KELVOSHARD_SERVER
+set -u
+SERVER="$(readlink -f "${1:?usage: $0 PATH_TO_KELVOSHARD_SERVER}")"
+WORK="$(mktemp -d /tmp/kelvo-server-cli-XXXXXX)"
+trap 'rm -rf "$WORK"' EXIT
+failures=0
+pass() { echo "ok: $*"; }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# expect NAME STATUS PATTERN ARGUMENTS...: runs the server (5 s at most) and checks its status and that its output
+# matches the extended regex.
+expect() {
+    local name="$1" status="$2" pattern="$3"
+    shift 3
+    timeout 5 "$SERVER" "$@" > "$WORK/out" 2>&1
+    local got=$?
+    if [ "$got" -eq "$status" ] && grep -Eq -e "$pattern" "$WORK/out"; then
+        pass "$name"
+    else
+        fail "$name: status $got (expected $status), output: $(head -c 400 "$WORK/out")"
+    fi
+}
+
+expect "--help" 0 '^usage: kelvoshard-server ' --help
+expect "an unknown option" 2 'unknown option --frobnicate' --frobnicate 1
+expect "a port out of range" 2 '--port needs a whole number in range, got "70000"' --port 70000
+expect "an option without its value" 2 '--record needs a value' --record
+expect "a pace of 0" 2 '--pace needs a whole number in range' --pace 0
+mkdir -p "$WORK/empty"
+expect "data that cannot start a match" 1 'cannot start a match with the data in .*: unitconfig.txt gave 0 unit kinds' \
+    --port 0 --data "$WORK/empty"
+[ "$failures" -eq 0 ] && { echo "all checks passed"; exit 0; }
+echo "$failures check(s) failed"
+exit 1
