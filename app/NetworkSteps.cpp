@@ -137,7 +137,7 @@ bool NetworkSteps::next(World& played, Step& step)
     // The server made this side start again: the world is made fresh before the first step comes again.
     if (session->resyncs() != resyncsSeen) {
         resyncsSeen = session->resyncs();
-        world->resetRules();
+        world->restart();
         seeds.clear();
         matchStarted = false;
         lastStep = 0;

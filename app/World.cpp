@@ -190,20 +190,6 @@ void World::loadUnitConfig(const std::string& directory)
         unitTemplates = new std::vector<UnitTemplate*>();
 }
 
-void World::resetRules()
-{
-    clearMatchPieces();
-    events.clear();
-    redMana = 0;
-    blueMana = 0;
-    manaTimer = 0.0f;
-    lastFrameTime = 0.0f;
-    matchRunning = false;
-    godMode = false;
-    spinPhase = 0.0f;
-    computerFirst = 0;
-}
-
 void World::releaseAll()
 {
     clearMatchPieces();

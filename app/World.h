@@ -179,8 +179,9 @@ public:
     // A new match from any state: the win picture, units, projectiles and hands go, both manas are 0, and the match
     // starts as X starts the first one.
     void newMatch();
-    // Back to the rules' state just after loading, for a replay that starts again: no match, no pieces, both manas
-    // and the clocks at 0, god mode off.
+    // Back to the rules' state just after loading (StateHash::ofRules equal to a fresh world's), for a replay that
+    // starts again or a network side that re-simulates from the first step: no match, no pieces, both manas and the
+    // clocks at 0, god mode off.
     void restart();
     void dealRedCard();
     void dealBlueCard();
@@ -197,10 +198,6 @@ public:
     // Why X cannot start a match (too few unit kinds or card pictures), or "" when it can.
     std::string matchRefusal() const;
 
-    // The rules' state of a world just made (StateHash::ofRules equal to a fresh world's): no match, no pieces, no
-    // mana, the clock at 0. Asset tables, switches, observers and the camera stay. For a side that starts a network
-    // match again from its first step.
-    void resetRules();
     // Frees every card, unit, projectile, the win picture and the camera controller, for front ends that make a world
     // per match; the world is not used afterwards. The game itself keeps its one world to the end.
     void releaseAll();
