@@ -11,30 +11,8 @@ SIM="$(readlink -f "${1:?usage: $0 PATH_TO_KELVOSHARD_SIM PATH_TO_UDP_RELAY MODE
 RELAY="$(readlink -f "${2:?}")"
 MODE="${3:?}"
 DATA="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../data" && pwd)"
-WORK="$(mktemp -d /tmp/kelvo-net-match-XXXXXX)"
-started=""
-# Whatever this script started and is still running is ended by its own process id.
-cleanup() {
-    for pid in $started; do kill "$pid" 2> /dev/null; done
-    wait 2> /dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-failures=0
-
-pass() { echo "ok: $*"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# wait_line FILE PATTERN SECONDS PID: waits until FILE matches the extended regex, while PID runs; false otherwise.
-wait_line() {
-    local deadline=$((SECONDS + $3))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        grep -Eq "$2" "$1" 2> /dev/null && return 0
-        kill -0 "$4" 2> /dev/null || break
-        sleep 0.1
-    done
-    grep -Eq "$2" "$1" 2> /dev/null
-}
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+net_setup net-match
 
 # start_host SECONDS ARGUMENTS...: starts the host, bounded by SECONDS, and sets HOST_PID and HOST_PORT.
 start_host() {
@@ -149,8 +127,4 @@ refused)
     ;;
 esac
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failures"
-    exit 1
-fi
-echo "all passed"
+net_finish

@@ -4,11 +4,8 @@
 # Usage: server_cli.sh PATH_TO_KELVOSHARD_SERVER
 set -u
 SERVER="$(readlink -f "${1:?usage: $0 PATH_TO_KELVOSHARD_SERVER}")"
-WORK="$(mktemp -d /tmp/kelvo-server-cli-XXXXXX)"
-trap 'rm -rf "$WORK"' EXIT
-failures=0
-pass() { echo "ok: $*"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+net_setup server-cli
 
 # expect NAME STATUS PATTERN ARGUMENTS...: runs the server (5 s at most) and checks its status and that its output
 # matches the extended regex.
@@ -32,6 +29,4 @@ expect "a pace of 0" 2 '--pace needs a whole number in range' --pace 0
 mkdir -p "$WORK/empty"
 expect "data that cannot start a match" 1 'cannot start a match with the data in .*: unitconfig.txt gave 0 unit kinds' \
     --port 0 --data "$WORK/empty"
-[ "$failures" -eq 0 ] && { echo "all checks passed"; exit 0; }
-echo "$failures check(s) failed"
-exit 1
+net_finish

@@ -10,27 +10,8 @@ SERVER="$(readlink -f "${1:?usage: $0 PATH_TO_KELVOSHARD_SERVER PATH_TO_KELVOSHA
 SIM="$(readlink -f "${2:?}")"
 SEED="${3:-$(date +%s)}"
 DATA="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../data" && pwd)"
-WORK="$(mktemp -d /tmp/kelvo-server-rejoin-XXXXXX)"
-started=""
-cleanup() {
-    for pid in $started; do kill -9 "$pid" 2> /dev/null; done
-    wait 2> /dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-failures=0
-pass() { echo "ok: $*"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# wait_line FILE PATTERN SECONDS: waits until FILE matches the extended regex; false when it never did.
-wait_line() {
-    local deadline=$((SECONDS + $3))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        grep -Eq "$2" "$1" 2> /dev/null && return 0
-        sleep 0.05
-    done
-    grep -Eq "$2" "$1" 2> /dev/null
-}
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+net_setup server-rejoin
 show() { for f in "$WORK"/*.out; do echo "--- $f"; tail -n 20 "$f"; done; }
 
 # The step blue dies at, from the seed: between 5 and 60 seconds of game time.
@@ -91,6 +72,4 @@ else
 fi
 kill "$server_pid" 2> /dev/null
 wait "$server_pid" 2> /dev/null
-[ "$failures" -eq 0 ] && { echo "all checks passed"; exit 0; }
-echo "$failures check(s) failed"
-exit 1
+net_finish

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Helpers of the network scripts (net_match.sh, server_rejoin.sh, server_cli.sh). Source this file, then call
+# net_setup NAME: it makes $WORK and ends every process whose id is in $started when the script exits.
+set -u
+
+failures=0
+started=""
+WORK=""
+
+pass() { echo "ok: $*"; }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+net_cleanup() {
+    for pid in $started; do kill -9 "$pid" 2> /dev/null; done
+    wait 2> /dev/null
+    [ -n "$WORK" ] && rm -rf "$WORK"
+}
+
+# net_setup NAME: the work directory /tmp/kelvo-NAME-XXXXXX, removed at the end.
+net_setup() {
+    WORK="$(mktemp -d "/tmp/kelvo-$1-XXXXXX")"
+    trap net_cleanup EXIT
+}
+
+# wait_line FILE PATTERN SECONDS [PID]: waits until FILE matches the extended regex (while PID, when given, runs);
+# false when it never did.
+wait_line() {
+    local deadline=$((SECONDS + $3))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        grep -Eq -e "$2" "$1" 2> /dev/null && return 0
+        if [ -n "${4:-}" ]; then kill -0 "$4" 2> /dev/null || break; fi
+        sleep 0.05
+    done
+    grep -Eq -e "$2" "$1" 2> /dev/null
+}
+
+# net_finish: status 0 when every check passed.
+net_finish() {
+    if [ "$failures" -ne 0 ]; then
+        echo "$failures check(s) failed"
+        exit 1
+    fi
+    echo "all checks passed"
+    exit 0
+}
