@@ -62,18 +62,24 @@ for s in host join; do
         { e2e_fail "$s: the computer was not switched on"; e2e_dump_output; }
 done
 
-# The battle: units walk onto the field on both screens before either ancient falls.
+# The battle: each side also plays its first card by hand (key 1, one's own card 1 on either side) as soon as its
+# mana allows, so that units walk onto the field in front of its ancient on both screens before either ancient falls.
 for s in host join; do
     side "$s"
     e2e_shot "$s-start"
 done
 for s in host join; do
     side "$s"
-    if e2e_wait_changed "$s-start" "$s-battle" 100 60 380 360 0.005 60; then
-        e2e_pass "$s: the battle shows"
-    else
-        e2e_fail "$s: the field never changed"
-    fi
+    shown=""
+    deadline=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$deadline" ] && [ -z "$shown" ]; do
+        e2e_fence 1 || break
+        if e2e_take_shot "$s-battle" &&
+            awk -v c="$(e2e_changed "$s-start" "$s-battle" 160 60 320 340)" 'BEGIN { exit !(c > 0.005) }'; then
+            shown=yes
+        fi
+    done
+    [ -n "$shown" ] && e2e_pass "$s: the battle shows" || e2e_fail "$s: the field never changed"
 done
 
 # Both name the same winner.
