@@ -6,10 +6,13 @@
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 
-# The ancients of the copy have a hundredth of their hit points, so that the first wave to reach one ends the match.
+# The ancients of the copy have a hundredth of their hit points, so that the first unit to reach one ends the match,
+# and every kind drives five times as hard (within the unit file's 100; 1.7 times as fast, the speed being the cube
+# root of the drive), so that it gets there soon.
 DATA_COPY="$E2E_WORK/data"
 cp -r "$E2E_DATA" "$DATA_COPY"
-awk 'prev == "ancient" && !done { $0 = int($0 / 100) + 1; done = 1 } { print; prev = $0 }' \
+awk '/^----/ { header = NR } header && NR == header + 3 { $0 = $0 * 5 }
+     prev == "ancient" && !done { $0 = int($0 / 100) + 1; done = 1 } { print; prev = $0 }' \
     "$E2E_DATA/base/unitconfig.txt" >"$DATA_COPY/base/unitconfig.txt"
 E2E_DATA="$DATA_COPY"
 
