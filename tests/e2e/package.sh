@@ -209,17 +209,20 @@ RestrictAddressFamilies=AF_INET AF_INET6 AF_UNIX
 WantedBy=multi-user.target
 SETTINGS
 # systemd-analyze verify reads the unit in a root holding this machine's units and the unpacked /usr/games, so that
-# it finds the targets the unit depends on and the program it starts.
+# it finds the targets the unit depends on and the program it starts. An unknown key or a value it cannot read is
+# only a line of its output, with status 0: any line about the unit fails.
 if command -v systemd-analyze >/dev/null 2>&1 && [ -d /usr/lib/systemd/system ]; then
     units="$E2E_WORK/units"
     mkdir -p "$units/usr/lib/systemd/system"
     cp -r /usr/lib/systemd/system/. "$units/usr/lib/systemd/system/"
     cp "$unit" "$units/usr/lib/systemd/system/"
     cp -r "$root/usr/games" "$units/usr/games"
-    if systemd-analyze verify --man=no --root="$units" kelvoshard-server.service >"$E2E_WORK/verify.txt" 2>&1; then
+    systemd-analyze verify --man=no --root="$units" kelvoshard-server.service >"$E2E_WORK/verify.txt" 2>&1
+    status=$?
+    if [ "$status" -eq 0 ] && ! grep -q 'kelvoshard-server' "$E2E_WORK/verify.txt"; then
         e2e_pass "systemd-analyze verify accepts the unit"
     else
-        e2e_fail "systemd-analyze verify: $(head -n 5 "$E2E_WORK/verify.txt")"
+        e2e_fail "systemd-analyze verify gave status $status: $(head -n 5 "$E2E_WORK/verify.txt")"
     fi
 else
     e2e_log "systemd-analyze is not installed: the unit is not verified"
