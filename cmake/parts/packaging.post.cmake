@@ -50,7 +50,7 @@ install(CODE "
 ")
 install(FILES ${KELVO_PACKAGING_OUT}/kelvoshard.desktop DESTINATION share/applications)
 # The server's unit likewise names the server's launcher by its full path as installed. Below the prefix, so that
-# /usr gives /usr/lib/systemd/system, which systemd reads on Debian 12 and Debian 13 requires.
+# /usr gives /usr/lib/systemd/system: systemd reads it on Debian 12, and Debian 13 moves every unit there.
 if(TARGET kelvoshard-server)
   install(CODE "
     file(READ \"${CMAKE_SOURCE_DIR}/packaging/kelvoshard-server.service.in\" unit)

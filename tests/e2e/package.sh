@@ -179,7 +179,7 @@ else
     stop_server
     e2e_fail "the unpacked server did not listen: $(head -n 5 "$E2E_WORK/server.txt")"
 fi
-# Other data named on the command line wins: the copy with its broken unit file is read, and its problem printed.
+# Other data named on the command line wins: the copy with its broken unitconfig.txt is read, its problem printed.
 start_server server-copy --port 0 --data copy
 await_server server-copy
 stop_server
