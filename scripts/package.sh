@@ -13,7 +13,7 @@ fi
 rm -rf "$build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVO_TESTS=OFF -DKELVO_BENCH=OFF >/dev/null
 # Everything the installation takes: the programs and the compressed manual pages and changelog.
-cmake --build "$build" -j"$(nproc)" --target kelvoshard kelvoshard-sim kelvo_package_docs
+cmake --build "$build" -j"$(nproc)" --target kelvoshard kelvoshard-sim kelvoshard-server kelvo_package_docs
 (cd "$build" && cpack -G DEB -B "$build" >/dev/null)
 deb="$(ls "$build"/kelvoshard_*_amd64.deb)"
 if command -v lintian >/dev/null 2>&1; then

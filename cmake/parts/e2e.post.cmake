@@ -88,7 +88,8 @@ if(KELVO_TESTS)
 endif()
 
 # The Debian package built from this tree (cpack), unpacked into a temporary root and started from its menu entry's
-# command; lintian checks it too when installed. Not in sanitizer trees, whose binaries are not for shipping.
+# command, its match server started and stopped; systemd-analyze verifies the server's unit and lintian checks the
+# package when installed. Not in sanitizer trees, whose binaries are not for shipping.
 if(KELVO_TESTS AND NOT KELVO_SANITIZE)
   add_test(NAME e2e_package COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/package.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(e2e_package PROPERTIES TIMEOUT 600 LABELS "e2e;package" SKIP_RETURN_CODE 77

@@ -2,10 +2,12 @@
 # tree, or scripts/package.sh from a clean one). The layout below the prefix (/usr in the package):
 #   games/kelvoshard                      launcher: changes to the data folder and starts the game there
 #   games/kelvoshard-sim                  launcher: the runner on the installed data unless told other data
-#   lib/games/kelvoshard/kelvoshard       the game program, and kelvoshard-sim beside it
+#   games/kelvoshard-server               launcher: the match server on the installed data unless told other data
+#   lib/games/kelvoshard/kelvoshard       the game program, and kelvoshard-sim and kelvoshard-server beside it
 #   share/games/kelvoshard/               data/ as the game reads it
 #   share/applications, share/icons/hicolor/<size>/apps, share/man/man6
 #   share/doc/kelvoshard                  copyright, changelog and the data file guide
+#   lib/systemd/system                    kelvoshard-server.service, the server as a system service (not enabled)
 set(KELVO_INSTALL_GAMES games)
 set(KELVO_INSTALL_LIBEXEC lib/games/kelvoshard)
 set(KELVO_INSTALL_DATA share/games/kelvoshard)
@@ -32,6 +34,9 @@ kelvo_install_launcher(kelvoshard)
 if(TARGET kelvoshard-sim)
   kelvo_install_launcher(kelvoshard-sim)
 endif()
+if(TARGET kelvoshard-server)
+  kelvo_install_launcher(kelvoshard-server)
+endif()
 
 # The font's licence goes into the copyright file; the game does not read it.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${KELVO_INSTALL_DATA} PATTERN "LICENSE-*" EXCLUDE)
@@ -44,6 +49,16 @@ install(CODE "
   file(WRITE \"${KELVO_PACKAGING_OUT}/kelvoshard.desktop\" \"\${entry}\")
 ")
 install(FILES ${KELVO_PACKAGING_OUT}/kelvoshard.desktop DESTINATION share/applications)
+# The server's unit likewise names the server's launcher by its full path as installed. Below the prefix, so that
+# /usr gives /usr/lib/systemd/system: systemd reads it on Debian 12, and Debian 13 moves every unit there.
+if(TARGET kelvoshard-server)
+  install(CODE "
+    file(READ \"${CMAKE_SOURCE_DIR}/packaging/kelvoshard-server.service.in\" unit)
+    string(REPLACE \"@KELVO_SERVER_LAUNCHER@\" \"\${CMAKE_INSTALL_PREFIX}/${KELVO_INSTALL_GAMES}/kelvoshard-server\" unit \"\${unit}\")
+    file(WRITE \"${KELVO_PACKAGING_OUT}/kelvoshard-server.service\" \"\${unit}\")
+  ")
+  install(FILES ${KELVO_PACKAGING_OUT}/kelvoshard-server.service DESTINATION lib/systemd/system)
+endif()
 foreach(size 48 64 128 256)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/kelvoshard-${size}.png
     DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME kelvoshard.png)
@@ -106,5 +121,9 @@ card, with a shadow map from a fixed sun. It needs OpenGL 4.0 (Mesa's
 software renderer will do).
 .
 kelvoshard-sim plays the game's rules without a window, between computer
-players, replays recorded matches and checks modified data files.")
+players, replays recorded matches and checks modified data files.
+.
+kelvoshard-server is a match server for network play: rooms, quick matches
+and watchers, every match checked on the server's own copy of the rules. A
+systemd unit runs it as a service, not enabled on installation.")
 include(CPack)

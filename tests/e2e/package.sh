@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: cpack builds it from a build tree, dpkg-deb unpacks it into a temporary root
 # (nothing is installed on the machine), the menu entry's command starts the unpacked game, which reads the unpacked
-# data; its window titled KELVOSHARD shows, X deals the cards of a match and Escape ends it with status 0.
-# When lintian is installed, it must find no error in the package; its warnings are listed.
+# data; its window titled KELVOSHARD shows, X deals the cards of a match and Escape ends it with status 0. The
+# unpacked match server listens on the unpacked data and stops on SIGTERM; its systemd unit is checked by
+# systemd-analyze verify when installed. When lintian is installed, it must find no error in the package; its
+# warnings are listed.
 # Usage: package.sh BUILD_DIRECTORY (a configured and built tree)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -41,7 +43,7 @@ field() {
     e2e_fail "file name $(basename "$deb") for version $(field Version)"
 [ "$(field Section)" = "games" ] && e2e_pass "section games" || e2e_fail "section '$(field Section)'"
 # The libraries come from shlibdeps: the windowing, loader, picture, model, font and sound libraries at least.
-for library in libglfw3 libglew libdevil libassimp libfreetype libopenal1 libsndfile1 libstdc++6; do
+for library in libglfw3 libglew libdevil libassimp libfreetype libopenal1 libsndfile1 libenet7 libstdc++6; do
     if field Depends | grep -q "$library"; then
         e2e_pass "depends on $library"
     else
@@ -54,7 +56,7 @@ root="$E2E_WORK/root"
 dpkg-deb -x "$deb" "$root" || { e2e_fail "dpkg-deb -x failed"; e2e_finish; }
 data="$root/usr/share/games/kelvoshard"
 for file in usr/games/kelvoshard usr/lib/games/kelvoshard/kelvoshard usr/games/kelvoshard-sim \
-    usr/lib/games/kelvoshard/kelvoshard-sim; do
+    usr/lib/games/kelvoshard/kelvoshard-sim usr/games/kelvoshard-server usr/lib/games/kelvoshard/kelvoshard-server; do
     [ -x "$root/$file" ] && e2e_pass "/$file is executable" || e2e_fail "/$file is missing or not executable"
 done
 for file in usr/share/games/kelvoshard/base/unitconfig.txt usr/share/games/kelvoshard/base/assetconfig.txt \
@@ -62,7 +64,8 @@ for file in usr/share/games/kelvoshard/base/unitconfig.txt usr/share/games/kelvo
     usr/share/games/kelvoshard/Shader/text.vs usr/share/applications/kelvoshard.desktop \
     usr/share/icons/hicolor/48x48/apps/kelvoshard.png usr/share/icons/hicolor/256x256/apps/kelvoshard.png \
     usr/share/doc/kelvoshard/copyright usr/share/doc/kelvoshard/changelog.gz usr/share/doc/kelvoshard/data-files.md \
-    usr/share/man/man6/kelvoshard.6.gz usr/share/man/man6/kelvoshard-sim.6.gz; do
+    usr/share/man/man6/kelvoshard.6.gz usr/share/man/man6/kelvoshard-sim.6.gz usr/share/man/man6/kelvoshard-server.6.gz \
+    usr/lib/systemd/system/kelvoshard-server.service; do
     [ -s "$root/$file" ] && e2e_pass "/$file" || e2e_fail "/$file is missing"
 done
 if grep -q '^License: bitstream-vera' "$root/usr/share/doc/kelvoshard/copyright"; then
@@ -112,6 +115,117 @@ if [ "$status" -ne 0 ] && grep -q "copy" "$elsewhere/play.txt"; then
     e2e_pass "play --data DIR reads that folder"
 else
     e2e_fail "play --data copy gave status $status: $(head -n 3 "$elsewhere/play.txt")"
+fi
+
+# --- The match server, started from a folder without data as the unit starts it: on the unpacked data unless told
+# other data, it prints "listening on port P" first and ends with status 0 on SIGTERM.
+server="$root/usr/games/kelvoshard-server"
+# start_server NAME ARGUMENT...: starts the unpacked launcher in $elsewhere, its output in $E2E_WORK/NAME.txt; sets
+# SERVER_PID (the launcher execs the server, so this is the server's own process).
+start_server() {
+    local name="$1"
+    shift
+    (cd "$elsewhere" && exec "$server" "$@" >"$E2E_WORK/$name.txt" 2>&1) &
+    SERVER_PID=$!
+}
+# await_server NAME: waits up to 60 s for the server's first line or its end; true if it is listening.
+await_server() {
+    local deadline=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$SERVER_PID" 2>/dev/null; do
+        grep -q '^listening on port ' "$E2E_WORK/$1.txt" && return 0
+        sleep 0.2
+    done
+    grep -q '^listening on port ' "$E2E_WORK/$1.txt"
+}
+# stop_server: SIGTERM, then waits up to 30 s for the end; sets SERVER_STATUS (empty if it did not end, and then
+# the server is killed).
+stop_server() {
+    local deadline=$((SECONDS + 30))
+    SERVER_STATUS=""
+    kill -TERM "$SERVER_PID" 2>/dev/null
+    while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$SERVER_PID" 2>/dev/null; do
+        sleep 0.2
+    done
+    if kill -0 "$SERVER_PID" 2>/dev/null; then
+        kill -KILL "$SERVER_PID" 2>/dev/null
+        wait "$SERVER_PID" 2>/dev/null
+        return
+    fi
+    wait "$SERVER_PID"
+    SERVER_STATUS=$?
+}
+start_server server --port 0
+if await_server server; then
+    first="$(head -n 1 "$E2E_WORK/server.txt")"
+    if [[ "$first" =~ ^listening\ on\ port\ ([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -gt 0 ]; then
+        e2e_pass "the unpacked server's first line: $first"
+    else
+        e2e_fail "the unpacked server's first line is '$first'"
+    fi
+    [ "$(readlink -f "/proc/$SERVER_PID/exe")" = "$root/usr/lib/games/kelvoshard/kelvoshard-server" ] &&
+        e2e_pass "the unpacked server runs" || e2e_fail "the running server is $(readlink -f "/proc/$SERVER_PID/exe")"
+    if tr '\0' '\n' <"/proc/$SERVER_PID/cmdline" | grep -qxF -- "$data"; then
+        e2e_pass "it reads the unpacked data"
+    else
+        e2e_fail "it was started with $(tr '\0' ' ' <"/proc/$SERVER_PID/cmdline")"
+    fi
+    stop_server
+    if [ "$SERVER_STATUS" = 0 ] && [ "$(tail -n 1 "$E2E_WORK/server.txt")" = "stopped with 0 matches running" ]; then
+        e2e_pass "SIGTERM stops it with status 0"
+    else
+        e2e_fail "after SIGTERM: status '$SERVER_STATUS', last line '$(tail -n 1 "$E2E_WORK/server.txt")'"
+    fi
+else
+    stop_server
+    e2e_fail "the unpacked server did not listen: $(head -n 5 "$E2E_WORK/server.txt")"
+fi
+# Other data named on the command line wins: the copy with its broken unitconfig.txt is read, its problem printed.
+start_server server-copy --port 0 --data copy
+await_server server-copy
+stop_server
+if grep -q '^unitconfig.txt line 3: expected an integer (hit points), got "abc"$' "$E2E_WORK/server-copy.txt"; then
+    e2e_pass "--data DIR reads that folder"
+else
+    e2e_fail "the server with --data copy printed: $(head -n 3 "$E2E_WORK/server-copy.txt")"
+fi
+
+# --- The unit: it starts the installed launcher as a user of its own, without privileges, restarted on failure.
+unit="$root/usr/lib/systemd/system/kelvoshard-server.service"
+while read -r setting; do
+    grep -qxF -- "$setting" "$unit" && e2e_pass "the unit sets $setting" || e2e_fail "the unit lacks the line $setting"
+done <<'SETTINGS'
+ExecStart=/usr/games/kelvoshard-server $KELVOSHARD_SERVER_OPTIONS
+DynamicUser=yes
+StateDirectory=kelvoshard-server
+Restart=on-failure
+StandardOutput=journal
+NoNewPrivileges=yes
+CapabilityBoundingSet=
+ProtectSystem=strict
+ProtectHome=yes
+PrivateTmp=yes
+PrivateDevices=yes
+RestrictAddressFamilies=AF_INET AF_INET6 AF_UNIX
+WantedBy=multi-user.target
+SETTINGS
+# systemd-analyze verify reads the unit in a root holding this machine's units and the unpacked /usr/games, so that
+# it finds the targets the unit depends on and the program it starts. An unknown key or a value it cannot read is
+# only a line of its output, with status 0: any line about the unit fails.
+if command -v systemd-analyze >/dev/null 2>&1 && [ -d /usr/lib/systemd/system ]; then
+    units="$E2E_WORK/units"
+    mkdir -p "$units/usr/lib/systemd/system"
+    cp -r /usr/lib/systemd/system/. "$units/usr/lib/systemd/system/"
+    cp "$unit" "$units/usr/lib/systemd/system/"
+    cp -r "$root/usr/games" "$units/usr/games"
+    systemd-analyze verify --man=no --root="$units" kelvoshard-server.service >"$E2E_WORK/verify.txt" 2>&1
+    status=$?
+    if [ "$status" -eq 0 ] && ! grep -q 'kelvoshard-server' "$E2E_WORK/verify.txt"; then
+        e2e_pass "systemd-analyze verify accepts the unit"
+    else
+        e2e_fail "systemd-analyze verify gave status $status: $(head -n 5 "$E2E_WORK/verify.txt")"
+    fi
+else
+    e2e_log "systemd-analyze is not installed: the unit is not verified"
 fi
 
 # --- The menu entry's command, found in the unpacked root.
