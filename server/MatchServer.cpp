@@ -1,5 +1,9 @@
 #include "server/MatchServer.h"
 
+#include <cstdio>
+
+#include <dirent.h>
+
 #include "net/MatchFiles.h"
 #include "net/NetProtocol.h"
 
@@ -24,7 +28,21 @@ std::unique_ptr<MatchServer> MatchServer::start(const RulesData& data, const Set
         NetEndpoint::listen(settings.address, settings.port, settings.maxPeers, settings.perAddress, why);
     if (link == nullptr)
         return nullptr;
-    return std::unique_ptr<MatchServer>(new MatchServer(data, settings, std::move(link)));
+    std::unique_ptr<MatchServer> server(new MatchServer(data, settings, std::move(link)));
+    // Numbers go on after the recordings already in the folder, so that a restarted server overwrites none.
+    if (!settings.recordFolder.empty()) {
+        DIR* folder = opendir(settings.recordFolder.c_str());
+        for (dirent* entry = folder != nullptr ? readdir(folder) : nullptr; entry != nullptr; entry = readdir(folder)) {
+            int number = 0;
+            char tail = 0;
+            if (std::sscanf(entry->d_name, "match-%d.re%c", &number, &tail) == 2 && tail == 'c' &&
+                number >= server->nextMatch)
+                server->nextMatch = number + 1;
+        }
+        if (folder != nullptr)
+            closedir(folder);
+    }
+    return server;
 }
 
 std::vector<std::string> MatchServer::takeLog()

@@ -38,7 +38,7 @@ public:
         std::vector<NetMessage::File> files;
     };
 
-    // Listens; null with why set when it cannot.
+    // Listens; null with why set when it cannot. Match numbers start after the highest recording in the record folder.
     static std::unique_ptr<MatchServer> start(const RulesData& data, const Settings& settings, std::string& why);
 
     std::uint16_t port() const { return endpoint->port(); }
@@ -47,7 +47,7 @@ public:
     // The event lines since the last call.
     std::vector<std::string> takeLog();
     std::size_t matchCount() const { return running.size(); }
-    // Processor seconds the matches' worlds took so far, and the matches started so far.
+    // Processor seconds the matches' worlds took so far, and the number of the last match started (or recorded before).
     double simulationSeconds() const { return simulated; }
     int matchesStarted() const { return nextMatch - 1; }
 

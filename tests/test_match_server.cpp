@@ -179,6 +179,25 @@ TEST_F(MatchServerTest, AMatchPlaysToAResultOnWhichThePlayersTheServerAndItsReco
     EXPECT_EQ(hash, replayed.finalHash);
 }
 
+TEST(MatchServerRecords, ARestartedServerNumbersItsMatchesAfterTheRecordingsItFinds)
+{
+    TempDir records;
+    records.write("match-7.rec", "kelvoshard-record 2\n");
+    records.write("match-12.rec", "kelvoshard-record 2\n");
+    records.write("match-notes.txt", "");
+    MatchServer::Settings settings;
+    settings.address = "127.0.0.1";
+    settings.port = 0;
+    settings.program = net::programVersion();
+    settings.files = net::matchFiles(dataFolder());
+    settings.recordFolder = records.path();
+    settings.maxPeers = 16;
+    std::string why;
+    const std::unique_ptr<MatchServer> server = MatchServer::start(shippedRules(), settings, why);
+    ASSERT_NE(nullptr, server) << why;
+    EXPECT_EQ(12, server->matchesStarted());
+}
+
 TEST_F(MatchServerTest, AWatcherJoiningMidMatchReSimulatesAndEndsOnTheSameHash)
 {
     Bot red(Role::Client, server->port(), "arena", "computer");
