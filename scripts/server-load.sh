@@ -189,8 +189,8 @@ load() {
     local clients=$((matches * 2 / processes))
     start_bots "$dir" bots "$processes" "$clients" 10 --policy computer
     local ramp_start=$SECONDS
-    if ! wait_count "$dir/server.out" '^match [0-9]+ \(quick\)' $((processes * clients / 2)) 600; then
-        echo "load $matches: only $(grep -Ec '^match [0-9]+ \(quick\)' "$dir/server.out") matches started in 600 s"
+    if ! wait_count "$dir/server.out" '^match [0-9]+ \(quick\)' $((processes * clients / 2)) 120; then
+        echo "load $matches: only $(grep -Ec '^match [0-9]+ \(quick\)' "$dir/server.out") matches started in 120 s"
     fi
     local ramp=$((SECONDS - ramp_start))
     start_probe "$dir"
@@ -290,11 +290,11 @@ rejoin_run() {
     start_server "$dir" 10 --pace 8
     local player
     XDG_STATE_HOME="$dir/red" timeout 600 taskset -c 1 "$sim" connect "127.0.0.1:$port" --room rejoin --real-time \
-        --progress --policy idle --data "$data" 2>&1 | stamp "$dir/red.out" &
+        --progress --policy computer --data "$data" > >(stamp "$dir/red.out") 2>&1 &
     started="$started $!"
     wait_line "$dir/server.out" 'waits in room "rejoin"' 30 || { echo "no player waits"; exit 1; }
     XDG_STATE_HOME="$dir/blue" timeout 600 taskset -c 1 "$sim" connect "127.0.0.1:$port" --room rejoin --real-time \
-        --progress --policy idle --data "$data" > "$dir/blue-1.out" 2>&1 &
+        --progress --policy computer --data "$data" > "$dir/blue-1.out" 2>&1 &
     player=$!
     started="$started $player"
     # Minute 5 of the match: step 18000.
@@ -307,7 +307,7 @@ rejoin_run() {
     wait "$player" 2> /dev/null || true
     local restart="$EPOCHREALTIME"
     XDG_STATE_HOME="$dir/blue" timeout 600 taskset -c 1 "$sim" connect "127.0.0.1:$port" --room rejoin --real-time \
-        --progress --policy idle --data "$data" 2>&1 | stamp "$dir/blue-2.out" &
+        --progress --policy computer --data "$data" > >(stamp "$dir/blue-2.out") 2>&1 &
     started="$started $!"
     wait_line "$dir/server.out" 'blue is back' 30 || true
     sleep 10
