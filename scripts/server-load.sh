@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Load figures of kelvoshard-server on loopback (docs/server.md, "Capacity"): the server pinned to core 0, real-time
-# bots (kelvoshard-sim connect --real-time --clients N, a few processes) pinned to core 1 at a low priority, and one
-# probe match of two bots at normal priority whose delay log gives the command delay. Every run is bounded in time
-# and stops by itself; the script kills only the processes it started.
+# bots (kelvoshard-sim connect --real-time --clients N, a few processes) pinned to core 1 at a low priority, and a few
+# probe matches of single-bot processes at normal priority whose delay logs give the command delay. Every run is
+# bounded in time and stops by itself; the script kills only the processes it started.
 #
 #   bash scripts/server-load.sh [BUILD_DIR] [STEADY_SECONDS] [MATCHES...]   # build/, 60 s, 50 200 500 by default
 #   KELVOSHARD_LOAD_PARTS="load watch rejoin" ...                           # which parts to run (all by default)
 #   KELVOSHARD_LOAD_WATCHERS=100                                            # spectators of the probe match
+#   KELVOSHARD_LOAD_PROBES=4                                                # probe matches beside the load
+#   KELVOSHARD_LOAD_KEEP=1                                                  # keep the logs (the folder is printed)
 #
 # For each load: server processor time per match (utime+stime of /proc/PID/stat over the steady window, divided by
 # the matches running and the seconds), resident memory per match (VmRSS at the end of the window minus VmRSS of the
-# idle server, divided by the matches), the probe's command delay (from its "sent" line to the "carried" line of the
+# idle server, divided by the matches), the probes' command delay (from its "sent" line to the "carried" line of the
 # same bot, p50 and p99) and the delay the server adds (the same figures minus those of the probe alone on an idle
 # server), and the server's "desync", "not answering", "left" and "disconnected" lines during the run.
-# Then the spectators (the probe match's players' p99 without and with watchers) and the rejoin at minute 5.
+# Then the spectators (the probe match's players' p99 without and with watchers) and the rejoin at minute 5 (a match
+# decided before minute 5 is reported as such: run it again).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(readlink -f "${1:-$root/build}")"
