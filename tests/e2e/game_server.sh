@@ -33,7 +33,8 @@ deadline=$((SECONDS + 30))
 until grep -q 'waits in room "window"' "$E2E_WORK/server.out" || [ "$SECONDS" -ge "$deadline" ]; do
     sleep 0.1
 done
-timeout 120 "$SIM" connect "127.0.0.1:$PORT" --room window --policy greedy --real-time --data "$DATA_COPY" \
+XDG_STATE_HOME="$E2E_WORK/bot-state" timeout 120 "$SIM" connect "127.0.0.1:$PORT" --room window --policy greedy \
+    --real-time --data "$DATA_COPY" \
     >"$E2E_WORK/bot.out" 2>&1 &
 BOT_PID=$!
 e2e_wait_output 'joined 127\.0\.0\.1:[0-9]+: playing red' 30 && e2e_pass "the window plays red" ||

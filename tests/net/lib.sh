@@ -10,8 +10,15 @@ WORK=""
 pass() { echo "ok: $*"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# Ends what the script started. Most of it runs under timeout, which passes a TERM on to the program it runs, where
+# a KILL would end timeout alone and leave the program behind; whatever outlives the TERM is killed with its children.
 net_cleanup() {
-    for pid in $started; do kill -9 "$pid" 2> /dev/null; done
+    for pid in $started; do kill "$pid" 2> /dev/null; done
+    sleep 0.3
+    for pid in $started; do
+        pkill -KILL -P "$pid" 2> /dev/null
+        kill -9 "$pid" 2> /dev/null
+    done
     wait 2> /dev/null
     [ -n "$WORK" ] && rm -rf "$WORK"
 }

@@ -18,7 +18,10 @@ show() { for f in "$WORK"/*.out; do echo "--- $f"; tail -n 20 "$f"; done; }
 KILL_STEP=$(( (SEED % 56 + 5) * 60 ))
 echo "seed $SEED: blue is killed at step $KILL_STEP"
 
-export XDG_STATE_HOME="$WORK/state"
+# Each player has a state folder of its own, as two people on two machines have: the token is kept per server, port
+# and room.
+RED_STATE="$WORK/red-state"
+BLUE_STATE="$WORK/blue-state"
 mkdir -p "$WORK/records"
 timeout 170 "$SERVER" --port 0 --pace 8 --record "$WORK/records" --data "$DATA" > "$WORK/server.out" 2>&1 &
 server_pid=$!
@@ -26,24 +29,28 @@ started="$started $server_pid"
 wait_line "$WORK/server.out" '^listening on port [0-9]+$' 20 || { fail "the server named no port"; show; exit 1; }
 PORT="$(sed -n 's/^listening on port \([0-9]*\)$/\1/p' "$WORK/server.out")"
 
-timeout 150 "$SIM" connect "127.0.0.1:$PORT" --room rejoin --policy computer --real-time --data "$DATA" > "$WORK/red.out" 2>&1 &
+XDG_STATE_HOME="$RED_STATE" timeout 150 "$SIM" connect "127.0.0.1:$PORT" --room rejoin --policy computer --real-time --data "$DATA" > "$WORK/red.out" 2>&1 &
 red_pid=$!
 started="$started $red_pid"
 wait_line "$WORK/server.out" 'waits in room "rejoin"' 20 || { fail "red did not wait in its room"; show; exit 1; }
-timeout 150 "$SIM" connect "127.0.0.1:$PORT" --room rejoin --policy random --real-time --progress --data "$DATA" \
+XDG_STATE_HOME="$BLUE_STATE" timeout 150 "$SIM" connect "127.0.0.1:$PORT" --room rejoin --policy random --real-time --progress --data "$DATA" \
     > "$WORK/blue1.out" 2>&1 &
 blue_pid=$!
 started="$started $blue_pid"
 if ! wait_line "$WORK/blue1.out" "^played step $KILL_STEP\$" 60; then
     fail "blue never reached step $KILL_STEP"; show; exit 1
 fi
-kill -9 "$blue_pid"
+# The player itself is killed, not the timeout that runs it (which then ends too).
+blue_player="$(pgrep -P "$blue_pid" | head -n 1)"
+[ -n "$blue_player" ] || { fail "blue's process was not found"; show; exit 1; }
+kill -9 "$blue_player"
 wait "$blue_pid" 2> /dev/null
+kill -0 "$blue_player" 2> /dev/null && fail "blue still runs after SIGKILL"
 pass "blue killed after step $KILL_STEP"
-[ -s "$XDG_STATE_HOME/kelvoshard/token-127.0.0.1-$PORT-rejoin" ] && pass "blue kept its token" || fail "blue kept no token"
+[ -s "$BLUE_STATE/kelvoshard/token-127.0.0.1-$PORT-rejoin" ] && pass "blue kept its token" || fail "blue kept no token"
 
 # The same command line again.
-timeout 150 "$SIM" connect "127.0.0.1:$PORT" --room rejoin --policy random --real-time --progress --data "$DATA" \
+XDG_STATE_HOME="$BLUE_STATE" timeout 150 "$SIM" connect "127.0.0.1:$PORT" --room rejoin --policy random --real-time --progress --data "$DATA" \
     > "$WORK/blue2.out" 2>&1 &
 blue_pid=$!
 started="$started $blue_pid"
