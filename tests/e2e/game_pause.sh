@@ -29,10 +29,15 @@ e2e_fence && e2e_fence && e2e_settle || e2e_finish
 e2e_shot still
 e2e_check "nothing moved or came while paused" "$(e2e_changed paused still $FIELD 12) < 0.001"
 
-# The camera still flies.
-timeout 5 xdotool mousemove --window "$E2E_WINDOW" $((W / 2 + 120)) $((H / 2))
-e2e_fence && e2e_settle || e2e_finish
-e2e_shot turned
+# The camera still flies. The game puts the pointer back in the middle after every frame it reads, and a move that
+# lands between that warp and the frame's events is undone by it: the move is made again (five times at most, each
+# after a drawn frame) until a frame has read it.
+for attempt in 1 2 3 4 5; do
+    timeout 5 xdotool mousemove --window "$E2E_WINDOW" $((W / 2 + 120)) $((H / 2))
+    e2e_fence && e2e_settle || e2e_finish
+    e2e_shot turned
+    awk -v c="$(e2e_changed still turned $FIELD 12)" 'BEGIN { exit !(c > 0.2) }' && break
+done
 e2e_check "the mouse turned the view while paused" "$(e2e_changed still turned $FIELD 12) > 0.2"
 e2e_check "still paused" "$(e2e_fraction turned $STATUS "$E2E_WHITE") > 0.01"
 
