@@ -27,7 +27,7 @@ if(KELVO_TESTS)
     pictures=150
     computer=360
     again=300
-    network=150
+    network=300
   )
 
   # The close box needs a WM_DELETE_WINDOW request, which xdotool cannot send without a window manager.

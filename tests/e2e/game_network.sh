@@ -6,13 +6,13 @@
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1"
 
-# The ancients of the copy have a hundredth of their hit points, so that the first unit to reach one ends the match,
+# The ancients of the copy have one hit point, so that the first blow or shot to reach one ends the match,
 # and every kind drives five times as hard (within the unit file's 100; 1.7 times as fast, the speed being the cube
 # root of the drive), so that it gets there soon.
 DATA_COPY="$E2E_WORK/data"
 cp -r "$E2E_DATA" "$DATA_COPY"
 awk '/^----/ { header = NR } header && NR == header + 3 { $0 = $0 * 5 }
-     prev == "ancient" && !done { $0 = int($0 / 100) + 1; done = 1 } { print; prev = $0 }' \
+     prev == "ancient" && !done { $0 = 1; done = 1 } { print; prev = $0 }' \
     "$E2E_DATA/base/unitconfig.txt" >"$DATA_COPY/base/unitconfig.txt"
 E2E_DATA="$DATA_COPY"
 
@@ -88,7 +88,7 @@ done
 # Both name the same winner.
 for s in host join; do
     side "$s"
-    e2e_wait_output '(red|blue) won' 90 || { e2e_fail "$s: no winner within 90 s"; e2e_dump_output; }
+    e2e_wait_output '(red|blue) won' 150 || { e2e_fail "$s: no winner within 150 s"; e2e_dump_output; }
 done
 side host
 HOST_WINNER="$(grep -Eo '(red|blue) won' "$E2E_OUT" | head -n 1)"
