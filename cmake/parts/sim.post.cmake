@@ -11,16 +11,18 @@ if(KELVO_TESTS)
 endif()
 
 # The checker against copies of data/ with one typical modder's mistake each (tests/cli/check_mistakes.cases): each is
-# named with its file and line, as a problem or as a warning. A few seconds.
-if(KELVO_TESTS)
+# named with its file and line, as a problem or as a warning. A few seconds; in Release trees only, since under the
+# sanitizers each copy's shader compiles take minutes (the checker's parts run there in test_data_check).
+if(KELVO_TESTS AND NOT KELVO_SANITIZE)
   add_test(NAME check_mistakes COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cli/check_mistakes.sh
                                        $<TARGET_FILE:kelvoshard-sim> ${CMAKE_SOURCE_DIR}/data)
   set_tests_properties(check_mistakes PROPERTIES TIMEOUT 300)
 endif()
 
 # Every command of the data-file guide, run where it says, and the figures it gives compared with what they print
-# (tests/cli/guide_commands.sh): 400 matches and a few checks, about ten seconds in a Release tree.
-if(KELVO_TESTS)
+# (tests/cli/guide_commands.sh): 400 matches and a few checks, about ten seconds in a Release tree, and in Release
+# trees only, where its hundreds of matches take seconds rather than minutes.
+if(KELVO_TESTS AND NOT KELVO_SANITIZE)
   add_test(NAME guide_commands COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cli/guide_commands.sh
                                        $<TARGET_FILE:kelvoshard-sim> ${CMAKE_SOURCE_DIR}/data
                                        ${CMAKE_SOURCE_DIR}/docs/data-files.md)
