@@ -99,20 +99,28 @@ public:
     std::function<void(Bot&)> afterStep;
 };
 
+// A server on 127.0.0.1 with the shipped data, recording into recordFolder.
+std::unique_ptr<MatchServer> startServer(const std::string& recordFolder, int maxPeers)
+{
+    MatchServer::Settings settings;
+    settings.address = "127.0.0.1";
+    settings.port = 0;
+    settings.program = net::programVersion();
+    settings.files = net::matchFiles(dataFolder());
+    settings.recordFolder = recordFolder;
+    settings.maxPeers = maxPeers;
+    std::string why;
+    std::unique_ptr<MatchServer> server = MatchServer::start(shippedRules(), settings, why);
+    EXPECT_NE(nullptr, server) << why;
+    return server;
+}
+
 class MatchServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MatchServer::Settings settings;
-        settings.address = "127.0.0.1";
-        settings.port = 0;
-        settings.program = net::programVersion();
-        settings.files = net::matchFiles(dataFolder());
-        settings.recordFolder = records.path();
-        settings.maxPeers = 256;
-        std::string why;
-        server = MatchServer::start(shippedRules(), settings, why);
-        ASSERT_NE(nullptr, server) << why;
+        server = startServer(records.path(), 256);
+        ASSERT_NE(nullptr, server);
     }
 
     // Pumps the server and every bot until done() holds or the rounds run out; keeps the server's lines.
@@ -185,16 +193,8 @@ TEST(MatchServerRecords, ARestartedServerNumbersItsMatchesAfterTheRecordingsItFi
     records.write("match-7.rec", "kelvoshard-record 2\n");
     records.write("match-12.rec", "kelvoshard-record 2\n");
     records.write("match-notes.txt", "");
-    MatchServer::Settings settings;
-    settings.address = "127.0.0.1";
-    settings.port = 0;
-    settings.program = net::programVersion();
-    settings.files = net::matchFiles(dataFolder());
-    settings.recordFolder = records.path();
-    settings.maxPeers = 16;
-    std::string why;
-    const std::unique_ptr<MatchServer> server = MatchServer::start(shippedRules(), settings, why);
-    ASSERT_NE(nullptr, server) << why;
+    const std::unique_ptr<MatchServer> server = startServer(records.path(), 16);
+    ASSERT_NE(nullptr, server);
     EXPECT_EQ(12, server->matchesStarted());
 }
 
