@@ -1,5 +1,6 @@
 #include "server/ServerMatch.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "app/MatchRecorder.h"
@@ -137,7 +138,8 @@ void ServerMatch::closeOne()
 
     const NetMessage::Step step = authority.close();
     const std::uint32_t number = authority.closed();
-    log.push_back(step);
+    if (step.startsMatch || step.red.given || step.blue.given)
+        carried.emplace_back(number, step);
     if (step.startsMatch) {
         seeds.reseed(step.seed);
         decided = false;
@@ -146,7 +148,7 @@ void ServerMatch::closeOne()
     world->play(NetworkSteps::ruleStep(number, step));
     simulated += processorSeconds() - before;
     if (number % net::hashInterval == 0)
-        checkpoints[number] = StateHash::ofRules(*world);
+        checkpoints.push_back(StateHash::ofRules(*world));
     if (!decided && decidedIn(world->events)) {
         decided = true;
         const int winner = winnerIn(world->events);
@@ -165,12 +167,21 @@ void ServerMatch::closeOne()
 
 void ServerMatch::sendSteps(int peer, std::uint32_t& sent, std::uint32_t upTo)
 {
+    if (sent >= upTo)
+        return;
+    // The first kept step after those already sent; the kept steps are in order, so the rest follow from it.
+    auto next = std::lower_bound(carried.begin(), carried.end(), sent + 1,
+                                 [](const std::pair<std::uint32_t, NetMessage::Step>& kept, std::uint32_t number) {
+                                     return kept.first < number;
+                                 });
     while (sent < upTo) {
         NetMessage message;
         message.type = NetMessage::Type::Steps;
         message.first = sent + 1;
         const std::uint32_t count = std::min<std::uint32_t>(upTo - sent, net::maximumStepsPerMessage);
-        message.steps.assign(log.begin() + sent, log.begin() + sent + count);
+        message.steps.assign(count, NetMessage::Step());
+        for (; next != carried.end() && next->first <= sent + count; ++next)
+            message.steps[next->first - sent - 1] = next->second;
         sendTo(peer, message);
         sent += count;
     }
@@ -292,8 +303,8 @@ bool ServerMatch::fromSeat(int index, const NetMessage& message, double now, std
             why = "sent a hash for step " + std::to_string(message.step) + ", outside the steps sent to it";
             return false;
         }
-        const auto own = checkpoints.find(message.step);
-        if (own != checkpoints.end() && own->second != message.hash) {
+        const std::size_t checkpoint = message.step / net::hashInterval - 1;
+        if (checkpoint < checkpoints.size() && checkpoints[checkpoint] != message.hash) {
             notice("desync at step " + std::to_string(message.step) + ": " + teamName(index) +
                    " differs from the server");
             // Brought back in step as a player coming back is: a fresh state and every step again.

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/MatchSeeds.h"
@@ -24,8 +24,9 @@ class World;
 //
 // Invariants:
 // - the server's world has played every step closed, so its hash at every checkpoint is known before any player's;
-// - every step closed is kept until the match ends, so a player coming back or a watcher joining late gets all of
-//   them and re-simulates to the present;
+// - every step closed that carries something is kept until the match ends, so a player coming back or a watcher
+//   joining late gets all of them (the empty ones rebuilt) and re-simulates to the present; an idle match holds
+//   nothing more as it runs, a busy one a few bytes per command;
 // - the match never waits for a player: a silent seat's team is played by the computer here after 5 s;
 // - a seat is sent only steps in order, from its next unsent one; a watcher only steps 2 s old or older.
 class ServerMatch {
@@ -91,6 +92,8 @@ public:
     // The server world's state hash now, and the last step closed.
     std::uint64_t stateHash() const;
     std::uint32_t closedSteps() const { return authority.closed(); }
+    // The closed steps kept for players coming back and late watchers: only those that carry something.
+    std::size_t keptSteps() const { return carried.size(); }
     // Seconds of processor time the server's world took, for the load figures.
     double simulationSeconds() const { return simulated; }
 
@@ -114,9 +117,10 @@ private:
     MatchSeeds seeds;
     std::ofstream recordFile;
     std::unique_ptr<MatchRecorder> recorder;
-    // Every closed step, step n at index n - 1, and the world's hash at every checkpoint.
-    std::vector<NetMessage::Step> log;
-    std::map<std::uint32_t, std::uint64_t> checkpoints;
+    // The closed steps that carry something, by step number in increasing order; every other step closed is empty.
+    std::vector<std::pair<std::uint32_t, NetMessage::Step>> carried;
+    // The world's hash after step (k + 1) * net::hashInterval at index k.
+    std::vector<std::uint64_t> checkpoints;
     bool started = false;
     double clockStart = 0.0;
     std::uint32_t clockStartStep = 0;

@@ -1,0 +1,130 @@
+// One server match driven by a test clock, its messages caught instead of sent: the steps a watcher joining late
+// gets, rebuilt from the few the match keeps, are byte for byte the steps its players got as they were closed.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/ActionCode.h"
+#include "net/NetMessage.h"
+#include "net/NetProtocol.h"
+#include "server/ServerMatch.h"
+#include "tests/support/ShippedRules.h"
+
+namespace {
+
+const int kRed = 0;
+const int kBlue = 1;
+const int kWatcher = 2;
+
+// Every step each peer was sent, in the order sent, as encoded bytes (one entry per step).
+struct Caught {
+    std::map<int, std::vector<std::vector<std::uint8_t>>> steps;
+    std::map<int, std::uint32_t> next;
+    std::vector<std::string> lines;
+    std::string fault;
+
+    void take(int peer, const NetMessage& message)
+    {
+        if (message.type != NetMessage::Type::Steps)
+            return;
+        std::uint32_t& expected = next.emplace(peer, 1).first->second;
+        if (message.first != expected && fault.empty())
+            fault = "peer " + std::to_string(peer) + " got step " + std::to_string(message.first) + " after " +
+                std::to_string(expected - 1);
+        for (const NetMessage::Step& step : message.steps) {
+            NetMessage one;
+            one.type = NetMessage::Type::Steps;
+            one.first = expected++;
+            one.steps = {step};
+            steps[peer].push_back(NetMessage::encode(one));
+        }
+    }
+};
+
+TEST(ServerMatch, LateWatcherGetsTheStepsThePlayersGotAndOnlyCarryingStepsAreKept)
+{
+    Caught caught;
+    ServerMatch match(
+        1, "kept", shippedRules(), 5, "", 1, [&caught](int peer, const NetMessage& message) { caught.take(peer, message); },
+        [&caught](const std::string& line) { caught.lines.push_back(line); });
+    match.seat(kRed).peer = kRed;
+    match.seat(kBlue).peer = kBlue;
+    match.start(0.0);
+
+    // Three minutes of play: both players say where they are four times a second, red plays its first card every
+    // 7 s and blue its second every 11 s; a watcher comes in at minute 2.
+    const int seconds = 180;
+    std::uint32_t commandId = 0;
+    std::string why;
+    for (int tick = 1; tick <= seconds * net::stepsPerSecond; ++tick) {
+        const double now = static_cast<double>(tick) / net::stepsPerSecond;
+        if (tick % 15 == 0) {
+            for (int seat : {kRed, kBlue}) {
+                NetMessage played;
+                played.type = NetMessage::Type::Played;
+                played.step = match.seat(seat).sent;
+                ASSERT_TRUE(match.fromSeat(seat, played, now, why)) << why;
+            }
+        }
+        if (tick % (7 * net::stepsPerSecond) == 0) {
+            NetMessage command;
+            command.type = NetMessage::Type::Command;
+            command.code = FirstRedCardCode;
+            command.id = ++commandId;
+            ASSERT_TRUE(match.fromSeat(kRed, command, now, why)) << why;
+        }
+        if (tick % (11 * net::stepsPerSecond) == 0) {
+            NetMessage command;
+            command.type = NetMessage::Type::Command;
+            command.code = FirstBlueCardCode + 1;
+            command.id = ++commandId;
+            ASSERT_TRUE(match.fromSeat(kBlue, command, now, why)) << why;
+        }
+        if (tick == 120 * net::stepsPerSecond)
+            match.addWatcher(kWatcher, now);
+        match.advance(now);
+    }
+    ASSERT_EQ("", caught.fault);
+    for (const std::string& line : caught.lines)
+        EXPECT_EQ(std::string::npos, line.find("not answering")) << line;
+
+    const std::vector<std::vector<std::uint8_t>>& red = caught.steps[kRed];
+    const std::vector<std::vector<std::uint8_t>>& blue = caught.steps[kBlue];
+    const std::vector<std::vector<std::uint8_t>>& watcher = caught.steps[kWatcher];
+    ASSERT_GE(red.size(), static_cast<std::size_t>((seconds - 1) * net::stepsPerSecond));
+    EXPECT_EQ(red, blue);
+    // The watcher follows 2 s behind; everything it has matches what the players got, step for step.
+    ASSERT_GE(watcher.size(), red.size() - 3 * net::stepsPerSecond);
+    for (std::size_t i = 0; i < watcher.size(); ++i)
+        ASSERT_EQ(red[i], watcher[i]) << "step " << i + 1;
+
+    // Every command given is carried once, in the order given, and the first step starts the match.
+    std::vector<std::uint32_t> carriedIds;
+    std::size_t carrying = 0;
+    for (const std::vector<std::uint8_t>& bytes : red) {
+        NetMessage one;
+        ASSERT_TRUE(NetMessage::decode(bytes.data(), bytes.size(), one, why)) << why;
+        const NetMessage::Step& step = one.steps[0];
+        EXPECT_EQ(one.first == 1, step.startsMatch) << "step " << one.first;
+        carrying += step.startsMatch || step.red.given || step.blue.given ? 1 : 0;
+        for (const NetMessage::TeamCommand& command : {step.red, step.blue}) {
+            if (command.given && !step.startsMatch)
+                carriedIds.push_back(command.id);
+        }
+    }
+    std::vector<std::uint32_t> givenIds;
+    for (std::uint32_t id = 1; id <= commandId; ++id)
+        givenIds.push_back(id);
+    EXPECT_EQ(givenIds, carriedIds);
+    EXPECT_EQ(carrying, match.keptSteps());
+
+    // The match keeps the start and the commands (about 26 red and 16 blue), not the thousands of empty steps.
+    const std::size_t commands = seconds / 7 + seconds / 11;
+    EXPECT_GE(match.keptSteps(), commands / 2);
+    EXPECT_LE(match.keptSteps(), commands + 1);
+}
+
+}  // namespace
