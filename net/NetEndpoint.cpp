@@ -155,6 +155,12 @@ bool NetEndpoint::poll(Event& event, int waitMilliseconds)
     return false;
 }
 
+void NetEndpoint::wait(int waitMilliseconds)
+{
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
+    enet_socket_wait(host->socket, &condition, static_cast<enet_uint32>(waitMilliseconds < 0 ? 0 : waitMilliseconds));
+}
+
 void NetEndpoint::send(int peer, const std::vector<std::uint8_t>& bytes)
 {
     if (peer < 0 || static_cast<size_t>(peer) >= host->peerCount)

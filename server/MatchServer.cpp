@@ -78,8 +78,44 @@ void MatchServer::send(int peer, const NetMessage& message)
     endpoint->send(peer, NetMessage::encode(message));
 }
 
+void MatchServer::wait(int waitMilliseconds)
+{
+    endpoint->wait(waitMilliseconds);
+}
+
+void MatchServer::roundDone(double now)
+{
+    figures.roundDone(roundBegan, now);
+}
+
+double MatchServer::simulationSeconds() const
+{
+    double total = simulated;
+    for (const auto& entry : running)
+        total += entry.second->simulationSeconds();
+    return total;
+}
+
+void MatchServer::startFigures(double now, ServerFigures::Usage usage)
+{
+    usage.worldSeconds = simulationSeconds();
+    usage.matches = running.size();
+    figures.start(now, usage);
+}
+
+std::string MatchServer::figuresLine(double now, ServerFigures::Usage usage)
+{
+    usage.worldSeconds = simulationSeconds();
+    usage.matches = running.size();
+    usage.watchers = 0;
+    for (const auto& entry : running)
+        usage.watchers += entry.second->watchers().size();
+    return figures.line(now, usage);
+}
+
 void MatchServer::pump(double now, int waitMilliseconds)
 {
+    roundBegan = now;
     NetEndpoint::Event event;
     int wait = waitMilliseconds;
     for (int handled = 0; handled < kMostEventsPerPump && endpoint->poll(event, wait); ++handled) {
@@ -317,6 +353,7 @@ void MatchServer::pair(int first, int second, const std::string& room, double no
     }
     log("match " + std::to_string(number) + (room.empty() ? " (quick)" : " (room \"" + room + "\")") + ": red " +
         match->seat(0).address + ", blue " + match->seat(1).address);
+    match->measureInto(&figures);
     match->start(now);
     running[number] = std::move(match);
 }

@@ -10,6 +10,7 @@
 #include "net/MessageBudget.h"
 #include "net/NetEndpoint.h"
 #include "net/NetMessage.h"
+#include "server/ServerFigures.h"
 #include "server/ServerMatch.h"
 
 class RulesData;
@@ -42,13 +43,22 @@ public:
     static std::unique_ptr<MatchServer> start(const RulesData& data, const Settings& settings, std::string& why);
 
     std::uint16_t port() const { return endpoint->port(); }
-    // Network events (waiting at most waitMilliseconds for the first), then every match's due steps.
+    // Waits at most waitMilliseconds for something to arrive, without handling it (pump does).
+    void wait(int waitMilliseconds);
+    // One round: network events (waiting at most waitMilliseconds for the first), then every match's due steps.
     void pump(double now, int waitMilliseconds);
+    // The round's steps went out at now (for the figures: the time commands spent in the server, the round's length).
+    void roundDone(double now);
+    // The "figures:" line of the period since the last one (see ServerFigures); usage brings what the system says of
+    // the process, the server adds its own counts. startFigures begins the first period.
+    void startFigures(double now, ServerFigures::Usage usage);
+    std::string figuresLine(double now, ServerFigures::Usage usage);
     // The event lines since the last call.
     std::vector<std::string> takeLog();
     std::size_t matchCount() const { return running.size(); }
-    // Processor seconds the matches' worlds took so far, and the number of the last match started (or recorded before).
-    double simulationSeconds() const { return simulated; }
+    // Processor seconds the matches' worlds took so far (running and closed), and the number of the last match started
+    // (or recorded before).
+    double simulationSeconds() const;
     int matchesStarted() const { return nextMatch - 1; }
 
 private:
@@ -89,4 +99,6 @@ private:
     double simulated = 0.0;
     std::mt19937_64 tokens;
     std::vector<std::string> lines;
+    ServerFigures figures;
+    double roundBegan = 0.0;
 };

@@ -16,6 +16,7 @@
 #include "net/NetProtocol.h"
 #include "net/TeamCommands.h"
 #include "app/RulesData.h"
+#include "server/ServerFigures.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ void ServerMatch::checkSilence(double now)
     }
 }
 
-void ServerMatch::closeOne()
+void ServerMatch::closeOne(double dueAt)
 {
     // The computer plays a silent seat's team from the server's own world, which is at the last step closed.
     for (int index = 0; index < 2; ++index) {
@@ -132,7 +133,8 @@ void ServerMatch::closeOne()
             NetMessage::TeamCommand command;
             command.given = true;
             command.code = static_cast<std::int16_t>(code);
-            authority.submit(teamOf(index), command);
+            if (authority.submit(teamOf(index), command))
+                arrivals[index].push_back(-1.0);
         }
     }
 
@@ -140,6 +142,18 @@ void ServerMatch::closeOne()
     const std::uint32_t number = authority.closed();
     if (step.startsMatch || step.red.given || step.blue.given)
         carried.emplace_back(number, step);
+    // A step that starts a match carries no player's command; otherwise each team's oldest waiting one.
+    if (!step.startsMatch) {
+        const bool given[2] = {step.red.given, step.blue.given};
+        for (int index = 0; index < 2; ++index) {
+            if (!given[index] || arrivals[index].empty())
+                continue;
+            const double arrived = arrivals[index].front();
+            arrivals[index].pop_front();
+            if (figures != nullptr && arrived >= 0.0)
+                figures->carried(arrived > dueAt ? arrived : dueAt);
+        }
+    }
     if (step.startsMatch) {
         seeds.reseed(step.seed);
         decided = false;
@@ -215,7 +229,12 @@ int ServerMatch::advance(double now)
         }
         const std::uint32_t most = authority.closed() + kMostStepsPerCall * static_cast<std::uint32_t>(pace);
         while (authority.closed() < due && authority.closed() < most && !ended) {
-            closeOne();
+            // Fast matches close steps as soon as both players are ready: a step is due when it is closed.
+            const double dueAt = fast ? now
+                                      : clockStart + (static_cast<double>(authority.closed() + 1) -
+                                                      static_cast<double>(clockStartStep)) /
+                    static_cast<double>(net::stepsPerSecond * pace);
+            closeOne(dueAt);
             ++closedNow;
         }
     }
@@ -282,6 +301,7 @@ bool ServerMatch::fromSeat(int index, const NetMessage& message, double now, std
             why = "sent more commands than a team may have waiting";
             return false;
         }
+        arrivals[index].push_back(now);
         return true;
     }
     case NetMessage::Type::Played:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 
 class MatchRecorder;
 class RulesData;
+class ServerFigures;
 class World;
 
 // One match on the match server: the step authority that decides what each step carries (the same one a two-machine
@@ -92,13 +94,16 @@ public:
     // The server world's state hash now, and the last step closed.
     std::uint64_t stateHash() const;
     std::uint32_t closedSteps() const { return authority.closed(); }
+    // Where the time each command spends in the server is counted (none by default).
+    void measureInto(ServerFigures* into) { figures = into; }
     // The closed steps kept for players coming back and late watchers: only those that carry something.
     std::size_t keptSteps() const { return carried.size(); }
     // Seconds of processor time the server's world took, for the load figures.
     double simulationSeconds() const { return simulated; }
 
 private:
-    void closeOne();
+    // Closes the next step, which was due at dueAt (seconds of the match's clock).
+    void closeOne(double dueAt);
     void sendSteps(int peer, std::uint32_t& sent, std::uint32_t upTo);
     void notice(const std::string& line);
     void checkSilence(double now);
@@ -129,4 +134,8 @@ private:
     std::uint32_t endStep = 0;
     bool endSent[2] = {false, false};
     double simulated = 0.0;
+    ServerFigures* figures = nullptr;
+    // When each command waiting in the authority arrived, red's and blue's, in the authority's order; -1 for one the
+    // computer gave for a silent seat.
+    std::deque<double> arrivals[2];
 };

@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <IL/il.h>
 
 #include "app/World.h"
@@ -19,7 +23,8 @@
 namespace {
 
 const char* const kUsage =
-    "usage: kelvoshard-server [--port P] [--record DIR] [--max-matches N] [--per-address N] [--pace N] [--data DIR]\n";
+    "usage: kelvoshard-server [--port P] [--record DIR] [--max-matches N] [--per-address N] [--pace N] [--data DIR]\n"
+    "                         [--figures SECONDS]\n";
 const int kUsageStatus = 2;
 // Milliseconds the server waits for network events between two looks at its matches' clocks.
 const int kWaitMilliseconds = 4;
@@ -34,6 +39,26 @@ void stop(int)
 double steadySeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// What the system says of this process, for the figures line: processor time, resident memory, heap in use.
+ServerFigures::Usage processUsage()
+{
+    ServerFigures::Usage usage;
+    rusage own{};
+    if (getrusage(RUSAGE_SELF, &own) == 0)
+        usage.processorSeconds = static_cast<double>(own.ru_utime.tv_sec + own.ru_stime.tv_sec) +
+            static_cast<double>(own.ru_utime.tv_usec + own.ru_stime.tv_usec) * 1e-6;
+    unsigned long long size = 0;
+    unsigned long long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%llu %llu", &size, &resident) == 2)
+            usage.residentBytes = resident * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+        std::fclose(statm);
+    }
+    const struct mallinfo2 heap = mallinfo2();
+    usage.heapBytes = heap.uordblks + heap.hblkhd;
+    return usage;
 }
 
 bool readNumber(const char* text, long low, long high, long& value)
@@ -52,6 +77,8 @@ int main(int argc, char** argv)
 {
     MatchServer::Settings settings;
     std::string dataDirectory = ".";
+    // Seconds between two "figures:" lines; 0 for none.
+    long figuresEvery = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -73,6 +100,8 @@ int main(int argc, char** argv)
             settings.perAddress = static_cast<int>(number);
         else if (option == "--pace" && (good = readNumber(value, 1, 32, number)))
             settings.pace = static_cast<int>(number);
+        else if (option == "--figures" && (good = readNumber(value, 1, 86400, number)))
+            figuresEvery = number;
         else if (option == "--record")
             settings.recordFolder = value;
         else if (option == "--data")
@@ -117,9 +146,20 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, stop);
     std::printf("listening on port %u\n", static_cast<unsigned>(server->port()));
     std::fflush(stdout);
+    double nextFigures = steadySeconds() + static_cast<double>(figuresEvery);
+    if (figuresEvery > 0)
+        server->startFigures(steadySeconds(), processUsage());
     while (stopping == 0) {
-        server->pump(steadySeconds(), kWaitMilliseconds);
-        const std::vector<std::string> lines = server->takeLog();
+        // The wait comes before the round's clock is read, so the round's time is all work.
+        server->wait(kWaitMilliseconds);
+        server->pump(steadySeconds(), 0);
+        const double done = steadySeconds();
+        server->roundDone(done);
+        std::vector<std::string> lines = server->takeLog();
+        if (figuresEvery > 0 && done >= nextFigures) {
+            lines.push_back(server->figuresLine(done, processUsage()));
+            nextFigures = done + static_cast<double>(figuresEvery);
+        }
         for (const std::string& line : lines)
             std::printf("%s\n", line.c_str());
         if (!lines.empty())

@@ -1,5 +1,6 @@
 // One server match driven by a test clock, its messages caught instead of sent: the steps a watcher joining late
 // gets, rebuilt from the few the match keeps, are byte for byte the steps its players got as they were closed.
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -10,6 +11,8 @@
 #include "game/ActionCode.h"
 #include "net/NetMessage.h"
 #include "net/NetProtocol.h"
+#include "server/DelayHistogram.h"
+#include "server/ServerFigures.h"
 #include "server/ServerMatch.h"
 #include "tests/support/ShippedRules.h"
 
@@ -52,6 +55,9 @@ TEST(ServerMatch, LateWatcherGetsTheStepsThePlayersGotAndOnlyCarryingStepsAreKep
         [&caught](const std::string& line) { caught.lines.push_back(line); });
     match.seat(kRed).peer = kRed;
     match.seat(kBlue).peer = kBlue;
+    ServerFigures figures;
+    match.measureInto(&figures);
+    figures.start(0.0, ServerFigures::Usage());
     match.start(0.0);
 
     // Three minutes of play: both players say where they are four times a second, red plays its first card every
@@ -86,6 +92,8 @@ TEST(ServerMatch, LateWatcherGetsTheStepsThePlayersGotAndOnlyCarryingStepsAreKep
         if (tick == 120 * net::stepsPerSecond)
             match.addWatcher(kWatcher, now);
         match.advance(now);
+        // Each round's steps go out 0.45 ms after the round began.
+        figures.roundDone(now, now + 0.00045);
     }
     ASSERT_EQ("", caught.fault);
     for (const std::string& line : caught.lines)
@@ -125,6 +133,73 @@ TEST(ServerMatch, LateWatcherGetsTheStepsThePlayersGotAndOnlyCarryingStepsAreKep
     const std::size_t commands = seconds / 7 + seconds / 11;
     EXPECT_GE(match.keptSteps(), commands / 2);
     EXPECT_LE(match.keptSteps(), commands + 1);
+
+    // Every command arrived as its step was due and went out with the round: 0.45 ms each, in the 0.5 ms bucket.
+    const std::string line = figures.line(seconds, ServerFigures::Usage());
+    EXPECT_NE(std::string::npos, line.find(std::to_string(commandId) + " commands held p50 0.5 ms p99 0.5 ms")) << line;
+}
+
+// A command that arrives between two steps waits for the next one, which the server does not count; one that arrives
+// after its step was due (a server running late) counts from its arrival.
+TEST(ServerMatch, HeldTimeCountsFromTheLaterOfArrivalAndTheStepsDueTime)
+{
+    std::vector<std::string> lines;
+    ServerMatch match(
+        1, "held", shippedRules(), 5, "", 1, [](int, const NetMessage&) {},
+        [&lines](const std::string& line) { lines.push_back(line); });
+    match.seat(kRed).peer = kRed;
+    match.seat(kBlue).peer = kBlue;
+    ServerFigures figures;
+    match.measureInto(&figures);
+    figures.start(0.0, ServerFigures::Usage());
+    match.start(0.0);
+    match.advance(1.0);
+    figures.roundDone(1.0, 1.0);
+    std::string why;
+    NetMessage command;
+    command.type = NetMessage::Type::Command;
+    command.code = FirstRedCardCode;
+    // Arrives 5 ms after step 60 was due; step 61 is due at 1 + 1/60 s and goes out 2.05 ms after that.
+    command.id = 1;
+    ASSERT_TRUE(match.fromSeat(kRed, command, 1.005, why)) << why;
+    match.advance(1.0 + 1.0 / 60.0);
+    figures.roundDone(1.0 + 1.0 / 60.0, 1.0 + 1.0 / 60.0 + 0.00205);
+    // Arrives while the server is 30 ms late with steps 62 and 63 (due at 1.0333 s): counts 40.06 ms from arrival.
+    command.id = 2;
+    ASSERT_TRUE(match.fromSeat(kRed, command, 1.04, why)) << why;
+    match.advance(1.06);
+    figures.roundDone(1.06, 1.08006);
+    const std::string line = figures.line(2.0, ServerFigures::Usage());
+    EXPECT_NE(std::string::npos, line.find("2 commands held p50 2.1 ms p99 40.1 ms")) << line;
+    EXPECT_NE(std::string::npos, line.find("3 rounds p99 20.1 ms longest 20.1 ms")) << line;
+}
+
+TEST(DelayHistogram, PercentilesAreTheUpperEdgeOfTheirTenthOfAMillisecond)
+{
+    struct Case {
+        std::vector<double> seconds;
+        double fraction;
+        double milliseconds;
+    };
+    const std::vector<Case> cases = {
+        {{}, 0.5, 0.0},
+        {{0.00005}, 0.5, 0.1},
+        {{-1.0}, 0.99, 0.0},
+        {{0.00125, 0.00015, 0.00995}, 0.5, 1.3},
+        {{0.00125, 0.00015, 0.00995}, 0.99, 10.0},
+        {{0.00125, 0.00015, 0.00995}, 0.0, 0.2},
+        // A second or more, and NaN, land in the last bucket.
+        {{5.0, 0.00005}, 0.99, 1000.0},
+        {{std::nan(""), 0.00005}, 0.99, 1000.0},
+    };
+    for (const Case& entry : cases) {
+        DelayHistogram histogram;
+        for (double value : entry.seconds)
+            histogram.add(value);
+        EXPECT_EQ(entry.seconds.size(), histogram.count());
+        EXPECT_DOUBLE_EQ(entry.milliseconds, histogram.percentileMilliseconds(entry.fraction))
+            << entry.seconds.size() << " values, fraction " << entry.fraction;
+    }
 }
 
 }  // namespace

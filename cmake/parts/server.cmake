@@ -2,6 +2,8 @@
 # server's own world, watchers, players coming back by token.
 kelvo_layer(server
   SOURCES
+    server/DelayHistogram.cpp
+    server/ServerFigures.cpp
     server/ServerMatch.cpp
     server/MatchServer.cpp
   LINKS kelvo_base kelvo_game kelvo_net kelvo_app
