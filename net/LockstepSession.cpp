@@ -630,7 +630,7 @@ void LockstepSession::played(std::uint32_t number, std::uint64_t hash, double no
 {
     lastPlayed = number;
     const bool connected = peer >= 0 && sessionState == State::Playing;
-    if (number % net::hashInterval == 0) {
+    if (number % net::hashInterval == 0 && settings.reportsHashes) {
         ownHashes[number] = hash;
         keepRecent(ownHashes);
         if (connected) {

@@ -62,6 +62,8 @@ public:
         std::uint64_t token = 0;
         // A server's headless player: the session ends with the first match decided.
         bool oneMatch = false;
+        // A side with no state of its own (a load run's blind bot) sends no state hashes and compares none.
+        bool reportsHashes = true;
     };
 
     // Listens on port (0: any free one). Null with why set when it cannot.

@@ -1,7 +1,10 @@
 #include "net/NetEndpoint.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
+
+#include <poll.h>
 
 #include <enet/enet.h>
 
@@ -155,10 +158,15 @@ bool NetEndpoint::poll(Event& event, int waitMilliseconds)
     return false;
 }
 
-void NetEndpoint::wait(int waitMilliseconds)
+void NetEndpoint::wait(double seconds)
 {
-    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
-    enet_socket_wait(host->socket, &condition, static_cast<enet_uint32>(waitMilliseconds < 0 ? 0 : waitMilliseconds));
+    if (!(seconds > 0.0))
+        return;
+    // ppoll rather than ENet's own wait, whose whole milliseconds would wake a server up to 1 ms after a step is due.
+    const double whole = std::floor(seconds);
+    timespec timeout{static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1e9)};
+    pollfd socket{host->socket, POLLIN, 0};
+    ppoll(&socket, 1, &timeout, nullptr);
 }
 
 void NetEndpoint::send(int peer, const std::vector<std::uint8_t>& bytes)

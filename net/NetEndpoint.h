@@ -36,8 +36,8 @@ public:
     std::uint16_t port() const;
     // Sends what is queued and gives the next event, waiting at most waitMilliseconds for one; false when none came.
     bool poll(Event& event, int waitMilliseconds);
-    // Waits at most waitMilliseconds for a datagram to arrive, without reading it (poll does).
-    void wait(int waitMilliseconds);
+    // Waits at most `seconds` for a datagram to arrive, without reading it (poll does).
+    void wait(double seconds);
     // Queues bytes for peer on the reliable channel; sent by the next poll or flush.
     void send(int peer, const std::vector<std::uint8_t>& bytes);
     void flush();

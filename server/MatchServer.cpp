@@ -1,5 +1,6 @@
 #include "server/MatchServer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <dirent.h>
@@ -78,9 +79,12 @@ void MatchServer::send(int peer, const NetMessage& message)
     endpoint->send(peer, NetMessage::encode(message));
 }
 
-void MatchServer::wait(int waitMilliseconds)
+void MatchServer::wait(double now, double longestSeconds)
 {
-    endpoint->wait(waitMilliseconds);
+    double until = now + longestSeconds;
+    for (const auto& entry : running)
+        until = std::min(until, entry.second->nextDueAt());
+    endpoint->wait(until - now);
 }
 
 void MatchServer::roundDone(double now)
@@ -124,7 +128,8 @@ void MatchServer::pump(double now, int waitMilliseconds)
         wait = 0;
     }
 
-    for (int peer = 0; peer < settings.maxPeers; ++peer) {
+    // Only while someone shakes hands: with thousands of peer slots, this look is not for every round.
+    for (int peer = 0; handshakes > 0 && peer < settings.maxPeers; ++peer) {
         Peer& known = peerAt(peer);
         if (known.kind == Peer::Kind::Handshaking && now - known.since > net::handshakeSeconds) {
             log(endpoint->address(peer) + " disconnected: no handshake within 5 s");

@@ -43,8 +43,9 @@ public:
     static std::unique_ptr<MatchServer> start(const RulesData& data, const Settings& settings, std::string& why);
 
     std::uint16_t port() const { return endpoint->port(); }
-    // Waits at most waitMilliseconds for something to arrive, without handling it (pump does).
-    void wait(int waitMilliseconds);
+    // Waits for something to arrive, without handling it (pump does), until the next step of a match is due or for at
+    // most longestSeconds.
+    void wait(double now, double longestSeconds);
     // One round: network events (waiting at most waitMilliseconds for the first), then every match's due steps.
     void pump(double now, int waitMilliseconds);
     // The round's steps went out at now (for the figures: the time commands spent in the server, the round's length).

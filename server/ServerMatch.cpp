@@ -1,7 +1,9 @@
 #include "server/ServerMatch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
+#include <limits>
 
 #include "app/MatchRecorder.h"
 #include "app/MatchRecording.h"
@@ -26,6 +28,8 @@ const std::uint32_t kWatcherDelaySteps = 2 * net::stepsPerSecond;
 const double kLeftSeconds = 60.0;
 // The most steps one call closes: a second's worth, so that one match never holds up the others.
 const std::uint32_t kMostStepsPerCall = net::stepsPerSecond;
+// The fractional part of the golden ratio: successive multiples of it spread evenly over [0, 1).
+const double kGoldenFraction = 0.6180339887498949;
 // The policy that plays a silent seat's team.
 const char* const kComputerPolicy = "computer";
 
@@ -93,7 +97,10 @@ void ServerMatch::start(double now)
 {
     started = true;
     authority.startMatch();
-    clockStart = now;
+    // Each match's steps fall due at its own point of the 1/60 s (spread by the golden ratio over the match numbers),
+    // so that matches paired together do not all close their steps in one round of the server.
+    const double phase = std::fmod(static_cast<double>(matchNumber) * kGoldenFraction, 1.0);
+    clockStart = now + phase / static_cast<double>(net::stepsPerSecond * pace);
     clockStartStep = 0;
     for (Seat& seated : seats) {
         seated.lastHeard = now;
@@ -206,8 +213,7 @@ int ServerMatch::advance(double now)
     int closedNow = 0;
     if (started && !ended) {
         checkSilence(now);
-        const bool fast = seats[0].fast && seats[1].fast && seats[0].answering && seats[1].answering &&
-            seats[0].peer >= 0 && seats[1].peer >= 0;
+        const bool fast = playsFast();
         std::uint32_t due = 0;
         if (fast) {
             due = std::min(seats[0].played, seats[1].played) + net::headlessLeadSteps;
@@ -230,11 +236,7 @@ int ServerMatch::advance(double now)
         const std::uint32_t most = authority.closed() + kMostStepsPerCall * static_cast<std::uint32_t>(pace);
         while (authority.closed() < due && authority.closed() < most && !ended) {
             // Fast matches close steps as soon as both players are ready: a step is due when it is closed.
-            const double dueAt = fast ? now
-                                      : clockStart + (static_cast<double>(authority.closed() + 1) -
-                                                      static_cast<double>(clockStartStep)) /
-                    static_cast<double>(net::stepsPerSecond * pace);
-            closeOne(dueAt);
+            closeOne(fast ? now : dueTime(authority.closed() + 1));
             ++closedNow;
         }
     }
@@ -392,6 +394,25 @@ void ServerMatch::watcherGone(int peer)
             return;
         }
     }
+}
+
+bool ServerMatch::playsFast() const
+{
+    return seats[0].fast && seats[1].fast && seats[0].answering && seats[1].answering && seats[0].peer >= 0 &&
+        seats[1].peer >= 0;
+}
+
+double ServerMatch::dueTime(std::uint32_t step) const
+{
+    return clockStart + (static_cast<double>(step) - static_cast<double>(clockStartStep)) /
+        static_cast<double>(net::stepsPerSecond * pace);
+}
+
+double ServerMatch::nextDueAt() const
+{
+    if (!started || ended || playsFast())
+        return std::numeric_limits<double>::max();
+    return dueTime(authority.closed() + 1);
 }
 
 bool ServerMatch::finished() const

@@ -89,6 +89,9 @@ public:
     void addWatcher(int peer, double now);
     void watcherGone(int peer);
 
+    // When the next step of a real-time match is due on the clock; a very large number for a match whose steps wait on
+    // its players instead (fast, not started, or ended).
+    double nextDueAt() const;
     // Whether the match is over: ended after its last step and everything sent, or both seats left.
     bool finished() const;
     // The server world's state hash now, and the last step closed.
@@ -102,6 +105,10 @@ public:
     double simulationSeconds() const { return simulated; }
 
 private:
+    // Both players asked to play fast and are there: steps follow their progress, not the clock.
+    bool playsFast() const;
+    // When step is due on the match's clock (real time).
+    double dueTime(std::uint32_t step) const;
     // Closes the next step, which was due at dueAt (seconds of the match's clock).
     void closeOne(double dueAt);
     void sendSteps(int peer, std::uint32_t& sent, std::uint32_t upTo);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -26,8 +27,12 @@ const char* const kUsage =
     "usage: kelvoshard-server [--port P] [--record DIR] [--max-matches N] [--per-address N] [--pace N] [--data DIR]\n"
     "                         [--figures SECONDS]\n";
 const int kUsageStatus = 2;
-// Milliseconds the server waits for network events between two looks at its matches' clocks.
-const int kWaitMilliseconds = 4;
+// The longest the server waits for network events between two looks at its matches (it looks sooner when a step
+// is due).
+const double kLongestWaitSeconds = 0.004;
+// Rounds begin at least this far apart: a busy server's every round looks at all of ENet's peer slots, and thousands
+// of players' datagrams would otherwise each start one. A datagram waits at most this long plus a round unread.
+const double kShortestRoundSeconds = 0.001;
 
 volatile std::sig_atomic_t stopping = 0;
 
@@ -151,8 +156,9 @@ int main(int argc, char** argv)
         server->startFigures(steadySeconds(), processUsage());
     while (stopping == 0) {
         // The wait comes before the round's clock is read, so the round's time is all work.
-        server->wait(kWaitMilliseconds);
-        server->pump(steadySeconds(), 0);
+        server->wait(steadySeconds(), kLongestWaitSeconds);
+        const double began = steadySeconds();
+        server->pump(began, 0);
         const double done = steadySeconds();
         server->roundDone(done);
         std::vector<std::string> lines = server->takeLog();
@@ -164,6 +170,9 @@ int main(int argc, char** argv)
             std::printf("%s\n", line.c_str());
         if (!lines.empty())
             std::fflush(stdout);
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(began + kShortestRoundSeconds))));
     }
     std::printf("stopped with %zu matches running\n", server->matchCount());
     return 0;

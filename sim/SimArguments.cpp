@@ -22,7 +22,7 @@ const char* const kHostUsage = "usage: kelvoshard-sim host [--port P] [--policy 
 const char* const kJoinUsage =
     "usage: kelvoshard-sim join ADDRESS[:PORT] [--policy POLICY] [--real-time] [--data DIR]\n";
 const char* const kConnectUsage = "usage: kelvoshard-sim connect ADDRESS[:PORT] [--policy POLICY] [--room NAME] [--clients N]\n"
-                                  "                              [--real-time] [--progress] [--data DIR]\n";
+                                  "                              [--real-time] [--progress] [--blind] [--data DIR]\n";
 const char* const kWatchUsage = "usage: kelvoshard-sim watch ADDRESS[:PORT] --room NAME [--data DIR]\n";
 // Matches per pair of kinds when matrix is not told.
 const int kMatrixMatches = 400;
@@ -220,6 +220,10 @@ void parseNetwork(const std::vector<std::string>& words, SimArguments& arguments
         if (word == "--help" || word == "-h") {
             arguments.command = SimArguments::Command::Help;
             return;
+        }
+        if (server && word == "--blind" && !watch) {
+            arguments.blind = true;
+            continue;
         }
         if (server && word == "--progress" && !watch) {
             arguments.progress = true;
@@ -433,6 +437,9 @@ std::string SimArguments::help(const std::string& topic)
                 "  --clients N           bot clients in this process (1), for load; their lines start \"client K: \"\n"
                 "  --real-time           play at 60 steps a second of the clock, as a person does\n"
                 "  --progress            print \"played step N\" every 60 steps\n"
+                "  --blind               for load runs: bots that play no world of their own; each gives a random\n"
+                "                        card of its team about every 2 s, a new match after a win, and reports its\n"
+                "                        steps but no state hash; it leaves after an hour of steps\n"
                 "  --data DIR            the data tree (the working directory); it must agree with the server's\n";
     } else if (topic == "check") {
         text += "\nReads every data file the game reads from DIR (the working directory): the asset, unit and\n"

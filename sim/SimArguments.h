@@ -41,6 +41,8 @@ public:
     bool realTime = false;
     // connect: print "played step N" every 60 steps (for tests that stop a player at a chosen step).
     bool progress = false;
+    // connect: bots that play no world (load runs; sim/BlindClients).
+    bool blind = false;
     // check: warnings fail the check as problems do.
     bool strict = false;
 

@@ -20,6 +20,7 @@
 #include "sim/MatchRunner.h"
 #include "sim/MatchSummary.h"
 #include "app/RulesData.h"
+#include "sim/BlindClients.h"
 #include "sim/NetworkMatch.h"
 #include "sim/SimArguments.h"
 
@@ -232,6 +233,8 @@ int main(int argc, char** argv)
     case SimArguments::Command::Join:
     case SimArguments::Command::Connect:
     case SimArguments::Command::Watch: {
+        if (arguments.blind)
+            return BlindClients::run(arguments);
         const std::unique_ptr<RulesData> data = loadPlayable(arguments);
         return data != nullptr ? NetworkMatch::run(arguments, *data) : 1;
     }

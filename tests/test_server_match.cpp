@@ -153,22 +153,29 @@ TEST(ServerMatch, HeldTimeCountsFromTheLaterOfArrivalAndTheStepsDueTime)
     match.measureInto(&figures);
     figures.start(0.0, ServerFigures::Usage());
     match.start(0.0);
-    match.advance(1.0);
-    figures.roundDone(1.0, 1.0);
+    const double step = 1.0 / 60.0;
+    // The first second's steps, on time.
+    const double first = match.nextDueAt();
+    match.advance(first + 59 * step);
+    figures.roundDone(first + 59 * step, first + 59 * step);
     std::string why;
     NetMessage command;
     command.type = NetMessage::Type::Command;
     command.code = FirstRedCardCode;
-    // Arrives 5 ms after step 60 was due; step 61 is due at 1 + 1/60 s and goes out 2.05 ms after that.
+    // Arrives 5 ms before step 61 is due; the step goes out 2.05 ms after it was due.
+    const double due61 = match.nextDueAt();
     command.id = 1;
-    ASSERT_TRUE(match.fromSeat(kRed, command, 1.005, why)) << why;
-    match.advance(1.0 + 1.0 / 60.0);
-    figures.roundDone(1.0 + 1.0 / 60.0, 1.0 + 1.0 / 60.0 + 0.00205);
-    // Arrives while the server is 30 ms late with steps 62 and 63 (due at 1.0333 s): counts 40.06 ms from arrival.
+    ASSERT_TRUE(match.fromSeat(kRed, command, due61 - 0.005, why)) << why;
+    match.advance(due61);
+    figures.roundDone(due61, due61 + 0.00205);
+    // Arrives 10 ms after step 62 was due, while the server is late: its round begins 30 ms after, closes steps 62
+    // and 63 and takes 20.06 ms, so the command counts 40.06 ms from its arrival.
+    const double due62 = match.nextDueAt();
     command.id = 2;
-    ASSERT_TRUE(match.fromSeat(kRed, command, 1.04, why)) << why;
-    match.advance(1.06);
-    figures.roundDone(1.06, 1.08006);
+    ASSERT_TRUE(match.fromSeat(kRed, command, due62 + 0.010, why)) << why;
+    match.advance(due62 + 0.030);
+    EXPECT_EQ(63u, match.closedSteps());
+    figures.roundDone(due62 + 0.030, due62 + 0.05006);
     const std::string line = figures.line(2.0, ServerFigures::Usage());
     EXPECT_NE(std::string::npos, line.find("2 commands held p50 2.1 ms p99 40.1 ms")) << line;
     EXPECT_NE(std::string::npos, line.find("3 rounds p99 20.1 ms longest 20.1 ms")) << line;
