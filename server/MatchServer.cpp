@@ -145,6 +145,7 @@ void MatchServer::pump(double now, int waitMilliseconds)
             ++it;
             continue;
         }
+        match.feedWatchers(now, true);
         // Everything is sent: the players and watchers are let go once it is delivered.
         for (int peer = 0; peer < settings.maxPeers; ++peer) {
             Peer& known = peerAt(peer);
@@ -157,6 +158,10 @@ void MatchServer::pump(double now, int waitMilliseconds)
         log("match " + std::to_string(it->first) + ": closed");
         it = running.erase(it);
     }
+    // The players' steps go out first; the watchers', 2 s behind anyway, after them.
+    endpoint->flush();
+    for (auto& entry : running)
+        entry.second->feedWatchers(now, false);
     endpoint->flush();
 }
 

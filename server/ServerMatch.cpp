@@ -24,6 +24,8 @@ namespace {
 
 // Watchers follow this many steps behind the match.
 const std::uint32_t kWatcherDelaySteps = 2 * net::stepsPerSecond;
+// Watchers are 2 s behind: their steps go out in a few messages ten times a second, not in one per step.
+const double kWatcherFeedSeconds = 0.1;
 // A seat away this long has left for good.
 const double kLeftSeconds = 60.0;
 // The most steps one call closes: a second's worth, so that one match never holds up the others.
@@ -255,6 +257,15 @@ int ServerMatch::advance(double now)
             endSent[index] = true;
         }
     }
+    return closedNow;
+}
+
+void ServerMatch::feedWatchers(double now, bool atOnce)
+{
+    if (!atOnce && !ended && now < lastFed + kWatcherFeedSeconds)
+        return;
+    lastFed = now;
+    const std::uint32_t closed = authority.closed();
     for (Watcher& watcher : watching) {
         const std::uint32_t upTo = ended ? endStep : (closed > kWatcherDelaySteps ? closed - kWatcherDelaySteps : 0);
         const bool hadEverything = watcher.sent >= endStep && ended;
@@ -266,7 +277,6 @@ int ServerMatch::advance(double now)
             sendTo(watcher.peer, end);
         }
     }
-    return closedNow;
 }
 
 bool ServerMatch::fromSeat(int index, const NetMessage& message, double now, std::string& why)

@@ -76,9 +76,12 @@ public:
     // Both seats are taken: the first match starts with the next step.
     void start(double now);
     // Closes the steps that are due at now (60 a second, or as fast as both players go when both asked), plays them
-    // on the server's world, lets the computer play silent seats, sends steps to seats and watchers, and notices
-    // silence. Returns how many steps were closed.
+    // on the server's world, lets the computer play silent seats, sends steps to the seats, and notices silence.
+    // Returns how many steps were closed.
     int advance(double now);
+    // Sends the watchers their steps (those 2 s old), ten times a second, or now when atOnce; the end as soon as the
+    // match has ended. Called after the seats' steps have gone out, so that watchers never hold players up.
+    void feedWatchers(double now, bool atOnce);
     // A message from seat `index`; false, with why set, when the seat must be let go for it.
     bool fromSeat(int index, const NetMessage& message, double now, std::string& why);
     // The seat's connection ended (it may come back with its token within 60 s).
@@ -141,6 +144,7 @@ private:
     std::uint32_t endStep = 0;
     bool endSent[2] = {false, false};
     double simulated = 0.0;
+    double lastFed = 0.0;
     ServerFigures* figures = nullptr;
     // When each command waiting in the authority arrived, red's and blue's, in the authority's order; -1 for one the
     // computer gave for a silent seat.

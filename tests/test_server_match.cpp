@@ -26,6 +26,7 @@ const int kWatcher = 2;
 struct Caught {
     std::map<int, std::vector<std::vector<std::uint8_t>>> steps;
     std::map<int, std::uint32_t> next;
+    std::map<int, int> messages;
     std::vector<std::string> lines;
     std::string fault;
 
@@ -33,6 +34,7 @@ struct Caught {
     {
         if (message.type != NetMessage::Type::Steps)
             return;
+        ++messages[peer];
         std::uint32_t& expected = next.emplace(peer, 1).first->second;
         if (message.first != expected && fault.empty())
             fault = "peer " + std::to_string(peer) + " got step " + std::to_string(message.first) + " after " +
@@ -92,6 +94,7 @@ TEST(ServerMatch, LateWatcherGetsTheStepsThePlayersGotAndOnlyCarryingStepsAreKep
         if (tick == 120 * net::stepsPerSecond)
             match.addWatcher(kWatcher, now);
         match.advance(now);
+        match.feedWatchers(now, false);
         // Each round's steps go out 0.45 ms after the round began.
         figures.roundDone(now, now + 0.00045);
     }
@@ -104,10 +107,14 @@ TEST(ServerMatch, LateWatcherGetsTheStepsThePlayersGotAndOnlyCarryingStepsAreKep
     const std::vector<std::vector<std::uint8_t>>& watcher = caught.steps[kWatcher];
     ASSERT_GE(red.size(), static_cast<std::size_t>((seconds - 1) * net::stepsPerSecond));
     EXPECT_EQ(red, blue);
-    // The watcher follows 2 s behind; everything it has matches what the players got, step for step.
+    // The watcher follows 2 s behind, fed ten times a second; everything it has matches what the players got.
     ASSERT_GE(watcher.size(), red.size() - 3 * net::stepsPerSecond);
     for (std::size_t i = 0; i < watcher.size(); ++i)
         ASSERT_EQ(red[i], watcher[i]) << "step " << i + 1;
+    // Players get each step as it closes; the watcher its first 2 minutes in messages of 60 steps, then the rest in
+    // ten messages a second.
+    EXPECT_EQ(static_cast<int>(red.size()), caught.messages[kRed]);
+    EXPECT_LE(caught.messages[kWatcher], 2 * 60 + (seconds - 120) * 10 + 10);
 
     // Every command given is carried once, in the order given, and the first step starts the match.
     std::vector<std::uint32_t> carriedIds;

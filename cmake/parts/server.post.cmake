@@ -1,6 +1,7 @@
 # The match server with real processes on 127.0.0.1: its command line and a refusal of data that cannot start a
 # match (tests/net/server_cli.sh); a player killed at a random step and started again comes back
-# to its seat and all final hashes agree (tests/net/server_rejoin.sh, a few seconds to a minute); the real window
+# to its seat and all final hashes agree (tests/net/server_rejoin.sh, a few seconds to a minute); blind load bots
+# play on a server that prints its figures (tests/net/server_blind.sh); the real window
 # against a bot through the server (tests/e2e/game_server.sh, label e2e).
 if(KELVO_TESTS)
   add_test(NAME server_rejoin
@@ -10,6 +11,10 @@ if(KELVO_TESTS)
   add_test(NAME server_cli
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/net/server_cli.sh $<TARGET_FILE:kelvoshard-server>)
   set_tests_properties(server_cli PROPERTIES TIMEOUT 60 LABELS net)
+  add_test(NAME server_blind
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/net/server_blind.sh $<TARGET_FILE:kelvoshard-server>
+            $<TARGET_FILE:kelvoshard-sim>)
+  set_tests_properties(server_blind PROPERTIES TIMEOUT 90 LABELS net)
   add_test(NAME e2e_game_server
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/game_server.sh $<TARGET_FILE:kelvoshard>
             $<TARGET_FILE:kelvoshard-server> $<TARGET_FILE:kelvoshard-sim>)
