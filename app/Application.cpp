@@ -205,8 +205,8 @@ bool Application::startNetwork(const NetworkOptions& options)
     settings.room = options.room;
     // A player of a match server comes back to its seat with the token it was given, kept between runs.
     if (options.mode == NetworkOptions::Mode::Connect) {
-        tokenPath = net::tokenFile(options.address, options.port, options.room);
-        settings.token = net::readToken(tokenPath);
+        playerToken = PlayerToken::claim(options.address, options.port, options.room);
+        settings.token = playerToken.token();
     }
     std::string why;
     std::unique_ptr<LockstepSession> made;
@@ -267,7 +267,7 @@ void Application::networkFrame()
     }
     networkStatus->text = session->status(now);
     if (!tokenSaved && session->token() != 0) {
-        net::writeToken(tokenPath, session->token());
+        playerToken.keep(session->token());
         tokenSaved = true;
     }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/ScreenSize.h"
+#include "net/PlayerToken.h"
 
 struct GLFWwindow;
 class World;
@@ -83,6 +84,6 @@ private:
     double lastDrawTime = 0.0;
     int matchesSeen = 0;
     // A match server's player: where its token is kept, and whether this run's token is written there.
-    std::string tokenPath;
+    PlayerToken playerToken;
     bool tokenSaved = false;
 };

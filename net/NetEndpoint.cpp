@@ -135,8 +135,17 @@ bool NetEndpoint::poll(Event& event, int waitMilliseconds)
 {
     ENetEvent raw;
     const int got = enet_host_service(host, &raw, static_cast<enet_uint32>(waitMilliseconds < 0 ? 0 : waitMilliseconds));
-    if (got <= 0)
-        return false;
+    return got > 0 && translate(raw, event);
+}
+
+bool NetEndpoint::pollRead(Event& event)
+{
+    ENetEvent raw;
+    return enet_host_check_events(host, &raw) > 0 && translate(raw, event);
+}
+
+bool NetEndpoint::translate(_ENetEvent& raw, Event& event)
+{
     event = Event();
     event.peer = peerIndex(host, raw.peer);
     switch (raw.type) {
@@ -167,6 +176,12 @@ void NetEndpoint::wait(double seconds)
     timespec timeout{static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1e9)};
     pollfd socket{host->socket, POLLIN, 0};
     ppoll(&socket, 1, &timeout, nullptr);
+}
+
+bool NetEndpoint::readable()
+{
+    pollfd socket{host->socket, POLLIN, 0};
+    return ::poll(&socket, 1, 0) > 0 && (socket.revents & POLLIN) != 0;
 }
 
 void NetEndpoint::send(int peer, const std::vector<std::uint8_t>& bytes)

@@ -6,6 +6,7 @@
 #include <vector>
 
 struct _ENetHost;
+struct _ENetEvent;
 
 // One ENet host, listening or connecting, with the limits a match needs: one reliable ordered channel, packets of at
 // most net::maximumMessageBytes, net::maximumWaitingBytes held per peer, a given number of peers in all and from one
@@ -36,8 +37,13 @@ public:
     std::uint16_t port() const;
     // Sends what is queued and gives the next event, waiting at most waitMilliseconds for one; false when none came.
     bool poll(Event& event, int waitMilliseconds);
+    // The next event of what the last poll read, without any network work; false when none is left. ENet looks at
+    // every peer slot in each poll, so a server with thousands of slots polls once a round and takes the rest here.
+    bool pollRead(Event& event);
     // Waits at most `seconds` for a datagram to arrive, without reading it (poll does).
     void wait(double seconds);
+    // Whether a datagram waits to be read now.
+    bool readable();
     // Queues bytes for peer on the reliable channel; sent by the next poll or flush.
     void send(int peer, const std::vector<std::uint8_t>& bytes);
     void flush();
@@ -53,6 +59,8 @@ public:
 
 private:
     NetEndpoint() = default;
+    // ENet's event as ours; false for none.
+    bool translate(_ENetEvent& raw, Event& event);
 
     _ENetHost* host = nullptr;
 };

@@ -1,22 +1,22 @@
 #!/usr/bin/env bash
-# Load figures of kelvoshard-server on loopback (docs/server.md, "Capacity"): the server pinned to core 0, real-time
-# bots (kelvoshard-sim connect --real-time --clients N, a few processes) pinned to core 1 at a low priority, and a few
-# probe matches of single-bot processes at normal priority whose delay logs give the command delay. Every run is
-# bounded in time and stops by itself; the script kills only the processes it started.
+# Load figures of kelvoshard-server on loopback (docs/server.md, "Capacity"): the server pinned to core 0 printing
+# its figures every 10 s (--figures), blind bots (kelvoshard-sim connect --blind --real-time, 100 per process, no world
+# of their own) pinned to core 1, and two probe matches of bots that do play their worlds (policy random, a delay log
+# each) for the command delay as a player sees it. Every run is bounded in time and stops by itself; the script kills
+# only the processes it started, and sends only to 127.0.0.1.
 #
 #   bash scripts/server-load.sh [BUILD_DIR] [STEADY_SECONDS] [MATCHES...]   # build/, 60 s, 50 200 500 by default
 #   KELVOSHARD_LOAD_PARTS="load watch rejoin" ...                           # which parts to run (all by default)
-#   KELVOSHARD_LOAD_WATCHERS=100                                            # spectators of the probe match
-#   KELVOSHARD_LOAD_PROBES=4                                                # probe matches beside the load
+#   KELVOSHARD_LOAD_WATCHERS=100                                            # spectators of the watched match
 #   KELVOSHARD_LOAD_KEEP=1                                                  # keep the logs (the folder is printed)
 #
-# For each load: server processor time per match (utime+stime of /proc/PID/stat over the steady window, divided by
-# the matches running and the seconds), resident memory per match (VmRSS at the end of the window minus VmRSS of the
-# idle server, divided by the matches), the probes' command delay (from its "sent" line to the "carried" line of the
-# same bot, p50 and p99) and the delay the server adds (the same figures minus those of the probe alone on an idle
-# server), and the server's "desync", "not answering", "left" and "disconnected" lines during the run.
-# Then the spectators (the probe match's players' p99 without and with watchers) and the rejoin at minute 5 (a match
-# decided before minute 5 is reported as such: run it again).
+# For each load, from the server's figures lines of the steady window: its processor share and per match, its
+# resident memory and heap per match (over the idle server's), how long it held commands beyond their step (p50: the
+# median of the lines', p99: the highest line's) and how long its rounds took; the probes' delay from "sent" to
+# "carried"; the server's "desync", "not answering", "left" and "disconnected" lines; matches closed during the run.
+# After the last load, the bots are stopped and the server's memory is read again once their matches have closed.
+# Then the spectators (the watched match's held time and round time without and with watchers) and the rejoin at
+# minute 5 (a match decided before minute 5 is reported as such: run it again).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(readlink -f "${1:-$root/build}")"
@@ -25,13 +25,16 @@ shift $(($# > 2 ? 2 : $#)) || true
 levels="${*:-50 200 500}"
 parts="${KELVOSHARD_LOAD_PARTS:-load watch rejoin}"
 watchers="${KELVOSHARD_LOAD_WATCHERS:-100}"
-# Probe matches beside the load: a bot gives a command every few seconds, so several give the percentiles substance.
-probes="${KELVOSHARD_LOAD_PROBES:-4}"
+# Probe matches beside the load: bots that play their worlds and log their commands' delay.
+probes=2
+# Blind bots per process.
+per_process=100
+# Seconds between two figures lines of the server.
+period=10
 server="$build/kelvoshard-server"
 sim="$build/kelvoshard-sim"
 data="$root/data"
 work="$(mktemp -d /tmp/kelvo-server-load-XXXXXX)"
-ticks="$(getconf CLK_TCK)"
 started=""
 cleanup() {
     for pid in $started; do kill "$pid" 2> /dev/null || true; done
@@ -60,22 +63,12 @@ wait_count() {
     return 1
 }
 
-# cpu_ticks PID: utime + stime of the process, in clock ticks.
-cpu_ticks() {
-    awk '{ print $14 + $15 }' "/proc/$1/stat"
-}
-
-# rss_kib PID: the resident memory of the process in KiB.
-rss_kib() {
-    awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"
-}
-
 # start_server DIR MAX_MATCHES [OPTIONS...]: the server on core 0 for at most an hour; sets server_pid and port.
 start_server() {
     local dir=$1 most=$2
     shift 2
-    timeout 3600 taskset -c 0 "$server" --port 0 --max-matches "$most" --per-address 4095 --data "$data" "$@" \
-        > "$dir/server.out" 2>&1 &
+    timeout 3600 taskset -c 0 "$server" --port 0 --max-matches "$most" --per-address 4095 --figures "$period" \
+        --data "$data" "$@" > "$dir/server.out" 2>&1 &
     server_pid=$!
     server_job=$server_pid
     started="$started $server_pid"
@@ -91,15 +84,16 @@ stop_server() {
     wait "$server_job" 2> /dev/null || true
 }
 
-# start_bots DIR PREFIX PROCESSES CLIENTS NICE [OPTIONS...]: PROCESSES bot processes of CLIENTS each on core 1.
+# start_bots DIR MATCHES: blind bots for MATCHES quick matches on core 1, per_process to a process.
 start_bots() {
-    local dir=$1 prefix=$2 processes=$3 clients=$4 niceness=$5
-    shift 5
-    local k
-    for k in $(seq 1 "$processes"); do
-        timeout 3600 nice -n "$niceness" taskset -c 1 "$sim" connect "127.0.0.1:$port" --real-time --clients "$clients" \
-            --data "$data" "$@" > "$dir/$prefix-$k.out" 2>&1 &
+    local dir=$1 left=$(($2 * 2)) k=0 clients
+    while [ "$left" -gt 0 ]; do
+        k=$((k + 1))
+        clients=$((left < per_process ? left : per_process))
+        timeout 3600 taskset -c 1 "$sim" connect "127.0.0.1:$port" --blind --real-time --clients "$clients" \
+            --data "$data" > "$dir/bots-$k.out" 2>&1 &
         started="$started $!"
+        left=$((left - clients))
     done
 }
 
@@ -141,84 +135,110 @@ steady_now() {
     python3 -c 'import time; print("%.6f" % time.monotonic())'
 }
 
-# running DIR: the matches started and not closed so far, by the server's lines.
-running() {
-    local begun closed
-    begun="$(grep -Ec '^match [0-9]+ \(' "$1/server.out" || true)"
-    closed="$(grep -Ec '^match [0-9]+: closed' "$1/server.out" || true)"
-    echo $((begun - closed))
-}
-
 # faults DIR FROM_LINE TO_LINE: the server's lines that must not be there, between two line numbers of its output.
 faults() {
     sed -n "$2,$3p" "$1/server.out" | grep -Ec 'desync|not answering| left|disconnected' || true
 }
 
-baseline_p50=""
-baseline_p99=""
+# figures FILE: the server's figures lines in FILE, as the numbers
+# "matches watchers processor worlds resident heap commands held_p50 held_p99 rounds rounds_p99 longest", one per line.
+figures() {
+    awk '$1 == "figures:" && $3 == "matches," && $19 == "commands" && $28 == "rounds" {
+        print $2, $4, $7, $10, $13, $16, $18, $22, $25, $27, $30, $33 }' "$1"
+}
 
-# probe_alone: the probe match on an idle server, the reference for the added delay.
+# summary: one line of the figures lines on standard input: means of the shares and counts, the last memory, the
+# median of the held p50s, the highest held p99 and round p99, the longest round.
+summary() {
+    sort -k8,8n | awk '{ n++; m += $1; w += $2; p += $3; wo += $4; res = $5; heap = $6; c += $7; h50[n] = $8
+        if ($9 > h99) h99 = $9; r += $10; if ($11 > r99) r99 = $11; if ($12 > longest) longest = $12 }
+        END { if (n == 0) { print "none"; exit }
+            printf "%.1f %.1f %.1f %.1f %.1f %.1f %d %.1f %.1f %d %.1f %.1f %d\n", m / n, w / n, p / n, wo / n, res, heap, c,
+                h50[int((n + 1) / 2)], h99, r, r99, longest, n }'
+}
+
+# idle_memory DIR: "resident heap" of the idle server's first figures line.
+idle_memory() {
+    figures "$1/server.out" | head -1 | awk '{ print $5, $6 }'
+}
+
 probe_alone() {
     local dir="$work/idle"
     mkdir -p "$dir"
     start_server "$dir" 10
     start_probe "$dir"
-    # The probes' first seconds are their start-up on a busy core: the window opens once they play along.
     sleep 5
-    local t0 t1
+    local t0 t1 first
+    first=$(($(wc -l < "$dir/server.out") + 1))
     t0="$(steady_now)"
     sleep "$steady"
     t1="$(steady_now)"
+    local s
+    sed -n "${first},\$p" "$dir/server.out" > "$dir/window.out"
+    s="$(figures "$dir/window.out" | summary)"
     stop_server
     for pid in $started; do kill "$pid" 2> /dev/null || true; done
     wait 2> /dev/null || true
     started=""
-    read -r baseline_p50 baseline_p99 count < <(delays "$dir" "$t0" "$t1" | percentiles)
-    printf "idle server, probe alone: command delay p50 %s ms, p99 %s ms (%s commands)\n" "$baseline_p50" \
-        "$baseline_p99" "$count"
+    local p50 p99 count
+    read -r p50 p99 count < <(delays "$dir" "$t0" "$t1" | percentiles)
+    echo "$s" | awk -v p50="$p50" -v p99="$p99" -v n="$count" '{
+        printf "idle server, the %d probe matches alone: processor %.1f %%, held p50 %.1f ms p99 %.1f ms (%d commands), rounds p99 %.1f ms\n", $1, $3, $8, $9, $7, $11
+        printf "  probes command delay (sent to carried): p50 %s ms, p99 %s ms (%d commands)\n", p50, p99, n }'
 }
 
-# load MATCHES: MATCHES matches of real-time bots plus the probe, a steady window, the figures.
+# load MATCHES [LAST]: MATCHES matches of blind bots plus the probes, a steady window, the figures; with LAST, the
+# bots are stopped afterwards and the server's memory read once their matches have closed.
 load() {
-    local matches=$1
+    local matches=$1 last=${2:-}
     local dir="$work/load-$matches"
     mkdir -p "$dir"
     start_server "$dir" $((matches + 20))
-    sleep 2
-    local idle_rss
-    idle_rss="$(rss_kib "$server_pid")"
-    local processes=$(((matches + 49) / 50))
-    if [ "$processes" -lt 2 ]; then processes=2; fi
-    local clients=$((matches * 2 / processes))
-    start_bots "$dir" bots "$processes" "$clients" 10 --policy computer
+    wait_count "$dir/server.out" '^figures: ' 1 $((period + 5)) || true
+    local idle
+    idle="$(idle_memory "$dir")"
+    start_bots "$dir" "$matches"
     local ramp_start=$SECONDS
-    if ! wait_count "$dir/server.out" '^match [0-9]+ \(quick\)' $((processes * clients / 2)) 120; then
+    if ! wait_count "$dir/server.out" '^match [0-9]+ \(quick\)' "$matches" 120; then
         echo "load $matches: only $(grep -Ec '^match [0-9]+ \(quick\)' "$dir/server.out") matches started in 120 s"
     fi
     local ramp=$((SECONDS - ramp_start))
     start_probe "$dir"
-    # Let the last bots settle into their matches before the window opens.
-    sleep 5
-    local first_line t0 c0 t1 c1 rss running0 running1
-    first_line="$(wc -l < "$dir/server.out")"
-    running0="$(running "$dir")"
+    # The first full period after everyone is in opens the window.
+    sleep $((period + 2))
+    local first t0 t1
+    # The window's figures lines begin with the next one printed after it opens: that one already covers the window.
+    first=$(($(wc -l < "$dir/server.out") + 1))
     t0="$(steady_now)"
-    c0="$(cpu_ticks "$server_pid")"
     sleep "$steady"
-    c1="$(cpu_ticks "$server_pid")"
     t1="$(steady_now)"
-    rss="$(rss_kib "$server_pid")"
-    running1="$(running "$dir")"
     local last_line
     last_line="$(wc -l < "$dir/server.out")"
-    local bad_all
+    local s
+    sed -n "${first},${last_line}p" "$dir/server.out" > "$dir/window.out"
+    s="$(figures "$dir/window.out" | summary)"
+    local bad_all bad_window closed
     bad_all="$(faults "$dir" 1 "$last_line")"
-    local bad_window
-    bad_window="$(faults "$dir" "$first_line" "$last_line")"
-    local decided
-    decided="$(sed -n "1,${last_line}p" "$dir/server.out" | grep -Ec 'won at step' || true)"
-    local bots_load
-    bots_load="$(ps -o pcpu= -p "$(pgrep -d, -f "connect 127.0.0.1:$port --real-time --clients $clients")" | awk '{ s += $1 } END { print s }')"
+    bad_window="$(faults "$dir" "$first" "$last_line")"
+    closed="$(sed -n "1,${last_line}p" "$dir/server.out" | grep -Ec '^match [0-9]+: closed' || true)"
+    local bots_cpu
+    bots_cpu="$(ps -o pcpu= -p "$(pgrep -d, -f "connect 127.0.0.1:$port --blind")" | awk '{ s += $1 } END { print s }')"
+    local after=""
+    if [ -n "$last" ]; then
+        # Silent bots are not answering after 5 s and have left after 60 s: then both seats have, and the match closes.
+        for pid in $started; do [ "$pid" = "$server_job" ] || kill "$pid" 2> /dev/null || true; done
+        local deadline=$((SECONDS + 120))
+        while [ "$SECONDS" -lt "$deadline" ]; do
+            after="$(tail -n "+$last_line" "$dir/server.out" | grep '^figures: 0 matches' | tail -1 || true)"
+            [ -n "$after" ] && break
+            sleep 1
+        done
+        # A full period with nothing running: what the server keeps once its matches are gone.
+        if [ -n "$after" ]; then
+            sleep $((period + 1))
+            after="$(grep '^figures: ' "$dir/server.out" | tail -1)"
+        fi
+    fi
     stop_server
     for pid in $started; do kill "$pid" 2> /dev/null || true; done
     wait 2> /dev/null || true
@@ -226,57 +246,65 @@ load() {
 
     local p50 p99 count
     read -r p50 p99 count < <(delays "$dir" "$t0" "$t1" | percentiles)
-    awk -v m="$matches" -v r0="$running0" -v r1="$running1" -v ticks="$ticks" -v c0="$c0" -v c1="$c1" -v t0="$t0" \
-        -v t1="$t1" -v idle="$idle_rss" -v rss="$rss" -v p50="$p50" -v p99="$p99" -v n="$count" -v b50="$baseline_p50" \
-        -v b99="$baseline_p99" -v bad="$bad_window" -v badall="$bad_all" -v ramp="$ramp" -v dec="$decided" \
-        -v bots="$bots_load" 'BEGIN {
-        running = (r0 + r1) / 2; seconds = t1 - t0; cpu = (c1 - c0) / ticks
-        printf "load %d: %d..%d matches running in the window (probe included), ramp-up %d s, %d decided so far\n", m, r0, r1, ramp, dec
-        printf "  server processor: %.1f %% of core 0 over %.1f s, %.3f ms per match per second (%.0f matches per core)\n",
-            100 * cpu / seconds, seconds, 1000 * cpu / seconds / running, seconds / cpu * running
-        printf "  server memory: %.1f MiB idle, %.1f MiB loaded, %.2f MiB per match\n", idle / 1024, rss / 1024,
-            (rss - idle) / 1024 / running
-        printf "  probe command delay: p50 %s ms, p99 %s ms (%d commands); added over the idle server: p50 %+.2f ms, p99 %+.2f ms\n",
-            p50, p99, n, p50 - b50, p99 - b99
-        printf "  desync / not answering / left / disconnected lines: %d in the window, %d in the whole run\n", bad, badall
+    echo "$s" | awk -v want="$matches" -v idle="$idle" -v ramp="$ramp" -v p50="$p50" -v p99="$p99" -v n="$count" \
+        -v bad="$bad_window" -v badall="$bad_all" -v closed="$closed" -v bots="$bots_cpu" 'BEGIN { split(idle, i, " ") } {
+        printf "load %d: %.0f matches (probes included) over %d figures lines, ramp-up %d s\n", want, $1, $13, ramp
+        printf "  server processor: %.1f %% of core 0 (worlds %.1f %%), %.3f ms per match per second (%.0f matches per core)\n",
+            $3, $4, 10 * $3 / $1, 100 / $3 * $1
+        printf "  server memory: idle %.1f MiB resident %.1f MiB heap; loaded %.1f MiB resident %.1f MiB heap: %.2f MiB resident, %.2f MiB heap per match\n",
+            i[1], i[2], $5, $6, ($5 - i[1]) / $1, ($6 - i[2]) / $1
+        printf "  held beyond the step: p50 %.1f ms, p99 %.1f ms (%d commands); rounds p99 %.1f ms, longest %.1f ms (%d rounds)\n",
+            $8, $9, $7, $11, $12, $10
+        printf "  probes command delay (sent to carried): p50 %s ms, p99 %s ms (%d commands)\n", p50, p99, n
+        printf "  desync / not answering / left / disconnected lines: %d in the window, %d in the whole run; %d matches closed\n", bad, badall, closed
         printf "  bot processes on core 1: %s %% processor\n", bots }'
+    if [ -n "$after" ]; then echo "  after the bots left and every match closed: ${after#figures: }"; fi
 }
 
-# watch_run: the probe match on an idle server, its players' delay for a window alone, then with watchers.
+# watch_run: one probe match on an idle server: the server's held and round times and the players' delay for a window
+# alone, then with the watchers (on core 1 at the lowest priority, so that they take little from the players there).
 watch_run() {
     local dir="$work/watch"
     local probes=1
     mkdir -p "$dir"
     start_server "$dir" 10
     start_probe "$dir"
-    sleep 5
-    local a0 a1 b0 b1
+    sleep $((period + 2))
+    local a0 a1 b0 b1 fa la fb lb
+    fa=$(($(wc -l < "$dir/server.out") + 1))
     a0="$(steady_now)"
     sleep "$steady"
     a1="$(steady_now)"
+    la="$(wc -l < "$dir/server.out")"
     local k
     for k in $(seq 1 "$watchers"); do
-        timeout 3600 nice -n 10 taskset -c 1 "$sim" watch "127.0.0.1:$port" --room probe-1 --data "$data" \
+        timeout 3600 nice -n 19 taskset -c 1 "$sim" watch "127.0.0.1:$port" --room probe-1 --data "$data" \
             > "$dir/watch-$k.out" 2>&1 &
         started="$started $!"
     done
     wait_count "$dir/server.out" 'watches match' "$watchers" 120 || true
     local joined
     joined="$(grep -c 'watches match' "$dir/server.out" || true)"
+    # The watchers re-simulate the match so far; the window opens a period after the last came in.
+    sleep $((period + 2))
+    fb=$(($(wc -l < "$dir/server.out") + 1))
     b0="$(steady_now)"
     sleep "$steady"
     b1="$(steady_now)"
+    lb="$(wc -l < "$dir/server.out")"
     local bad
-    bad="$(faults "$dir" 1 "$(wc -l < "$dir/server.out")")"
+    bad="$(faults "$dir" 1 "$lb")"
     stop_server
     for pid in $started; do kill "$pid" 2> /dev/null || true; done
     wait 2> /dev/null || true
     started=""
+    sed -n "${fa},${la}p" "$dir/server.out" > "$dir/alone.out"
+    sed -n "${fb},${lb}p" "$dir/server.out" > "$dir/watched.out"
     local without with
-    without="$(delays "$dir" "$a0" "$a1" | percentiles)"
-    with="$(delays "$dir" "$b0" "$b1" | percentiles)"
-    echo "$without" | awk '{ printf "watchers: players of the probe match alone: p50 %s ms, p99 %s ms (%d commands)\n", $1, $2, $3 }'
-    echo "$with" | awk -v w="$joined" '{ printf "  with %d watchers: p50 %s ms, p99 %s ms (%d commands)\n", w, $1, $2, $3 }'
+    without="$(delays "$dir" "$a0" "$a1" | percentiles) $(figures "$dir/alone.out" | summary)"
+    with="$(delays "$dir" "$b0" "$b1" | percentiles) $(figures "$dir/watched.out" | summary)"
+    echo "$without" | awk '{ printf "watchers: the match alone: held p50 %.1f ms p99 %.1f ms (%d commands), rounds p99 %.1f ms (%d), processor %.1f %%; players (sent to carried) p50 %s ms p99 %s ms (%d commands)\n", $11, $12, $10, $14, $13, $6, $1, $2, $3 }'
+    echo "$with" | awk -v w="$joined" '{ printf "  with %d watchers: held p50 %.1f ms p99 %.1f ms (%d commands), rounds p99 %.1f ms (%d), processor %.1f %%; players p50 %s ms p99 %s ms (%d commands)\n", w, $11, $12, $10, $14, $13, $6, $1, $2, $3 }'
     echo "  desync / not answering / left / disconnected lines: $bad"
 }
 
@@ -339,7 +367,10 @@ for part in $parts; do
     case "$part" in
     load)
         probe_alone
-        for matches in $levels; do load "$matches"; done
+        last_level="${levels##* }"
+        for matches in $levels; do
+            if [ "$matches" = "$last_level" ]; then load "$matches" last; else load "$matches"; fi
+        done
         ;;
     watch) watch_run ;;
     rejoin) rejoin_run ;;

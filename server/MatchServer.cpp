@@ -12,8 +12,10 @@ namespace {
 
 // Connections still shaking hands at once; more are let go at once.
 const int kMostHandshakes = 64;
-// The most events one pump handles, so that a flood cannot hold the matches' steps back.
+// The most events one pump handles, and passes of ENet's reading it makes, so that a flood cannot hold the matches'
+// steps back.
 const int kMostEventsPerPump = 4000;
+const int kMostPassesPerPump = 16;
 
 }  // namespace
 
@@ -120,12 +122,19 @@ std::string MatchServer::figuresLine(double now, ServerFigures::Usage usage)
 void MatchServer::pump(double now, int waitMilliseconds)
 {
     roundBegan = now;
+    // A pass of ENet's network work reads up to 256 datagrams and looks at every peer slot; then the events it
+    // brought. Passes go on while datagrams wait (a busy server's rounds are further apart), up to a bound.
     NetEndpoint::Event event;
-    int wait = waitMilliseconds;
-    for (int handled = 0; handled < kMostEventsPerPump && endpoint->poll(event, wait); ++handled) {
-        if (event.peer >= 0 && event.peer < settings.maxPeers)
-            handle(event, now);
-        wait = 0;
+    int handled = 0;
+    for (int pass = 0; pass < kMostPassesPerPump && handled < kMostEventsPerPump; ++pass) {
+        bool got = endpoint->poll(event, pass == 0 ? waitMilliseconds : 0);
+        for (; got && handled < kMostEventsPerPump; ++handled) {
+            if (event.peer >= 0 && event.peer < settings.maxPeers)
+                handle(event, now);
+            got = endpoint->pollRead(event);
+        }
+        if (!endpoint->readable())
+            break;
     }
 
     // Only while someone shakes hands: with thousands of peer slots, this look is not for every round.
@@ -160,9 +169,11 @@ void MatchServer::pump(double now, int waitMilliseconds)
     }
     // The players' steps go out first; the watchers', 2 s behind anyway, after them.
     endpoint->flush();
+    bool fed = false;
     for (auto& entry : running)
-        entry.second->feedWatchers(now, false);
-    endpoint->flush();
+        fed = entry.second->feedWatchers(now, false) || fed;
+    if (fed)
+        endpoint->flush();
 }
 
 void MatchServer::handle(const NetEndpoint::Event& event, double now)

@@ -26,6 +26,9 @@ namespace {
 const std::uint32_t kWatcherDelaySteps = 2 * net::stepsPerSecond;
 // Watchers are 2 s behind: their steps go out in a few messages ten times a second, not in one per step.
 const double kWatcherFeedSeconds = 0.1;
+// The most steps a seat is sent beyond the last it said it played: 20 s, twice what a player catching up plays between
+// two reports, so that catching up never waits on a report.
+const std::uint32_t kMostStepsAhead = 20 * net::stepsPerSecond;
 // A seat away this long has left for good.
 const double kLeftSeconds = 60.0;
 // The most steps one call closes: a second's worth, so that one match never holds up the others.
@@ -248,7 +251,10 @@ int ServerMatch::advance(double now)
         Seat& seated = seats[index];
         if (seated.peer < 0)
             continue;
-        sendSteps(seated.peer, seated.sent, ended ? endStep : closed);
+        // A seat that plays slower than the steps come gets no more than kMostStepsAhead beyond what it has played, so
+        // a slow reader's backlog waits here, a few bytes per command, not in its connection's queues.
+        const std::uint32_t upTo = std::min(ended ? endStep : closed, seated.played + kMostStepsAhead);
+        sendSteps(seated.peer, seated.sent, upTo);
         if (ended && !endSent[index] && seated.sent >= endStep) {
             NetMessage end;
             end.type = NetMessage::Type::End;
@@ -260,10 +266,10 @@ int ServerMatch::advance(double now)
     return closedNow;
 }
 
-void ServerMatch::feedWatchers(double now, bool atOnce)
+bool ServerMatch::feedWatchers(double now, bool atOnce)
 {
-    if (!atOnce && !ended && now < lastFed + kWatcherFeedSeconds)
-        return;
+    if (watching.empty() || (!atOnce && !ended && now < lastFed + kWatcherFeedSeconds))
+        return false;
     lastFed = now;
     const std::uint32_t closed = authority.closed();
     for (Watcher& watcher : watching) {
@@ -277,6 +283,7 @@ void ServerMatch::feedWatchers(double now, bool atOnce)
             sendTo(watcher.peer, end);
         }
     }
+    return true;
 }
 
 bool ServerMatch::fromSeat(int index, const NetMessage& message, double now, std::string& why)

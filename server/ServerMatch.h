@@ -30,7 +30,8 @@ class World;
 //   joining late gets all of them (the empty ones rebuilt) and re-simulates to the present; an idle match holds
 //   nothing more as it runs, a busy one a few bytes per command;
 // - the match never waits for a player: a silent seat's team is played by the computer here after 5 s;
-// - a seat is sent only steps in order, from its next unsent one; a watcher only steps 2 s old or older.
+// - a seat is sent only steps in order, from its next unsent one, and at most 20 s beyond the last it played; a
+//   watcher only steps 2 s old or older.
 class ServerMatch {
 public:
     struct Seat {
@@ -80,8 +81,9 @@ public:
     // Returns how many steps were closed.
     int advance(double now);
     // Sends the watchers their steps (those 2 s old), ten times a second, or now when atOnce; the end as soon as the
-    // match has ended. Called after the seats' steps have gone out, so that watchers never hold players up.
-    void feedWatchers(double now, bool atOnce);
+    // match has ended. Called after the seats' steps have gone out, so that watchers never hold players up. Returns
+    // whether anything was sent.
+    bool feedWatchers(double now, bool atOnce);
     // A message from seat `index`; false, with why set, when the seat must be let go for it.
     bool fromSeat(int index, const NetMessage& message, double now, std::string& why);
     // The seat's connection ended (it may come back with its token within 60 s).

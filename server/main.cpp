@@ -33,6 +33,9 @@ const double kLongestWaitSeconds = 0.004;
 // Rounds begin at least this far apart: a busy server's every round looks at all of ENet's peer slots, and thousands
 // of players' datagrams would otherwise each start one. A datagram waits at most this long plus a round unread.
 const double kShortestRoundSeconds = 0.001;
+// After matches close, the freed memory is given back to the system at most this often: the allocator keeps it
+// otherwise, and a server that once ran hundreds of matches would hold their memory for good.
+const double kTrimSeconds = 10.0;
 
 volatile std::sig_atomic_t stopping = 0;
 
@@ -152,6 +155,9 @@ int main(int argc, char** argv)
     std::printf("listening on port %u\n", static_cast<unsigned>(server->port()));
     std::fflush(stdout);
     double nextFigures = steadySeconds() + static_cast<double>(figuresEvery);
+    double nextTrim = steadySeconds();
+    std::size_t matchesBefore = 0;
+    bool trimDue = false;
     if (figuresEvery > 0)
         server->startFigures(steadySeconds(), processUsage());
     while (stopping == 0) {
@@ -161,6 +167,13 @@ int main(int argc, char** argv)
         server->pump(began, 0);
         const double done = steadySeconds();
         server->roundDone(done);
+        trimDue = trimDue || server->matchCount() < matchesBefore;
+        matchesBefore = server->matchCount();
+        if (trimDue && done >= nextTrim) {
+            malloc_trim(0);
+            trimDue = false;
+            nextTrim = done + kTrimSeconds;
+        }
         std::vector<std::string> lines = server->takeLog();
         if (figuresEvery > 0 && done >= nextFigures) {
             lines.push_back(server->figuresLine(done, processUsage()));

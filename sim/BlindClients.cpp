@@ -27,7 +27,8 @@ const int kCards = LastRedCardCode - FirstRedCardCode + 1;
 const std::uint32_t kStepsBetweenNewMatches = 10 * net::stepsPerSecond;
 // A bot leaves after an hour of steps, so that a forgotten load run ends by itself.
 const std::uint32_t kSessionSteps = 3600 * net::stepsPerSecond;
-const int kLookMilliseconds = 4;
+// Milliseconds between two looks at the network.
+const int kLookMilliseconds = 16;
 // A client that hears nothing for this long while connecting gives up.
 const double kJoinGiveUpSeconds = 10.0;
 // A short goodbye: a bot that waits for its own holds up the others in its process.
@@ -132,8 +133,7 @@ int BlindClients::run(const SimArguments& arguments)
             done[k] = true;
             --left;
         }
-        // A look every 4 ms, four a step: often enough to carry a command at the next step, as a window that looks
-        // once a frame does, and rarely enough for one processor to hold a thousand bots.
+        // A look a frame, as the game's window does at 60 frames a second: one processor holds a thousand bots.
         std::this_thread::sleep_for(std::chrono::milliseconds(kLookMilliseconds));
     }
     return status;

@@ -119,17 +119,22 @@ public:
             recorder->finish(world);
         session->close(kGoodbyeMilliseconds);
         // The session is over: its token no longer brings anyone back.
-        if (tokenSaved && status == 0 && !tokenFile.empty())
-            std::remove(tokenFile.c_str());
+        if (tokenSaved && status == 0 && token != nullptr)
+            token->forget();
     }
 
     LockstepSession& link() { return *session; }
     int status = 0;
-    std::string tokenFile;
+    // The token file this side holds (a single client of a server), or none.
+    PlayerToken* token = nullptr;
     double started = steadySeconds();
 
 private:
-    void saveToken() { net::writeToken(tokenFile, session->token()); }
+    void saveToken()
+    {
+        if (token != nullptr)
+            token->keep(session->token());
+    }
 
     void afterStep(double now)
     {
@@ -218,10 +223,10 @@ int NetworkMatch::run(const SimArguments& arguments, const RulesData& data)
 
     const int count = arguments.command == Command::Connect ? arguments.clients : 1;
     // Only a single client comes back to its seat by a token; many bots in one process are a load, not players.
-    const std::string tokenFile = arguments.command == Command::Connect && count == 1
-        ? net::tokenFile(arguments.address, arguments.port, arguments.room)
-        : "";
-    settings.token = net::readToken(tokenFile);
+    PlayerToken token = arguments.command == Command::Connect && count == 1
+        ? PlayerToken::claim(arguments.address, arguments.port, arguments.room)
+        : PlayerToken();
+    settings.token = token.token();
 
     std::vector<std::unique_ptr<Side>> sides;
     for (int k = 0; k < count; ++k) {
@@ -247,7 +252,7 @@ int NetworkMatch::run(const SimArguments& arguments, const RulesData& data)
         sides.push_back(std::make_unique<Side>(arguments, data, std::move(session),
                                                SeededRandom::derive(settings.seed, static_cast<std::uint32_t>(k)),
                                                prefix));
-        sides.back()->tokenFile = tokenFile;
+        sides.back()->token = count == 1 ? &token : nullptr;
     }
 
     int status = 0;
