@@ -313,11 +313,17 @@ stamp() {
     while IFS= read -r line; do printf '%s %s\n' "$EPOCHREALTIME" "$line"; done > "$1"
 }
 
-# rejoin_run: a real-time match at pace 8 to minute 5, one player killed and started again with the same command
+# rejoin_run: a real-time match at pace 8 to minute 5 (ancients ten times as strong), one player killed and started again with the same command
 # line; the time from its restart until the step it reports reaches the other player's.
 rejoin_run() {
     local dir="$work/rejoin"
     mkdir -p "$dir/red" "$dir/blue"
+    # Most matches of two computers are decided within four minutes: in a copy of the data the ancients have ten times
+    # their hit points, so that minute 5 comes with a fight on.
+    local data="$dir/data"
+    cp -r "$root/data" "$data"
+    awk 'prev == "ancient" && !done { $0 = $0 * 10; done = 1 } { print; prev = $0 }' "$root/data/base/unitconfig.txt" \
+        > "$data/base/unitconfig.txt"
     start_server "$dir" 10 --pace 8
     local player
     XDG_STATE_HOME="$dir/red" timeout 600 taskset -c 1 "$sim" connect "127.0.0.1:$port" --room rejoin --real-time \
