@@ -49,18 +49,31 @@ struct Caught {
     }
 };
 
+// Match 1 with both seats taken (peers 0 and 1), its messages caught and its held times measured, started at time 0.
+struct SeatedMatch {
+    Caught caught;
+    ServerFigures figures;
+    ServerMatch match;
+
+    explicit SeatedMatch(const std::string& room)
+        : match(
+              1, room, shippedRules(), 5, "", 1, [this](int peer, const NetMessage& message) { caught.take(peer, message); },
+              [this](const std::string& line) { caught.lines.push_back(line); })
+    {
+        match.seat(kRed).peer = kRed;
+        match.seat(kBlue).peer = kBlue;
+        match.measureInto(&figures);
+        figures.start(0.0, ServerFigures::Usage());
+        match.start(0.0);
+    }
+};
+
 TEST(ServerMatch, LateWatcherGetsTheStepsThePlayersGotAndOnlyCarryingStepsAreKept)
 {
-    Caught caught;
-    ServerMatch match(
-        1, "kept", shippedRules(), 5, "", 1, [&caught](int peer, const NetMessage& message) { caught.take(peer, message); },
-        [&caught](const std::string& line) { caught.lines.push_back(line); });
-    match.seat(kRed).peer = kRed;
-    match.seat(kBlue).peer = kBlue;
-    ServerFigures figures;
-    match.measureInto(&figures);
-    figures.start(0.0, ServerFigures::Usage());
-    match.start(0.0);
+    SeatedMatch seated("kept");
+    ServerMatch& match = seated.match;
+    Caught& caught = seated.caught;
+    ServerFigures& figures = seated.figures;
 
     // Three minutes of play: both players say where they are four times a second, red plays its first card every
     // 7 s and blue its second every 11 s; a watcher comes in at minute 2.
@@ -150,16 +163,9 @@ TEST(ServerMatch, LateWatcherGetsTheStepsThePlayersGotAndOnlyCarryingStepsAreKep
 // after its step was due (a server running late) counts from its arrival.
 TEST(ServerMatch, HeldTimeCountsFromTheLaterOfArrivalAndTheStepsDueTime)
 {
-    std::vector<std::string> lines;
-    ServerMatch match(
-        1, "held", shippedRules(), 5, "", 1, [](int, const NetMessage&) {},
-        [&lines](const std::string& line) { lines.push_back(line); });
-    match.seat(kRed).peer = kRed;
-    match.seat(kBlue).peer = kBlue;
-    ServerFigures figures;
-    match.measureInto(&figures);
-    figures.start(0.0, ServerFigures::Usage());
-    match.start(0.0);
+    SeatedMatch seated("held");
+    ServerMatch& match = seated.match;
+    ServerFigures& figures = seated.figures;
     const double step = 1.0 / 60.0;
     // The first second's steps, on time.
     const double first = match.nextDueAt();
