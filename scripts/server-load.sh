@@ -84,6 +84,14 @@ stop_server() {
     wait "$server_job" 2> /dev/null || true
 }
 
+# stop_all: the server, then everything else started so far.
+stop_all() {
+    stop_server
+    for pid in $started; do kill "$pid" 2> /dev/null || true; done
+    wait 2> /dev/null || true
+    started=""
+}
+
 # start_bots DIR MATCHES: blind bots for MATCHES quick matches on core 1, per_process to a process.
 start_bots() {
     local dir=$1 left=$(($2 * 2)) k=0 clients
@@ -176,10 +184,7 @@ probe_alone() {
     local s
     sed -n "${first},\$p" "$dir/server.out" > "$dir/window.out"
     s="$(figures "$dir/window.out" | summary)"
-    stop_server
-    for pid in $started; do kill "$pid" 2> /dev/null || true; done
-    wait 2> /dev/null || true
-    started=""
+    stop_all
     local p50 p99 count
     read -r p50 p99 count < <(delays "$dir" "$t0" "$t1" | percentiles)
     echo "$s" | awk -v p50="$p50" -v p99="$p99" -v n="$count" '{
@@ -239,10 +244,7 @@ load() {
             after="$(grep '^figures: ' "$dir/server.out" | tail -1)"
         fi
     fi
-    stop_server
-    for pid in $started; do kill "$pid" 2> /dev/null || true; done
-    wait 2> /dev/null || true
-    started=""
+    stop_all
 
     local p50 p99 count
     read -r p50 p99 count < <(delays "$dir" "$t0" "$t1" | percentiles)
@@ -294,10 +296,7 @@ watch_run() {
     lb="$(wc -l < "$dir/server.out")"
     local bad
     bad="$(faults "$dir" 1 "$lb")"
-    stop_server
-    for pid in $started; do kill "$pid" 2> /dev/null || true; done
-    wait 2> /dev/null || true
-    started=""
+    stop_all
     sed -n "${fa},${la}p" "$dir/server.out" > "$dir/alone.out"
     sed -n "${fb},${lb}p" "$dir/server.out" > "$dir/watched.out"
     local without with
@@ -350,10 +349,7 @@ rejoin_run() {
     sleep 10
     local bad
     bad="$(grep -Ec 'desync' "$dir/server.out" || true)"
-    stop_server
-    for pid in $started; do kill "$pid" 2> /dev/null || true; done
-    wait 2> /dev/null || true
-    started=""
+    stop_all
     # The first line of the restarted player whose step is at least the step the other player had printed by then.
     awk -v restart="$restart" 'FNR == NR { if ($2 == "played") { t[++n] = $1; s[n] = $4 } next }
         $2 == "played" && $1 >= restart {

@@ -102,21 +102,24 @@ double MatchServer::simulationSeconds() const
     return total;
 }
 
-void MatchServer::startFigures(double now, ServerFigures::Usage usage)
-{
-    usage.worldSeconds = simulationSeconds();
-    usage.matches = running.size();
-    figures.start(now, usage);
-}
-
-std::string MatchServer::figuresLine(double now, ServerFigures::Usage usage)
+ServerFigures::Usage MatchServer::withOwnCounts(ServerFigures::Usage usage) const
 {
     usage.worldSeconds = simulationSeconds();
     usage.matches = running.size();
     usage.watchers = 0;
     for (const auto& entry : running)
         usage.watchers += entry.second->watchers().size();
-    return figures.line(now, usage);
+    return usage;
+}
+
+void MatchServer::startFigures(double now, ServerFigures::Usage usage)
+{
+    figures.start(now, withOwnCounts(usage));
+}
+
+std::string MatchServer::figuresLine(double now, ServerFigures::Usage usage)
+{
+    return figures.line(now, withOwnCounts(usage));
 }
 
 void MatchServer::pump(double now, int waitMilliseconds)

@@ -87,6 +87,8 @@ private:
     // The steps sent to a watcher so far (0 for any other peer), which earn it messages to send.
     std::uint32_t watcherSent(int peer, const Peer& known);
     std::string describe(int peer);
+    // usage with the server's own counts added: its worlds' processor time, its matches and watchers.
+    ServerFigures::Usage withOwnCounts(ServerFigures::Usage usage) const;
 
     const RulesData* data = nullptr;
     Settings settings;
