@@ -26,8 +26,9 @@ MatchRecorder::MatchRecorder(std::ofstream&& stream, RandomSource& randomSource,
 
 void MatchRecorder::writeHeader(const World& world, int formatVersion)
 {
-    const int width = world.screen != nullptr ? world.screen->width() : 0;
-    const int height = world.screen != nullptr ? world.screen->height() : 0;
+    // A world without a screen is recorded for the window the game opens by default, where a replay of it is shown.
+    const int width = world.screen != nullptr ? world.screen->width() : ScreenSize::defaultWidth;
+    const int height = world.screen != nullptr ? world.screen->height() : ScreenSize::defaultHeight;
     *out << MatchRecording::headerLine(formatVersion) << '\n'
          << MatchRecording::setupLine(StateHash::ofSetup(world)) << '\n'
          << MatchRecording::screenLine(width, height) << '\n';

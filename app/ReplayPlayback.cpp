@@ -16,7 +16,6 @@
 #include "app/StateHash.h"
 #include "app/World.h"
 #include "base/DataPath.h"
-#include "base/ScreenSize.h"
 #include "game/ActionCode.h"
 
 namespace {
@@ -40,8 +39,7 @@ bool ReplayPlayback::read(const std::string& path, const std::string& directory,
         return false;
 
     const std::unique_ptr<RulesData> data = RulesData::load(directory);
-    ScreenSize screen(recording.screenWidth, recording.screenHeight);
-    World world(&screen, World::NoLoading{});
+    World world(World::NoLoading{});
     data->prepare(world);
     const std::string mismatch = recording.setupMismatch(StateHash::ofSetup(world));
     world.releaseAll();

@@ -67,6 +67,8 @@ World::World(ScreenSize* screenSize, NoLoading) : screen(screenSize)
     initialiseRules();
 }
 
+World::World(NoLoading) : World(nullptr, NoLoading{}) {}
+
 void World::initialiseRules()
 {
     cameraController = new CameraController(screen);

@@ -82,6 +82,7 @@ public:
     // Null in a world built with NoLoading; every use checks.
     Text* overlay = nullptr;
     bool showOverlay = true;
+    // Null in a world built for the rules alone; only where cards and the win are drawn reads it.
     ScreenSize* screen = nullptr;
     CameraController* cameraController = nullptr;
     std::vector<UnitTemplate*>* unitTemplates = nullptr;
@@ -141,6 +142,9 @@ public:
     explicit World(ScreenSize* screen);
     // Same fields and camera controller, but nothing is loaded: no GL, no files, overlay null.
     World(ScreenSize* screen, NoLoading);
+    // The rules alone, for front ends without a window: nothing is loaded, and with no screen the cards and the win
+    // get no pictures (the hands keep their cards' kinds, costs and slots).
+    explicit World(NoLoading);
 
     // One frame: clock, overlay lines, camera and keys, then the game itself.
     void update();
@@ -211,8 +215,10 @@ public:
 
 private:
     void initialiseRules();
-    Card* makeCard(int kind, float x, float y);
-    void dealCard(std::vector<Card*>& hand, float x);
+    Card* makeCard(int kind, int slot, int team);
+    // Puts the card's picture at its slot of its team's column, making it first; nothing without a screen.
+    void placeCard(Card& card, int team);
+    void dealCard(std::vector<Card*>& hand, int team);
     void playCard(std::vector<Card*>& hand, int& mana, int team, int index);
     void spawnKind(int kind, int team);
     // A new unit of template kind for team, told its kind; not yet in any list.

@@ -243,8 +243,11 @@ void World::declareWinner(int fallenTeam)
     const glm::mat4 fullScreen = glm::scale(glm::mat4(1.0f), glm::vec3(winScreenScale));
     // Only the latest win is shown; nothing else holds the earlier picture.
     delete winScreen;
+    winScreen = nullptr;
     winner = victor;
-    winScreen = new BaseInterface(cardQuad, 0.0f, 0.0f, interfaceShader, picture, fullScreen, screen);
+    // A world without a screen keeps the winner alone.
+    if (screen != nullptr)
+        winScreen = new BaseInterface(cardQuad, 0.0f, 0.0f, interfaceShader, picture, fullScreen, screen);
 }
 
 void World::removeFallen()
@@ -364,16 +367,17 @@ void World::startMatch()
     if (!matchCanStart())
         return;
 
-    cardSpacing = screen->height() / cardRowsPerScreen;
-    const float blueX = static_cast<float>(screen->width() - blueCardInset);
-    // Top card first: slots handSize down to 1, each one spacing above the next.
+    // The slots' distance on the screen; a world without one draws no cards.
+    if (screen != nullptr)
+        cardSpacing = screen->height() / cardRowsPerScreen;
+    // Top card first: slots handSize down to 1.
     for (int slot = handSize; slot >= 1; --slot) {
         const int kind = random->next() % cardKinds;
-        redHand.push_back(makeCard(kind, redCardX, static_cast<float>(slot) * static_cast<float>(cardSpacing)));
+        redHand.push_back(makeCard(kind, slot, design::redTeam));
     }
     for (int slot = handSize; slot >= 1; --slot) {
         const int kind = random->next() % cardKinds;
-        blueHand.push_back(makeCard(kind, blueX, static_cast<float>(slot) * static_cast<float>(cardSpacing)));
+        blueHand.push_back(makeCard(kind, slot, design::blueTeam));
     }
 
     // The ancients' random spawn places are drawn and then overwritten by their fixed places.
@@ -418,34 +422,33 @@ void World::newMatch()
     startMatch();
 }
 
-Card* World::makeCard(int kind, float x, float y)
+Card* World::makeCard(int kind, int slot, int team)
 {
     Card* card = new Card();
-    card->x = x;
-    card->y = y;
     card->kind = kind;
     card->cost = cardCosts[kind];
-    card->picture = new BaseInterface(cardQuad, x, y, interfaceShader, cardTextures[kind], glm::mat4(1.0f), screen);
+    card->slot = slot;
+    placeCard(*card, team);
     return card;
 }
 
-void World::dealCard(std::vector<Card*>& hand, float x)
+void World::dealCard(std::vector<Card*>& hand, int team)
 {
     // Without a picture for every kind no card can be shown.
     if (static_cast<int>(cardTextures.size()) < cardKinds || static_cast<int>(cardCosts.size()) < cardKinds)
         return;
     const int kind = random->next() % cardKinds;
-    hand.push_back(makeCard(kind, x, static_cast<float>(cardSpacing)));
+    hand.push_back(makeCard(kind, 1, team));
 }
 
 void World::dealRedCard()
 {
-    dealCard(redHand, redCardX);
+    dealCard(redHand, design::redTeam);
 }
 
 void World::dealBlueCard()
 {
-    dealCard(blueHand, static_cast<float>(screen->width() - blueCardInset));
+    dealCard(blueHand, design::blueTeam);
 }
 
 void World::playCard(std::vector<Card*>& hand, int& mana, int team, int index)
@@ -468,8 +471,8 @@ void World::playCard(std::vector<Card*>& hand, int& mana, int team, int index)
     // The cards below move up into the freed slot.
     for (size_t below = static_cast<size_t>(index); below < hand.size(); ++below) {
         Card* moved = hand[below];
-        moved->y += static_cast<float>(cardSpacing);
-        moved->picture->setPosition(moved->x, moved->y);
+        ++moved->slot;
+        placeCard(*moved, team);
     }
     delete card->picture;
     delete card;

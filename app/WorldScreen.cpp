@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 
+#include "base/ScreenSize.h"
 #include "game/Card.h"
 #include "game/projectile.h"
 #include "game/unit.h"
@@ -14,8 +15,22 @@
 #include "ui/ComputerCue.h"
 #include "ui/Text.h"
 
-// What the World puts on the screen: the rendering switches, which act on the current GL context, and the lists the
-// renderer draws each frame.
+// What the World puts on the screen: the rendering switches, which act on the current GL context, the cards' pictures,
+// and the lists the renderer draws each frame.
+
+void World::placeCard(Card& card, int team)
+{
+    if (screen == nullptr)
+        return;
+    // Red's column at the left edge, blue's at the right; slot s sits s spacings above the window's bottom.
+    card.x = team == design::redTeam ? redCardX : static_cast<float>(screen->width() - blueCardInset);
+    card.y = static_cast<float>(card.slot) * static_cast<float>(cardSpacing);
+    if (card.picture == nullptr)
+        card.picture = new BaseInterface(cardQuad, card.x, card.y, interfaceShader, cardTextures[card.kind],
+                                         glm::mat4(1.0f), screen);
+    else
+        card.picture->setPosition(card.x, card.y);
+}
 
 void World::toggleWireframe()
 {

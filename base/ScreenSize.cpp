@@ -6,5 +6,5 @@ ScreenSize ScreenSize::fromCommandLine(int argc, const char* const* argv)
 {
     if (argc == 3)
         return ScreenSize(std::atoi(argv[1]), std::atoi(argv[2]));
-    return ScreenSize(1280, 720);
+    return ScreenSize(defaultWidth, defaultHeight);
 }

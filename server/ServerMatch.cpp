@@ -56,7 +56,7 @@ ServerMatch::ServerMatch(int number, const std::string& room, const RulesData& d
                          const std::string& recordPath, int matchPace, Send send, Log log)
     : matchNumber(number), roomName(room), pace(matchPace < 1 ? 1 : matchPace), sendTo(std::move(send)), logLine(std::move(log)), authority(seed)
 {
-    world = std::make_unique<World>(&screen, World::NoLoading{});
+    world = std::make_unique<World>(World::NoLoading{});
     data.prepare(*world);
     world->announcesWins = false;
     world->posesUnits = false;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/MatchSeeds.h"
-#include "base/ScreenSize.h"
 #include "game/Policy.h"
 #include "net/MessageBudget.h"
 #include "net/NetMessage.h"
@@ -129,7 +128,6 @@ private:
     Seat seats[2];
     std::vector<Watcher> watching;
     StepAuthority authority;
-    ScreenSize screen{1280, 720};
     std::unique_ptr<World> world;
     MatchSeeds seeds;
     std::ofstream recordFile;

@@ -15,7 +15,6 @@
 #include <IL/il.h>
 
 #include "app/World.h"
-#include "base/ScreenSize.h"
 #include "net/MatchFiles.h"
 #include "net/NetProtocol.h"
 #include "server/MatchServer.h"
@@ -131,8 +130,7 @@ int main(int argc, char** argv)
     const std::unique_ptr<RulesData> data = RulesData::load(dataDirectory);
     for (const std::string& problem : data->problems)
         std::printf("%s\n", problem.c_str());
-    ScreenSize screen(1280, 720);
-    World probe(&screen, World::NoLoading{});
+    World probe(World::NoLoading{});
     data->prepare(probe);
     const std::string refusal = probe.matchRefusal();
     probe.releaseAll();

@@ -31,8 +31,8 @@ namespace {
 constexpr std::int64_t kLargestCheckedSide = 16384;
 
 // The layout is judged for the game's default window.
-const int kWindowWidth = 1280;
-const int kWindowHeight = 720;
+const int kWindowWidth = ScreenSize::defaultWidth;
+const int kWindowHeight = ScreenSize::defaultHeight;
 
 bool hasPictureExtension(const std::string& path)
 {
@@ -222,8 +222,7 @@ DataCheck DataCheck::run(const std::string& directory)
         for (const DataProblem& warning : DataWarnings::unitFile(unitFile, text))
             check.warnings.push_back(warning.message());
     }
-    ScreenSize screen(kWindowWidth, kWindowHeight);
-    World world(&screen, World::NoLoading{});
+    World world(World::NoLoading{});
     rules->prepare(world);
     const std::string refusal = world.matchRefusal();
     if (!refusal.empty())

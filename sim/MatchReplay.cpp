@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "base/ScreenSize.h"
 #include "app/RecordedDraws.h"
 #include "app/RecordedSteps.h"
 #include "app/World.h"
@@ -14,8 +13,7 @@
 MatchReplay::Outcome MatchReplay::run(const MatchRecording& recording, const RulesData& data)
 {
     Outcome outcome;
-    ScreenSize screen(recording.screenWidth, recording.screenHeight);
-    World world(&screen, World::NoLoading{});
+    World world(World::NoLoading{});
     data.prepare(world);
     RecordedDraws draws;
     world.random = &draws;

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "game/DesignFacts.h"
-#include "base/ScreenSize.h"
 #include "game/ActionCode.h"
 #include "game/Card.h"
 #include "app/PlayerView.h"
@@ -24,9 +23,6 @@ namespace {
 const std::uint32_t kRulesStream = 0;
 const std::uint32_t kRedStream = 1;
 const std::uint32_t kBlueStream = 2;
-// The window the cards are laid out for; it decides nothing in the rules.
-const int kScreenWidth = 1280;
-const int kScreenHeight = 720;
 
 // The runner's steps: the start at time 0, then one step every settings.step seconds (step n at n steps, so that no
 // time is lost to float sums) until the time limit, in which red's policy chooses on even steps and blue's on odd.
@@ -135,8 +131,7 @@ MatchRunner::Result MatchRunner::play(int index, std::uint64_t seed) const
     result.index = index;
     result.seed = seed;
 
-    ScreenSize screen(kScreenWidth, kScreenHeight);
-    World world(&screen, World::NoLoading{});
+    World world(World::NoLoading{});
     data->prepare(world);
     SeededRandom rules(SeededRandom::derive(seed, kRulesStream));
     world.random = &rules;

@@ -15,7 +15,6 @@
 #include "app/PlayerView.h"
 #include "app/StateHash.h"
 #include "app/World.h"
-#include "base/ScreenSize.h"
 #include "game/ActionCode.h"
 #include "game/DesignFacts.h"
 #include "game/MatchEvent.h"
@@ -30,9 +29,6 @@
 
 namespace {
 
-// The window the cards are laid out for; it decides nothing in the rules.
-const int kScreenWidth = 1280;
-const int kScreenHeight = 720;
 // Milliseconds a process whose sides have nothing to play waits for the network before looking again.
 const int kIdleWaitMilliseconds = 2;
 // How long a side waits for its goodbye to reach the other.
@@ -57,7 +53,7 @@ class Side {
 public:
     Side(const SimArguments& arguments, const RulesData& data, std::unique_ptr<LockstepSession> made,
          std::uint32_t seed, const std::string& prefix)
-        : options(&arguments), session(std::move(made)), world(&screen, World::NoLoading{}), matchSeed(seed),
+        : options(&arguments), session(std::move(made)), world(World::NoLoading{}), matchSeed(seed),
           linePrefix(prefix)
     {
         data.prepare(world);
@@ -191,7 +187,6 @@ private:
 
     const SimArguments* options = nullptr;
     std::unique_ptr<LockstepSession> session;
-    ScreenSize screen{kScreenWidth, kScreenHeight};
     World world;
     std::unique_ptr<NetworkSteps> steps;
     std::unique_ptr<MatchRecorder> recorder;

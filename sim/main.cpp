@@ -8,7 +8,6 @@
 #include <IL/il.h>
 #include <unistd.h>
 
-#include "base/ScreenSize.h"
 #include "app/World.h"
 #include "app/MatchRecording.h"
 #include "app/StateHash.h"
@@ -40,8 +39,7 @@ std::unique_ptr<RulesData> loadPlayable(const SimArguments& arguments)
     std::unique_ptr<RulesData> data = RulesData::load(arguments.dataDirectory);
     for (const std::string& problem : data->problems)
         std::fprintf(stderr, "%s\n", problem.c_str());
-    ScreenSize screen(1280, 720);
-    World world(&screen, World::NoLoading{});
+    World world(World::NoLoading{});
     data->prepare(world);
     const std::string refusal = world.matchRefusal();
     world.releaseAll();

@@ -1,20 +1,26 @@
 // The step seam: World::play and World::playFrom play what a source gives, as many steps as asked and no more, and
 // tell the observers of each step in order; the rules keep the winner as long as the win picture; a step's winner
-// is read from its events.
+// is read from its events; a world without a screen plays the same match as one with a screen and draws nothing.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/PlayerView.h"
+#include "app/StateHash.h"
 #include "app/StepObserver.h"
 #include "app/StepSource.h"
 #include "app/World.h"
 #include "base/ScreenSize.h"
 #include "game/ActionCode.h"
+#include "game/Card.h"
 #include "game/DesignFacts.h"
 #include "game/MatchEvent.h"
+#include "game/PolicyRegistry.h"
 #include "game/SeededRandom.h"
 #include "game/unit.h"
+#include "ui/BaseInterface.h"
 #include "tests/support/ShippedRules.h"
 
 namespace {
@@ -162,6 +168,61 @@ TEST_F(StepSeamTest, TheRulesKeepTheWinnerExactlyAsLongAsTheWinPicture)
     world.play(Step{0.3f, NewMatchCode});
     EXPECT_EQ(world.winner, 0);
     EXPECT_EQ(world.winScreen, nullptr);
+}
+
+// Two computers play a whole match in a world with a 640 by 480 screen and in one without, from the same seeds, with
+// an extra card dealt now and then so that cards move up beyond the hand's four slots.
+TEST(HeadlessWorld, PlaysTheSameMatchAsAWorldWithAScreenAndDrawsNothing)
+{
+    ScreenSize screen(640, 480);
+    World drawn(&screen, World::NoLoading{});
+    World headless(World::NoLoading{});
+    World* worlds[2] = {&drawn, &headless};
+    SeededRandom draws[2] = {SeededRandom(21), SeededRandom(21)};
+    std::unique_ptr<Policy> players[2][2];
+    for (int w = 0; w < 2; ++w) {
+        shippedRules().prepare(*worlds[w]);
+        worlds[w]->announcesWins = false;
+        worlds[w]->random = &draws[w];
+        players[w][0] = PolicyRegistry::create("computer", 3);
+        players[w][1] = PolicyRegistry::create("computer", 4);
+    }
+    // Ten minutes of steps at most; the shipped computers decide a match well within them.
+    const int kMostSteps = 60 * 600;
+    const int kExtraEvery = 997;
+    int decidedAt = 0;
+    for (int n = 0; n < kMostSteps && decidedAt == 0; ++n) {
+        const float time = static_cast<float>(n) / 60.0f;
+        for (int w = 0; w < 2; ++w) {
+            World& world = *worlds[w];
+            int code = n == 0 ? StartCode : players[w][n % 2]->choose(PlayerView(world, n % 2 + 1));
+            if (n > 0 && n % kExtraEvery == 0)
+                code = n % 2 == 0 ? RedExtraCode : BlueExtraCode;
+            world.play(Step{time, code});
+        }
+        ASSERT_EQ(StateHash::ofRules(headless), StateHash::ofRules(drawn)) << "step " << n;
+        if (decidedIn(drawn.events))
+            decidedAt = n;
+        for (const std::vector<Card*>* hand : {&headless.redHand, &headless.blueHand}) {
+            for (const Card* card : *hand)
+                ASSERT_EQ(card->picture, nullptr);
+        }
+        for (const std::vector<Card*>* hand : {&drawn.redHand, &drawn.blueHand}) {
+            const float column = hand == &drawn.redHand ? -90.0f : 640.0f - 155.0f;
+            for (const Card* card : *hand) {
+                ASSERT_NE(card->picture, nullptr);
+                ASSERT_EQ(card->picture->x, column);
+                ASSERT_EQ(card->picture->y, static_cast<float>(card->slot * 80)) << "step " << n;
+            }
+        }
+    }
+    ASSERT_GT(decidedAt, 0);
+    EXPECT_EQ(headless.winner, drawn.winner);
+    EXPECT_NE(drawn.winScreen, nullptr);
+    EXPECT_EQ(headless.winScreen, nullptr);
+    EXPECT_EQ(headless.screen, nullptr);
+    drawn.releaseAll();
+    headless.releaseAll();
 }
 
 TEST(StepWinner, IsReadFromAStepsEventsAlone)
