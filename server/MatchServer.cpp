@@ -1,12 +1,11 @@
 #include "server/MatchServer.h"
 
 #include <algorithm>
-#include <cstdio>
-
-#include <dirent.h>
 
 #include "net/MatchFiles.h"
 #include "net/NetProtocol.h"
+#include "server/LocalFrontDesk.h"
+#include "server/SystemRandom.h"
 
 namespace {
 
@@ -20,32 +19,26 @@ const int kMostPassesPerPump = 16;
 }  // namespace
 
 MatchServer::MatchServer(const RulesData& rulesData, const Settings& serverSettings,
-                         std::unique_ptr<NetEndpoint> link)
+                         std::unique_ptr<NetEndpoint> link, std::unique_ptr<FrontDesk> frontDesk)
     : data(&rulesData), settings(serverSettings), endpoint(std::move(link)),
-      peers(static_cast<std::size_t>(serverSettings.maxPeers)), tokens(std::random_device()())
+      peers(static_cast<std::size_t>(serverSettings.maxPeers)), desk(std::move(frontDesk))
 {}
 
 std::unique_ptr<MatchServer> MatchServer::start(const RulesData& data, const Settings& settings, std::string& why)
 {
+    return start(data, settings, std::make_unique<LocalFrontDesk>(settings.recordFolder), why);
+}
+
+std::unique_ptr<MatchServer> MatchServer::start(const RulesData& data, const Settings& settings,
+                                                std::unique_ptr<FrontDesk> desk, std::string& why)
+{
+    if (!SystemRandom::ready(why))
+        return nullptr;
     std::unique_ptr<NetEndpoint> link =
         NetEndpoint::listen(settings.address, settings.port, settings.maxPeers, settings.perAddress, why);
     if (link == nullptr)
         return nullptr;
-    std::unique_ptr<MatchServer> server(new MatchServer(data, settings, std::move(link)));
-    // Numbers go on after the recordings already in the folder, so that a restarted server overwrites none.
-    if (!settings.recordFolder.empty()) {
-        DIR* folder = opendir(settings.recordFolder.c_str());
-        for (dirent* entry = folder != nullptr ? readdir(folder) : nullptr; entry != nullptr; entry = readdir(folder)) {
-            int number = 0;
-            char tail = 0;
-            if (std::sscanf(entry->d_name, "match-%d.re%c", &number, &tail) == 2 && tail == 'c' &&
-                number >= server->nextMatch)
-                server->nextMatch = number + 1;
-        }
-        if (folder != nullptr)
-            closedir(folder);
-    }
-    return server;
+    return std::unique_ptr<MatchServer>(new MatchServer(data, settings, std::move(link), std::move(desk)));
 }
 
 std::vector<std::string> MatchServer::takeLog()
@@ -167,6 +160,7 @@ void MatchServer::pump(double now, int waitMilliseconds)
             }
         }
         simulated += match.simulationSeconds();
+        desk->closed(it->first);
         log("match " + std::to_string(it->first) + ": closed");
         it = running.erase(it);
     }
@@ -245,75 +239,99 @@ void MatchServer::hello(int peer, const NetMessage& message, double now)
     Peer& known = peerAt(peer);
     --handshakes;
     known.kind = Peer::Kind::None;
-    const std::string address = endpoint->address(peer);
-    NetMessage refuse;
-    refuse.type = NetMessage::Type::Refuse;
-    refuse.reason = net::handshakeDifferences(message, settings.program, settings.files);
-    if (!refuse.reason.empty()) {
-        send(peer, refuse);
-        endpoint->disconnect(peer);
-        log("refused " + address + ": " + refuse.reason);
+    const std::string differences = net::handshakeDifferences(message, settings.program, settings.files);
+    if (!differences.empty()) {
+        refuse(peer, differences);
         return;
     }
+    if ((message.flags & NetMessage::watches) != 0) {
+        watch(peer, message, now);
+        return;
+    }
+    // A token of a match that is over: the player is simply a new one.
+    if (message.token != 0 && rejoin(peer, message, now))
+        return;
+    seek(peer, message, now);
+}
 
+void MatchServer::refuse(int peer, const std::string& why)
+{
+    const std::string address = endpoint->address(peer);
+    NetMessage refusal;
+    refusal.type = NetMessage::Type::Refuse;
+    refusal.reason = why;
+    send(peer, refusal);
+    endpoint->disconnect(peer);
+    log("refused " + address + ": " + why);
+}
+
+void MatchServer::watch(int peer, const NetMessage& message, double now)
+{
+    for (const int number : desk->matchesIn(message.room)) {
+        const auto match = running.find(number);
+        if (match == running.end() || match->second->finished())
+            continue;
+        match->second->addWatcher(peer, now);
+        Peer& known = peerAt(peer);
+        known.kind = Peer::Kind::Watching;
+        known.match = number;
+        known.budget.start(now, 0);
+        NetMessage welcome;
+        welcome.type = NetMessage::Type::Welcome;
+        welcome.team = 0;
+        send(peer, welcome);
+        log(endpoint->address(peer) + " watches match " + std::to_string(number));
+        return;
+    }
+    refuse(peer, "no match is running in room \"" + message.room + "\"");
+}
+
+bool MatchServer::rejoin(int peer, const NetMessage& message, double now)
+{
+    int number = 0;
+    int index = 0;
+    if (!desk->seatOf(message.token, number, index))
+        return false;
+    const auto match = running.find(number);
+    if (match == running.end())
+        return false;
+    ServerMatch::Seat& seat = match->second->seat(index);
+    if (seat.token != message.token || seat.left)
+        return false;
+    // A connection the seat still had is a dead one: the player is here again.
+    if (seat.peer >= 0 && seat.peer != peer) {
+        endpoint->drop(seat.peer);
+        peerAt(seat.peer) = Peer();
+    }
+    Peer& known = peerAt(peer);
+    known.kind = Peer::Kind::Seated;
+    known.match = number;
+    known.seat = index;
     NetMessage welcome;
     welcome.type = NetMessage::Type::Welcome;
-    if ((message.flags & NetMessage::watches) != 0) {
-        // The room's latest match.
-        for (auto it = running.rbegin(); it != running.rend(); ++it) {
-            if (it->second->room() != message.room || it->second->finished())
-                continue;
-            it->second->addWatcher(peer, now);
-            known.kind = Peer::Kind::Watching;
-            known.match = it->first;
-            known.budget.start(now, 0);
-            welcome.team = 0;
-            send(peer, welcome);
-            log(address + " watches match " + std::to_string(it->first));
-            return;
-        }
-        refuse.reason = "no match is running in room \"" + message.room + "\"";
-        send(peer, refuse);
-        endpoint->disconnect(peer);
-        log("refused " + address + ": " + refuse.reason);
-        return;
-    }
+    welcome.team = static_cast<std::uint8_t>(index + 1);
+    welcome.token = seat.token;
+    send(peer, welcome);
+    seat.fast = (message.flags & NetMessage::playsFast) != 0;
+    seat.oneMatch = (message.flags & NetMessage::playsOneMatch) != 0;
+    match->second->seatBack(index, peer, endpoint->address(peer), now);
+    return true;
+}
 
-    if (message.token != 0) {
-        for (auto& entry : running) {
-            for (int index = 0; index < 2; ++index) {
-                ServerMatch::Seat& seat = entry.second->seat(index);
-                if (seat.token != message.token || seat.left)
-                    continue;
-                // A connection the seat still had is a dead one: the player is here again.
-                if (seat.peer >= 0 && seat.peer != peer) {
-                    endpoint->drop(seat.peer);
-                    peerAt(seat.peer) = Peer();
-                }
-                known.kind = Peer::Kind::Seated;
-                known.match = entry.first;
-                known.seat = index;
-                welcome.team = static_cast<std::uint8_t>(index + 1);
-                welcome.token = seat.token;
-                send(peer, welcome);
-                seat.fast = (message.flags & NetMessage::playsFast) != 0;
-                seat.oneMatch = (message.flags & NetMessage::playsOneMatch) != 0;
-                entry.second->seatBack(index, peer, address, now);
-                return;
-            }
-        }
-        // A token of a match that is over: the player is simply a new one.
-    }
-
-    const auto waiter = waiting.find(message.room);
-    if (waiter != waiting.end() && waiter->second != peer && peerAt(waiter->second).kind == Peer::Kind::Waiting) {
-        const int first = waiter->second;
-        waiting.erase(waiter);
+void MatchServer::seek(int peer, const NetMessage& message, double now)
+{
+    Peer& known = peerAt(peer);
+    const std::string address = endpoint->address(peer);
+    const int first = desk->waiter(message.room);
+    if (first >= 0 && first != peer && peerAt(first).kind == Peer::Kind::Waiting) {
+        desk->stopWaiting(first);
         known.flags = message.flags;
         if (static_cast<int>(running.size()) >= settings.maxMatches) {
-            refuse.reason = "the server is full";
+            NetMessage refusal;
+            refusal.type = NetMessage::Type::Refuse;
+            refusal.reason = "the server is full";
             for (int player : {first, peer}) {
-                send(player, refuse);
+                send(player, refusal);
                 endpoint->disconnect(player);
                 peerAt(player) = Peer();
             }
@@ -323,11 +341,8 @@ void MatchServer::hello(int peer, const NetMessage& message, double now)
         pair(first, peer, message.room, now);
         return;
     }
-    if (waiter != waiting.end())
-        waiting.erase(waiter);
-    waiting[message.room] = peer;
+    desk->wait(message.room, peer);
     known.kind = Peer::Kind::Waiting;
-    known.room = message.room;
     known.flags = message.flags;
     known.since = now;
     known.budget.start(now, 0);
@@ -348,12 +363,12 @@ std::uint32_t MatchServer::watcherSent(int peer, const Peer& known)
 
 void MatchServer::pair(int first, int second, const std::string& room, double now)
 {
-    const int number = nextMatch++;
+    const int number = desk->takeMatchNumber();
     std::string recordPath;
     if (!settings.recordFolder.empty())
         recordPath = settings.recordFolder + "/match-" + std::to_string(number) + ".rec";
     auto match = std::make_unique<ServerMatch>(
-        number, room, *data, static_cast<std::uint32_t>(tokens()), recordPath, settings.pace,
+        number, room, *data, SystemRandom::seed(), recordPath, settings.pace,
         [this](int peer, const NetMessage& message) { send(peer, message); },
         [this](const std::string& line) { log(line); });
     const int players[2] = {first, second};
@@ -363,7 +378,7 @@ void MatchServer::pair(int first, int second, const std::string& room, double no
         ServerMatch::Seat& seat = match->seat(index);
         seat.peer = peer;
         seat.address = endpoint->address(peer);
-        seat.token = tokens() | 1u;
+        seat.token = SystemRandom::token();
         seat.fast = (known.flags & NetMessage::playsFast) != 0;
         seat.oneMatch = (known.flags & NetMessage::playsOneMatch) != 0;
         known.kind = Peer::Kind::Seated;
@@ -377,6 +392,7 @@ void MatchServer::pair(int first, int second, const std::string& room, double no
     }
     log("match " + std::to_string(number) + (room.empty() ? " (quick)" : " (room \"" + room + "\")") + ": red " +
         match->seat(0).address + ", blue " + match->seat(1).address);
+    desk->opened(number, room, match->seat(0).token, match->seat(1).token);
     match->measureInto(&figures);
     match->start(now);
     running[number] = std::move(match);
@@ -400,12 +416,9 @@ void MatchServer::forget(int peer, double now)
     case Peer::Kind::Handshaking:
         --handshakes;
         break;
-    case Peer::Kind::Waiting: {
-        const auto waiter = waiting.find(known.room);
-        if (waiter != waiting.end() && waiter->second == peer)
-            waiting.erase(waiter);
+    case Peer::Kind::Waiting:
+        desk->stopWaiting(peer);
         break;
-    }
     case Peer::Kind::Seated: {
         const auto match = running.find(known.match);
         if (match != running.end() && match->second->seat(known.seat).peer == peer)

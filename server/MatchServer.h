@@ -3,21 +3,23 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "net/MessageBudget.h"
 #include "net/NetEndpoint.h"
 #include "net/NetMessage.h"
+#include "server/FrontDesk.h"
 #include "server/ServerFigures.h"
 #include "server/ServerMatch.h"
 
 class RulesData;
 
 // The match server: pairs players by room (or the next two waiting, a quick match), runs every match itself
-// (ServerMatch), lets watchers follow a room's match and brings players back by their tokens. One thread; time is
-// passed in. Writes one line per event (see takeLog) for the system journal.
+// (ServerMatch), lets watchers follow a room's match and brings players back by their tokens. Who waits where, which
+// match a token or a room's watcher belongs to and the match numbers are its front desk's (FrontDesk); seat tokens
+// and match seeds come from the system's generator (SystemRandom). One thread; time is passed in. Writes one line per
+// event (see takeLog) for the system journal.
 //
 // Invariants: every peer is in exactly one state (shaking hands, waiting, seated, watching); a peer's bytes are
 // checked before use and a fault ends only that peer's connection; what the server holds grows only with the
@@ -39,8 +41,12 @@ public:
         std::vector<NetMessage::File> files;
     };
 
-    // Listens; null with why set when it cannot. Match numbers start after the highest recording in the record folder.
+    // Listens, with a LocalFrontDesk of the record folder (match numbers start after its highest recording); null
+    // with why set when it cannot.
     static std::unique_ptr<MatchServer> start(const RulesData& data, const Settings& settings, std::string& why);
+    // The same with the front desk given.
+    static std::unique_ptr<MatchServer> start(const RulesData& data, const Settings& settings,
+                                              std::unique_ptr<FrontDesk> desk, std::string& why);
 
     std::uint16_t port() const { return endpoint->port(); }
     // Waits for something to arrive, without handling it (pump does), until the next step of a match is due or for at
@@ -60,7 +66,7 @@ public:
     // Processor seconds the matches' worlds took so far (running and closed), and the number of the last match started
     // (or recorded before).
     double simulationSeconds() const;
-    int matchesStarted() const { return nextMatch - 1; }
+    int matchesStarted() const { return desk->lastMatchNumber(); }
 
 private:
     struct Peer {
@@ -69,16 +75,25 @@ private:
         double since = 0.0;
         int match = 0;
         int seat = 0;
-        std::string room;
         std::uint8_t flags = 0;
         MessageBudget budget;
     };
 
-    MatchServer(const RulesData& data, const Settings& settings, std::unique_ptr<NetEndpoint> endpoint);
+    MatchServer(const RulesData& data, const Settings& settings, std::unique_ptr<NetEndpoint> endpoint,
+                std::unique_ptr<FrontDesk> desk);
 
     void handle(const NetEndpoint::Event& event, double now);
+    // A Hello: refused when its program or files differ, else the peer watches, comes back to its seat or seeks a match.
     void hello(int peer, const NetMessage& message, double now);
+    // Follows the room's latest match that still plays, or is refused when none does.
+    void watch(int peer, const NetMessage& message, double now);
+    // Takes the seat the message's token was given for, in a match still running; false when there is none.
+    bool rejoin(int peer, const NetMessage& message, double now);
+    // Plays the one waiting in the message's room, or waits there.
+    void seek(int peer, const NetMessage& message, double now);
     void pair(int first, int second, const std::string& room, double now);
+    // Refuses the peer with why, telling the log.
+    void refuse(int peer, const std::string& why);
     void letGo(int peer, const std::string& why);
     void forget(int peer, double now);
     void send(int peer, const NetMessage& message);
@@ -94,13 +109,10 @@ private:
     Settings settings;
     std::unique_ptr<NetEndpoint> endpoint;
     std::vector<Peer> peers;
+    std::unique_ptr<FrontDesk> desk;
     std::map<int, std::unique_ptr<ServerMatch>> running;
-    // The peer waiting in each room ("" for a quick match).
-    std::map<std::string, int> waiting;
-    int nextMatch = 1;
     int handshakes = 0;
     double simulated = 0.0;
-    std::mt19937_64 tokens;
     std::vector<std::string> lines;
     ServerFigures figures;
     double roundBegan = 0.0;
