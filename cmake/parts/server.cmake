@@ -6,6 +6,7 @@ kelvo_layer(server
     server/ServerFigures.cpp
     server/ServerMatch.cpp
     server/MatchServer.cpp
+    server/ServerOptions.cpp
   LINKS kelvo_base kelvo_game kelvo_net kelvo_app
 )
 add_executable(kelvoshard-server server/main.cpp)
