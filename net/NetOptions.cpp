@@ -6,7 +6,7 @@
 
 CLI::Option* NetOptions::addPort(CLI::App& app, std::uint16_t& port, const std::string& what)
 {
-    return CommandLine::addNumber(app, "--port", "P", port, 0, NetAddress::highestPort, what + "; 0 binds a free one",
+    return CommandLine::addNumber(app, "--port", "P", port, 0, NetAddress::highestPort, what + "; 0 binds a free one, named in the line \"listening on port P\"",
                                   std::to_string(net::defaultPort));
 }
 
