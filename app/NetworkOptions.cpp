@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/ReplayPlayback.h"
 #include "base/CommandLine.h"
 #include "net/NetOptions.h"
 
@@ -15,7 +16,7 @@ std::unique_ptr<CLI::App> define(NetworkOptions& options)
     std::unique_ptr<CLI::App> app(new CLI::App("", "kelvoshard"));
     CommandLine::prepare(*app);
     // ReplayPlayback::takeFromArguments takes "--replay FILE" out before this parser runs: it is here for the help.
-    app->add_option("--replay", "play a recording made with KELVOSHARD_RECORD=FILE, on its own (no network option)")
+    app->add_option(ReplayPlayback::option, "play a recording made with KELVOSHARD_RECORD=FILE, on its own (no network option)")
         ->type_name("FILE");
     app->add_flag("--host", "wait for one player on the network and play red against it");
     NetOptions::addPort(*app, options.port, "with --host: the UDP port to listen on");
