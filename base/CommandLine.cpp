@@ -59,44 +59,43 @@ CommandLine::Outcome CommandLine::parse(CLI::App& app, int argc, const char* con
                                         bool keepLeft)
 {
     Outcome outcome;
-    const std::vector<CLI::App*> parsed = [&]() {
-        try {
-            app.parse(argc, argv);
-        } catch (const CLI::CallForHelp&) {
-            outcome.help = true;
-        } catch (const OutOfRange& refusal) {
-            outcome.error = wording == Wording::Quoted
-                ? refusal.name + " needs a whole number " + rangeText(refusal.low, refusal.high) + ", got \"" +
-                    refusal.value + "\""
-                : refusal.name + " needs a whole number in range, got \"" + refusal.value + "\" (" +
-                    rangeText(refusal.low, refusal.high) + ")";
-        } catch (const Refusal& refusal) {
-            outcome.error = refusal.what();
-        } catch (const CLI::RequiredError&) {
-            outcome.error = "?";
-        } catch (const CLI::ArgumentMismatch& mismatch) {
-            // CLI11 names the option before a colon: "--seed: 1 required TEXT missing".
-            const std::string said = mismatch.what();
-            outcome.error = said.substr(0, said.find(':')) + " needs a value";
-        } catch (const CLI::ParseError& error) {
-            outcome.error = error.what();
-        }
-        return app.get_subcommands();
-    }();
-    outcome.subcommand = parsed.empty() ? nullptr : parsed.front();
-    const CLI::App& given = outcome.subcommand != nullptr ? *outcome.subcommand : app;
-    outcome.helpFor = &given;
-    if (outcome.error == "?") {
-        const CLI::Option* missing = firstMissing(given);
-        const std::string prefix = outcome.subcommand != nullptr ? outcome.subcommand->get_name() + " " : "";
-        outcome.error = missing == nullptr ? "a required option is missing"
-            : prefix + "needs " + (missing->get_option_text().empty() ? optionWords(*missing) : missing->get_option_text());
+    bool missing = false;
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        outcome.help = true;
+    } catch (const OutOfRange& refusal) {
+        const std::string range = rangeText(refusal.low, refusal.high);
+        outcome.error = wording == Wording::Quoted
+            ? refusal.name + " needs a whole number " + range + ", got \"" + refusal.value + "\""
+            : refusal.name + " needs a whole number in range, got \"" + refusal.value + "\" (" + range + ")";
+    } catch (const Refusal& refusal) {
+        outcome.error = refusal.what();
+    } catch (const CLI::RequiredError&) {
+        missing = true;
+    } catch (const CLI::ArgumentMismatch& mismatch) {
+        // CLI11 names the option before a colon: "--seed: 1 required TEXT missing".
+        const std::string said = mismatch.what();
+        outcome.error = said.substr(0, said.find(':')) + " needs a value";
+    } catch (const CLI::ParseError& error) {
+        outcome.error = error.what();
+    }
+    const std::vector<CLI::App*> given = app.get_subcommands();
+    outcome.subcommand = given.empty() ? nullptr : given.front();
+    const CLI::App& asked = outcome.subcommand != nullptr ? *outcome.subcommand : app;
+    if (missing) {
+        // Named as "play needs --blue POLICY", or in the words the option gives for it.
+        const CLI::Option* option = firstMissing(asked);
+        const std::string what = option == nullptr ? "a required option"
+            : option->get_option_text().empty()  ? optionWords(*option)
+                                                 : option->get_option_text();
+        outcome.error = (outcome.subcommand != nullptr ? outcome.subcommand->get_name() + " " : "") + "needs " + what;
     }
     if (outcome.help || !outcome.error.empty())
         return outcome;
     outcome.left = app.remaining(true);
     if (!keepLeft && !outcome.left.empty())
-        outcome.error = leftError(given, outcome.left.front(), wording);
+        outcome.error = leftError(asked, outcome.left.front(), wording);
     return outcome;
 }
 

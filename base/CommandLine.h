@@ -33,14 +33,13 @@ public:
 
     // What parse made of a command line.
     struct Outcome {
-        // --help was given: for `helpFor` (the program's app or the subcommand it was given to).
+        // --help was given (to the program or to its subcommand).
         bool help = false;
-        const CLI::App* helpFor = nullptr;
         // One line saying what is wrong, or "".
         std::string error;
         // The subcommand given, or null.
         const CLI::App* subcommand = nullptr;
-        // The words no option took, in order (only for an app that allows extras and does not refuse them).
+        // The words no option took, in order (refused as error unless parse was told to keep them).
         std::vector<std::string> left;
     };
 
