@@ -2,8 +2,12 @@
 
 #include <memory>
 
+#include <enet/enet.h>
+
 #include "base/CommandLine.h"
 #include "net/NetOptions.h"
+
+static_assert(ServerOptions::mostPeers == ENET_PROTOCOL_MAXIMUM_PEER_ID, "the connection cap is ENet's");
 
 namespace {
 
