@@ -4,24 +4,27 @@
 #include <string>
 #include <vector>
 
-// The game's network options, taken out of its command line before the window size is read from what is left:
-//   --host [--port P]                       wait for one player and play red (port 7750 unless given; 0: any free)
-//   --join ADDRESS[:PORT]                   play blue against a host
-//   --connect ADDRESS[:PORT] [--room NAME]  play on a match server, in a room or the next quick match
-//   --watch ADDRESS[:PORT] --room NAME      watch the match of a room on a match server
+#include "net/NetProtocol.h"
+
+// The game's command line (see help()): --help, and the network options, taken out before the window size is read
+// from what is left.
 class NetworkOptions {
 public:
     enum class Mode { None, Host, Join, Connect, Watch };
 
     Mode mode = Mode::None;
     std::string address;
-    std::uint16_t port = 7750;
+    std::uint16_t port = net::defaultPort;
     std::string room;
+    // --help was given: the caller prints help() and stops.
+    bool helpAsked = false;
     // One line saying what is wrong, or "".
     std::string error;
-    // The program name and every argument that is not a network option, in order.
+    // The program name and every argument that is not an option, in order.
     std::vector<const char*> rest;
 
     static NetworkOptions parse(int argc, const char* const* argv);
-    static const char* usage();
+    static std::string usage();
+    // The usage and what every option means.
+    static std::string help();
 };

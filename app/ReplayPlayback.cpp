@@ -20,7 +20,6 @@
 
 namespace {
 
-const char* const kReplayOption = "--replay";
 // The exit status of a replay that cannot be played, as for a wrong command line.
 const int kRefusedStatus = 2;
 
@@ -56,12 +55,12 @@ bool ReplayPlayback::read(const std::string& path, const std::string& directory,
 int ReplayPlayback::takeFromArguments(int& argc, char** argv, std::unique_ptr<ReplayPlayback>& playback)
 {
     int at = 1;
-    while (at < argc && std::string(argv[at]) != kReplayOption)
+    while (at < argc && std::string(argv[at]) != option)
         ++at;
     if (at == argc)
         return 0;
     if (at + 1 >= argc) {
-        std::fprintf(stderr, "kelvoshard: %s needs the recording's file name\n", kReplayOption);
+        std::fprintf(stderr, "kelvoshard: %s needs the recording's file name\n", option);
         return kRefusedStatus;
     }
     const std::string path = argv[at + 1];

@@ -15,6 +15,8 @@
 // resumes, [ and ] halve and double the speed (a quarter of real speed to eight times), Home goes back to the start.
 class ReplayPlayback : public StepSource {
 public:
+    // The option naming the recording to play.
+    static constexpr const char* option = "--replay";
     static constexpr float slowest = 0.25f;
     static constexpr float fastest = 8.0f;
     // The most recorded frames played in one drawn frame; a machine too slow for the speed falls behind it.

@@ -14,10 +14,14 @@ int main(int argc, char** argv)
     if (refused != 0)
         return refused;
     const NetworkOptions network = NetworkOptions::parse(argc, argv);
+    if (network.helpAsked) {
+        std::fputs(NetworkOptions::help().c_str(), stdout);
+        return 0;
+    }
     if (!network.error.empty() || (replay != nullptr && network.mode != NetworkOptions::Mode::None)) {
         std::fprintf(stderr, "kelvoshard: %s\n%s",
                      network.error.empty() ? "--replay plays alone, without --host or --join" : network.error.c_str(),
-                     NetworkOptions::usage());
+                     NetworkOptions::usage().c_str());
         return 2;
     }
     ScreenSize* screen =

@@ -106,26 +106,6 @@ std::unique_ptr<NetEndpoint> NetEndpoint::connect(const std::string& address, st
     return endpoint;
 }
 
-bool NetEndpoint::splitAddress(const std::string& text, std::string& address, std::uint16_t& port)
-{
-    const std::size_t colon = text.rfind(':');
-    if (colon == std::string::npos) {
-        address = text;
-        port = net::defaultPort;
-        return !address.empty();
-    }
-    address = text.substr(0, colon);
-    const std::string digits = text.substr(colon + 1);
-    if (address.empty() || digits.empty() || digits.size() > 5 ||
-        digits.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const long value = std::strtol(digits.c_str(), nullptr, 10);
-    if (value < 1 || value > 65535)
-        return false;
-    port = static_cast<std::uint16_t>(value);
-    return true;
-}
-
 std::uint16_t NetEndpoint::port() const
 {
     return host->address.port;

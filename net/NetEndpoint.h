@@ -30,8 +30,6 @@ public:
                                                int peersPerAddress, std::string& why);
     // Starts connecting to address:port as peer 0; null with why set when the address cannot be read or resolved.
     static std::unique_ptr<NetEndpoint> connect(const std::string& address, std::uint16_t port, std::string& why);
-    // Splits "ADDRESS[:PORT]"; false when the port is not a number from 1 to 65535.
-    static bool splitAddress(const std::string& text, std::string& address, std::uint16_t& port);
 
     // The port bound.
     std::uint16_t port() const;

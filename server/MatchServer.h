@@ -9,6 +9,7 @@
 #include "net/MessageBudget.h"
 #include "net/NetEndpoint.h"
 #include "net/NetMessage.h"
+#include "net/NetProtocol.h"
 #include "server/FrontDesk.h"
 #include "server/ServerFigures.h"
 #include "server/ServerMatch.h"
@@ -29,7 +30,7 @@ class MatchServer {
 public:
     struct Settings {
         std::string address = "0.0.0.0";
-        std::uint16_t port = 7750;
+        std::uint16_t port = net::defaultPort;
         // Each match is recorded there when set.
         std::string recordFolder;
         int maxMatches = 500;

@@ -18,13 +18,11 @@
 #include "net/MatchFiles.h"
 #include "net/NetProtocol.h"
 #include "server/MatchServer.h"
+#include "server/ServerOptions.h"
 #include "app/RulesData.h"
 
 namespace {
 
-const char* const kUsage =
-    "usage: kelvoshard-server [--port P] [--record DIR] [--max-matches N] [--per-address N] [--pace N] [--data DIR]\n"
-    "                         [--figures SECONDS]\n";
 const int kUsageStatus = 2;
 // The longest the server waits for network events between two looks at its matches (it looks sooner when a step
 // is due).
@@ -68,63 +66,22 @@ ServerFigures::Usage processUsage()
     return usage;
 }
 
-bool readNumber(const char* text, long low, long high, long& value)
-{
-    char* end = nullptr;
-    const long read = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || read < low || read > high)
-        return false;
-    value = read;
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    MatchServer::Settings settings;
-    std::string dataDirectory = ".";
-    // Seconds between two "figures:" lines; 0 for none.
-    long figuresEvery = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--help" || option == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "kelvoshard-server: %s needs a value\n%s", option.c_str(), kUsage);
-            return kUsageStatus;
-        }
-        const char* value = argv[++i];
-        long number = 0;
-        bool good = true;
-        if (option == "--port" && (good = readNumber(value, 0, 65535, number)))
-            settings.port = static_cast<std::uint16_t>(number);
-        else if (option == "--max-matches" && (good = readNumber(value, 1, 1000000, number)))
-            settings.maxMatches = static_cast<int>(number);
-        else if (option == "--per-address" && (good = readNumber(value, 1, 4095, number)))
-            settings.perAddress = static_cast<int>(number);
-        else if (option == "--pace" && (good = readNumber(value, 1, 32, number)))
-            settings.pace = static_cast<int>(number);
-        else if (option == "--figures" && (good = readNumber(value, 1, 86400, number)))
-            figuresEvery = number;
-        else if (option == "--record")
-            settings.recordFolder = value;
-        else if (option == "--data")
-            dataDirectory = value;
-        else if (good) {
-            std::fprintf(stderr, "kelvoshard-server: unknown option %s\n%s", option.c_str(), kUsage);
-            return kUsageStatus;
-        }
-        if (!good) {
-            std::fprintf(stderr, "kelvoshard-server: %s needs a whole number in range, got \"%s\"\n%s",
-                         option.c_str(), value, kUsage);
-            return kUsageStatus;
-        }
+    const ServerOptions options = ServerOptions::parse(argc, argv);
+    if (options.helpAsked) {
+        std::fputs(ServerOptions::help().c_str(), stdout);
+        return 0;
     }
-    // Two seats per match, plus room for watchers and players shaking hands, within ENet's 4095.
-    settings.maxPeers = std::min(4095, settings.maxMatches * 2 + 512);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "kelvoshard-server: %s\n%s", options.error.c_str(), ServerOptions::usage().c_str());
+        return kUsageStatus;
+    }
+    MatchServer::Settings settings = options.settings;
+    const std::string& dataDirectory = options.dataDirectory;
+    const long figuresEvery = options.figuresEvery;
 
     ilInit();
     const std::unique_ptr<RulesData> data = RulesData::load(dataDirectory);

@@ -1,44 +1,85 @@
 #include "sim/SimArguments.h"
 
 #include <cerrno>
-#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
+#include "base/CommandLine.h"
 #include "game/PolicyRegistry.h"
+#include "net/NetOptions.h"
 
 namespace {
 
-const char* const kPlayUsage =
-    "usage: kelvoshard-sim play --red POLICY --blue POLICY [--matches N] [--seed S] [--jobs J] [--step SECONDS]\n"
-    "                           [--limit SECONDS] [--csv FILE] [--data DIR]\n";
-const char* const kReplayUsage = "usage: kelvoshard-sim replay FILE [--data DIR]\n";
-const char* const kCheckUsage = "usage: kelvoshard-sim check [--strict] [DIR]\n";
-const char* const kMatrixUsage = "usage: kelvoshard-sim matrix [--matches N] [--seed S] [--jobs J] [--step SECONDS] "
-                                 "[--limit SECONDS] [--data DIR]\n";
-const char* const kHostUsage = "usage: kelvoshard-sim host [--port P] [--policy POLICY] [--matches N] [--seed S]\n"
-                               "                           [--limit SECONDS] [--real-time] [--data DIR]\n";
-const char* const kJoinUsage =
-    "usage: kelvoshard-sim join ADDRESS[:PORT] [--policy POLICY] [--real-time] [--data DIR]\n";
-const char* const kConnectUsage = "usage: kelvoshard-sim connect ADDRESS[:PORT] [--policy POLICY] [--room NAME] [--clients N]\n"
-                                  "                              [--real-time] [--progress] [--blind] [--data DIR]\n";
-const char* const kWatchUsage = "usage: kelvoshard-sim watch ADDRESS[:PORT] --room NAME [--data DIR]\n";
-// Matches per pair of kinds when matrix is not told.
+const char* const kProgram = "kelvoshard-sim";
+// Matches per pair of kinds when matrix is not told, and matches of a host's session.
 const int kMatrixMatches = 400;
+const int kHostMatches = 1;
+// The bounds of the whole-number options.
+const long long kMostMatches = 100000000;
+const long long kMostJobs = 1024;
+const long long kMostClients = 2000;
+// The longest frame time and the longest match, in seconds.
+const double kLongestStep = 1.0;
+const double kLongestLimit = 1e6;
 
-bool readCount(const std::string& text, long long low, long long high, long long& value)
-{
-    if (text.empty() || text[0] == '-' || text[0] == '+' || text.size() > 19)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long read = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || end != text.c_str() + text.size() || read < low || read > high)
-        return false;
-    value = read;
-    return true;
-}
+// What each subcommand's help says before its options and after them.
+struct Prose {
+    const char* name;
+    const char* before;
+    const char* after;
+};
+
+const Prose kProse[] = {
+    {"play",
+     "Plays matches of the real rules: the start command, then in each frame one team's policy (red in even frames,\n"
+     "blue in odd ones) chooses the frame's command, until an ancient falls or the limit.\n",
+     "A progress bar shows on a terminal. Exit status 0, or 1 when the data lets no match start.\n"},
+    {"replay",
+     "Replays a recording (KELVOSHARD_RECORD=FILE kelvoshard) with the data in DIR (the working directory) and\n"
+     "prints the winner (red, blue or none), the frames and the final state hash.\n",
+     "Exit status 0 when every recorded hash matches; 1 naming the first frame where the replay diverged, or saying\n"
+     "why the file cannot be replayed.\n"},
+    {"check",
+     "Reads every data file the game reads from DIR (the working directory): the asset, unit and layout files, the\n"
+     "height maps, and every picture, model, shader and font they or the game name. Every model is imported and\n"
+     "every shader program the game builds is compiled and linked, as the game does. Prints every problem as file,\n"
+     "line and what was expected, then every warning (a line the game reads as something other than what is\n"
+     "written: \"warning: \", file, line, how it is read), then a summary line.\n",
+     "Exit status 0 when there is no problem, 1 otherwise (or when there is a warning, with --strict).\n"},
+    {"matrix",
+     "The balance of the card kinds: for every pair of kinds, N matches in which each side plays only cards of its\n"
+     "own kind (the policies only:KIND, each hand dealt only cards of its side's kind so that neither side runs out\n"
+     "of cards to play), half of them with either kind as red, both halves from seed S. Prints the share of matches\n"
+     "the row's kind won against the column's kind, the share of draws, the cards each kind played per match, and\n"
+     "names every kind that wins, or loses, more than 75 % against every other.\n",
+     "A progress bar shows on a terminal. Exit status 0, or 1 when the data lets no match start.\n"},
+    {"host",
+     "A network match in lockstep over UDP (docs/network.md): the host plays red and decides what each step\n"
+     "carries, the joiner plays blue; both run the same rules on the same steps as fast as the slower side allows.\n"
+     "Each side prints one line per match (its winner and state hash), then \"final hash HASH\".\n"
+     "KELVOSHARD_RECORD=FILE records this side's view of the session.\n",
+     "Exit status 0 when the session ends; 1 when the join is refused, the peer cannot be reached or the two sides'\n"
+     "states part (desync).\n"},
+    {"join",
+     "A network match in lockstep over UDP (docs/network.md): the host plays red and decides what each step\n"
+     "carries, the joiner plays blue; both run the same rules on the same steps as fast as the slower side allows.\n"
+     "Each side prints one line per match (its winner and state hash), then \"final hash HASH\".\n"
+     "KELVOSHARD_RECORD=FILE records this side's view of the session.\n",
+     "Exit status 0 when the session ends; 1 when the join is refused, the peer cannot be reached or the two sides'\n"
+     "states part (desync).\n"},
+    {"connect",
+     "Plays matches on kelvoshard-server (docs/server.md). A bot plays as fast as the match allows and ends its\n"
+     "session when its first match is decided; it prints the same lines as join. It keeps its token in the state\n"
+     "folder and, started again with the same command line, takes its seat back.\n",
+     ""},
+    {"watch",
+     "Follows a match on kelvoshard-server (docs/server.md): the watcher re-simulates the match to the present,\n"
+     "follows it 2 s behind and prints its result.\n",
+     ""},
+};
 
 // Seconds as a decimal number or a fraction such as 1/60; finite and above 0.
 bool readSeconds(const std::string& text, double& value)
@@ -75,221 +116,181 @@ std::string policyNames()
     return names;
 }
 
-// The options play and matrix share; false when option is none of them.
-bool parseMatchOption(const std::string& option, const std::string& value, SimArguments& arguments)
+
+// The options several subcommands share, each defined once.
+CLI::Option* addPolicy(CLI::App& app, const std::string& name, std::string& target, const std::string& what)
 {
-    long long number = 0;
-    if (option == "--matches") {
-        if (readCount(value, 1, 100000000, number))
-            arguments.matches = static_cast<int>(number);
-        else
-            arguments.error = "--matches needs a whole number from 1, got \"" + value + "\"";
-    } else if (option == "--seed") {
-        if (readCount(value, 0, LLONG_MAX, number))
-            arguments.seed = static_cast<std::uint64_t>(number);
-        else
-            arguments.error = "--seed needs a whole number from 0, got \"" + value + "\"";
-    } else if (option == "--jobs") {
-        if (readCount(value, 1, 1024, number))
-            arguments.jobs = static_cast<int>(number);
-        else
-            arguments.error = "--jobs needs a whole number from 1 to 1024, got \"" + value + "\"";
-    } else if (option == "--step") {
-        if (!readSeconds(value, arguments.settings.step) || arguments.settings.step > 1.0)
-            arguments.error =
-                "--step needs seconds above 0 and at most 1 (such as 0.02 or 1/60), got \"" + value + "\"";
-    } else if (option == "--limit") {
-        if (!readSeconds(value, arguments.settings.limit) || arguments.settings.limit > 1e6)
-            arguments.error = "--limit needs seconds above 0 and at most 1000000, got \"" + value + "\"";
-    } else if (option == "--data") {
-        arguments.dataDirectory = value;
-    } else {
-        return false;
-    }
-    return true;
+    CLI::Option* option = app.add_option_function<std::string>(
+        name,
+        [&target](const std::string& policy) {
+            if (!PolicyRegistry::create(policy, 0))
+                throw CommandLine::Refusal("no policy \"" + policy + "\" (there are: " + policyNames() + ")");
+            target = policy;
+        },
+        what);
+    option->type_name("POLICY");
+    return option;
 }
 
-// Walks the OPTION VALUE pairs of play and matrix: --help anywhere asks for the help and an option without a value is
-// an error; every other pair goes to take(option, value), which sets arguments.error when it cannot use it.
-template <typename Take>
-void parseOptionPairs(const std::vector<std::string>& words, SimArguments& arguments, Take take)
+CLI::Option* addSeconds(CLI::App& app, const std::string& name, double& target, double longest,
+                        const std::string& what, const std::string& defaultText)
 {
-    for (std::size_t i = 0; i < words.size() && arguments.error.empty(); ++i) {
-        const std::string& option = words[i];
-        if (option == "--help" || option == "-h") {
-            arguments.command = SimArguments::Command::Help;
-            return;
-        }
-        if (i + 1 >= words.size()) {
-            arguments.error = option.rfind("--", 0) == 0 ? option + " needs a value" : "unexpected \"" + option + "\"";
-            return;
-        }
-        take(option, words[++i]);
-    }
+    char most[32] = "";
+    std::snprintf(most, sizeof most, "%.10g", longest);
+    CLI::Option* option = app.add_option_function<std::string>(
+        name,
+        [name, &target, longest, most = std::string(most)](const std::string& text) {
+            double seconds = 0.0;
+            if (!readSeconds(text, seconds) || seconds > longest)
+                throw CommandLine::Refusal(name + " needs seconds above 0 and at most " + most +
+                                           " (such as 0.02 or 1/60), got \"" + text + "\"");
+            target = seconds;
+        },
+        what + " (above 0, at most " + most + "; default " + defaultText + ")");
+    option->type_name("SECONDS");
+    return option;
 }
 
-void parsePlay(const std::vector<std::string>& words, SimArguments& arguments)
+void addMatchOptions(CLI::App& app, SimArguments& arguments, const std::string& matches, int matchesDefault,
+                     const std::string& seed, const std::string& seedDefault)
 {
-    bool red = false;
-    bool blue = false;
-    parseOptionPairs(words, arguments, [&](const std::string& option, const std::string& value) {
-        if (option == "--red" || option == "--blue") {
-            if (!PolicyRegistry::create(value, 0))
-                arguments.error = "no policy \"" + value + "\" (there are: " + policyNames() + ")";
-            (option == "--red" ? arguments.settings.red : arguments.settings.blue) = value;
-            (option == "--red" ? red : blue) = true;
-        } else if (option == "--csv") {
-            arguments.csvPath = value;
-        } else if (!parseMatchOption(option, value, arguments)) {
-            arguments.error = "unknown option \"" + option + "\"";
-        }
-    });
-    if (arguments.command != SimArguments::Command::Help && arguments.error.empty() && (!red || !blue))
-        arguments.error = std::string("play needs ") + (!red ? "--red POLICY" : "--blue POLICY");
+    CommandLine::addNumber(app, "--matches", "N", arguments.matches, 1, kMostMatches, matches,
+                           std::to_string(matchesDefault));
+    CommandLine::addNumber(app, "--seed", "S", arguments.seed, 0, CommandLine::unbounded, seed, seedDefault);
 }
 
-void parseMatrix(const std::vector<std::string>& words, SimArguments& arguments)
+void addRunnerOptions(CLI::App& app, SimArguments& arguments)
 {
-    arguments.matches = kMatrixMatches;
-    parseOptionPairs(words, arguments, [&](const std::string& option, const std::string& value) {
-        if (!parseMatchOption(option, value, arguments))
-            arguments.error = "unknown option \"" + option + "\"";
-    });
+    const MatchRunner::Settings defaults;
+    CommandLine::addNumber(app, "--jobs", "J", arguments.jobs, 1, kMostJobs,
+                           "threads; the results do not depend on J", "one per processor");
+    addSeconds(app, "--step", arguments.settings.step, kLongestStep,
+               "the frame time, a number or a fraction such as 1/60", "1/60");
+    addSeconds(app, "--limit", arguments.settings.limit, kLongestLimit, "game time after which a match is a draw",
+               std::to_string(static_cast<int>(defaults.limit)));
 }
 
-void parseReplay(const std::vector<std::string>& words, SimArguments& arguments)
+void addData(CLI::App& app, SimArguments& arguments, const std::string& what)
 {
-    for (std::size_t i = 0; i < words.size() && arguments.error.empty(); ++i) {
-        const std::string& word = words[i];
-        if (word == "--help" || word == "-h") {
-            arguments.command = SimArguments::Command::Help;
-            return;
-        }
-        if (word == "--data") {
-            if (i + 1 >= words.size())
-                arguments.error = "--data needs a value";
-            else
-                arguments.dataDirectory = words[++i];
-        } else if (word.rfind("--", 0) == 0) {
-            arguments.error = "unknown option \"" + word + "\"";
-        } else if (arguments.recordingPath.empty()) {
-            arguments.recordingPath = word;
-        } else {
-            arguments.error = "replay takes one FILE, got \"" + word + "\" as well";
-        }
-    }
-    if (arguments.error.empty() && arguments.recordingPath.empty())
-        arguments.error = "replay needs the FILE of a recording";
+    app.add_option("--data", arguments.dataDirectory, what + " (default the working directory)")->type_name("DIR");
 }
 
-void parseCheck(const std::vector<std::string>& words, SimArguments& arguments)
+void addRealTime(CLI::App& app, SimArguments& arguments, const std::string& what)
 {
-    bool directory = false;
-    for (const std::string& word : words) {
-        if (word == "--help" || word == "-h") {
-            arguments.command = SimArguments::Command::Help;
-            return;
-        }
-        if (word == "--strict") {
-            arguments.strict = true;
-            continue;
-        }
-        if (word.rfind("--", 0) == 0) {
-            arguments.error = "unknown option \"" + word + "\"";
-            return;
-        }
-        if (directory) {
-            arguments.error = "check takes one DIR, got \"" + word + "\" as well";
-            return;
-        }
-        arguments.dataDirectory = word;
-        directory = true;
-    }
+    app.add_flag("--real-time", arguments.realTime, what);
 }
 
-// host, join, connect and watch: their options, and the one ADDRESS[:PORT] of those that connect.
-void parseNetwork(const std::vector<std::string>& words, SimArguments& arguments)
+std::unique_ptr<CLI::App> define(SimArguments& arguments)
 {
-    const bool host = arguments.command == SimArguments::Command::Host;
-    const bool server = arguments.command == SimArguments::Command::Connect ||
-        arguments.command == SimArguments::Command::Watch;
-    const bool watch = arguments.command == SimArguments::Command::Watch;
-    arguments.matches = 1;
-    for (std::size_t i = 0; i < words.size() && arguments.error.empty(); ++i) {
-        const std::string& word = words[i];
-        if (word == "--help" || word == "-h") {
-            arguments.command = SimArguments::Command::Help;
-            return;
-        }
-        if (server && word == "--blind" && !watch) {
-            arguments.blind = true;
-            continue;
-        }
-        if (server && word == "--progress" && !watch) {
-            arguments.progress = true;
-            continue;
-        }
-        if (word.rfind("--", 0) != 0) {
-            if (host || !arguments.address.empty()) {
-                arguments.error = "unexpected \"" + word + "\"";
-                return;
-            }
-            const std::size_t colon = word.rfind(':');
-            arguments.address = word.substr(0, colon);
-            long long number = 0;
-            if (arguments.address.empty()) {
-                arguments.error = "an ADDRESS must come before the port, got \"" + word + "\"";
-            } else if (colon != std::string::npos) {
-                if (readCount(word.substr(colon + 1), 1, 65535, number))
-                    arguments.port = static_cast<std::uint16_t>(number);
-                else
-                    arguments.error = "the port after \":\" must be a whole number from 1 to 65535, got \"" + word + "\"";
-            }
-            continue;
-        }
-        if (word == "--real-time") {
-            arguments.realTime = true;
-            continue;
-        }
-        if (i + 1 >= words.size()) {
-            arguments.error = word + " needs a value";
-            return;
-        }
-        const std::string& value = words[++i];
-        long long number = 0;
-        if (server && word == "--room") {
-            if (value.size() <= 32)
-                arguments.room = value;
-            else
-                arguments.error = "--room needs a name of at most 32 bytes";
-        } else if (server && !watch && word == "--clients") {
-            if (readCount(value, 1, 2000, number))
-                arguments.clients = static_cast<int>(number);
-            else
-                arguments.error = "--clients needs a whole number from 1 to 2000, got \"" + value + "\"";
-        } else if (word == "--policy" && !watch) {
-            if (PolicyRegistry::create(value, 0) != nullptr)
-                arguments.policy = value;
-            else
-                arguments.error = "--policy needs one of " + policyNames() + ", got \"" + value + "\"";
-        } else if (word == "--data") {
-            arguments.dataDirectory = value;
-        } else if (host && word == "--port") {
-            if (readCount(value, 0, 65535, number))
-                arguments.port = static_cast<std::uint16_t>(number);
-            else
-                arguments.error = "--port needs a whole number from 0 to 65535, got \"" + value + "\"";
-        } else if (host && (word == "--matches" || word == "--seed" || word == "--limit")) {
-            parseMatchOption(word, value, arguments);
-            arguments.seedGiven = arguments.seedGiven || word == "--seed";
-        } else {
-            arguments.error = "unknown option \"" + word + "\"";
-        }
-    }
-    if (arguments.error.empty() && !host && arguments.address.empty())
-        arguments.error = server ? "needs the ADDRESS[:PORT] of a match server" : "join needs the ADDRESS[:PORT] of a host";
-    if (arguments.error.empty() && watch && arguments.room.empty())
-        arguments.error = "watch needs the --room NAME of the match";
+    const MatchRunner::Settings defaults;
+    const SimArguments unset;
+    std::unique_ptr<CLI::App> app(
+        new CLI::App("The rules of KELVOSHARD without a window, as fast as the processor allows.", kProgram));
+    CommandLine::prepare(*app);
+
+    CLI::App* play = app->add_subcommand("play", "plays matches between two policies and prints a table of the results");
+    addPolicy(*play, "--red", arguments.settings.red, "red's player")->required();
+    addPolicy(*play, "--blue", arguments.settings.blue, "blue's player")->required();
+    addMatchOptions(*play, arguments, "matches to play", unset.matches,
+                    "match i plays with seed S + i; the same seed plays the same match", std::to_string(unset.seed));
+    addRunnerOptions(*play, arguments);
+    play->add_option("--csv", arguments.csvPath,
+                     "one row per match: match,seed,winner,seconds,frames,red_cards,blue_cards,red_alive,blue_alive "
+                     "(winner red, blue or none; default none)")
+        ->type_name("FILE");
+    addData(*play, arguments, "the data tree");
+
+    CLI::App* replay = app->add_subcommand(
+        "replay", "replays a match the game recorded with KELVOSHARD_RECORD=FILE and checks it bit for bit");
+    replay->add_option("file", arguments.recordingPath, "the recording")
+        ->type_name("FILE")
+        ->required()
+        ->option_text("the FILE of a recording");
+    addData(*replay, arguments, "the data tree");
+
+    CLI::App* check = app->add_subcommand("check", "reads every data file the game reads and reports every problem");
+    check->add_flag("--strict", arguments.strict, "warnings fail the check too");
+    check->add_option("dir", arguments.dataDirectory, "the data tree to check (default the working directory)")
+        ->type_name("DIR");
+
+    CLI::App* matrix =
+        app->add_subcommand("matrix", "plays every card kind against every other, each side playing only its own kind");
+    addMatchOptions(*matrix, arguments, "matches per pair of kinds", kMatrixMatches,
+                    "the first seed of each half; the same seed plays the same matches", std::to_string(unset.seed));
+    addRunnerOptions(*matrix, arguments);
+    addData(*matrix, arguments, "the data tree");
+
+    const std::string policy = "the player of this side's team (default " + unset.policy + "; see POLICY below)";
+    const std::string realTime = "play 60 steps per second of the clock, as the game does, rather than as fast as "
+                                 "the slower side allows (both sides should agree)";
+    CLI::App* host =
+        app->add_subcommand("host", "waits for one player on the network and plays red against it, in lockstep");
+    NetOptions::addPort(*host, arguments.port, "the UDP port to listen on");
+    addPolicy(*host, "--policy", arguments.policy, policy);
+    addMatchOptions(*host, arguments, "matches in the session", kHostMatches, "the seed of the matches' seeds",
+                    "a fresh one each run");
+    addSeconds(*host, "--limit", arguments.settings.limit, kLongestLimit, "game time after which a match is a draw",
+               std::to_string(static_cast<int>(defaults.limit)));
+    addRealTime(*host, arguments, realTime);
+    addData(*host, arguments, "the data tree; both sides' must agree");
+
+    CLI::App* join = app->add_subcommand("join", "joins a host on the network and plays blue");
+    NetOptions::addAddress(*join, "address", arguments.address, arguments.port, "the host to join")
+        ->required()
+        ->option_text("the ADDRESS[:PORT] of a host");
+    addPolicy(*join, "--policy", arguments.policy, policy);
+    addRealTime(*join, arguments, realTime);
+    addData(*join, arguments, "the data tree; both sides' must agree");
+
+    CLI::App* connect =
+        app->add_subcommand("connect", "plays matches on a match server (kelvoshard-server), one or many bot clients");
+    NetOptions::addAddress(*connect, "address", arguments.address, arguments.port, "the match server")
+        ->required()
+        ->option_text("the ADDRESS[:PORT] of a match server");
+    addPolicy(*connect, "--policy", arguments.policy, "the bot's player (default " + unset.policy + "; see POLICY below)");
+    NetOptions::addRoom(*connect, arguments.room, "the room to play in; without it, a quick match with the next player");
+    CommandLine::addNumber(*connect, "--clients", "N", arguments.clients, 1, kMostClients,
+                           "bot clients in this process, for load; their lines start \"client K: \"",
+                           std::to_string(unset.clients));
+    addRealTime(*connect, arguments, "play at 60 steps a second of the clock, as a person does");
+    connect->add_flag("--progress", arguments.progress, "print \"played step N\" every 60 steps");
+    connect->add_flag("--blind", arguments.blind,
+                      "for load runs: bots that play no world of their own; each gives a random card of its team "
+                      "about every 2 s, a new match after a win, and reports its steps but no state hash; it leaves "
+                      "after an hour of steps");
+    addData(*connect, arguments, "the data tree; it must agree with the server's");
+
+    CLI::App* watch = app->add_subcommand("watch", "follows a match on a match server and prints its result");
+    NetOptions::addAddress(*watch, "address", arguments.address, arguments.port, "the match server")
+        ->required()
+        ->option_text("the ADDRESS[:PORT] of a match server");
+    NetOptions::addRoom(*watch, arguments.room, "the room whose match to watch")
+        ->required()
+        ->option_text("the --room NAME of the match");
+    addRealTime(*watch, arguments, "follow at 60 steps a second of the clock");
+    addData(*watch, arguments, "the data tree; it must agree with the server's");
+
+    // "kelvoshard-sim help [SUBCOMMAND]" is "kelvoshard-sim [SUBCOMMAND] --help".
+    CLI::App* help = app->add_subcommand("help", "");
+    help->add_option("topic", arguments.topic, "")->type_name("SUBCOMMAND");
+    return app;
+}
+
+// Every subcommand a user runs (help is none of them).
+std::vector<const CLI::App*> commands(const CLI::App& app)
+{
+    std::vector<const CLI::App*> listed;
+    for (const CLI::App* command : app.get_subcommands([](const CLI::App* sub) { return sub->get_name() != "help"; }))
+        listed.push_back(command);
+    return listed;
+}
+
+std::string policyLines()
+{
+    std::string lines = "POLICY is one of:\n";
+    for (const PolicyRegistry::Listing& listing : PolicyRegistry::all())
+        lines += "  " + listing.name + ": " + listing.summary + "\n";
+    return lines;
 }
 
 }  // namespace
@@ -297,159 +298,77 @@ void parseNetwork(const std::vector<std::string>& words, SimArguments& arguments
 SimArguments SimArguments::parse(int argc, const char* const* argv)
 {
     SimArguments arguments;
-    std::vector<std::string> words;
-    for (int i = 2; i < argc; ++i)
-        words.emplace_back(argv[i]);
-    const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "--help" || command == "-h" || command == "help") {
+    const std::unique_ptr<CLI::App> app = define(arguments);
+    const CommandLine::Outcome outcome = CommandLine::parse(*app, argc, argv, CommandLine::Wording::Quoted, true);
+    const CLI::App* given = outcome.subcommand;
+    const std::string name = given != nullptr ? given->get_name() : "";
+    if (outcome.help || name == "help") {
         arguments.command = Command::Help;
-        if (!words.empty())
-            arguments.topic = words[0];
+        if (outcome.help)
+            arguments.topic = name == "help" ? "" : name;
         return arguments;
     }
-    arguments.topic = command;
-    if (command == "play") {
-        arguments.command = Command::Play;
-        parsePlay(words, arguments);
-    } else if (command == "replay") {
-        arguments.command = Command::Replay;
-        parseReplay(words, arguments);
-    } else if (command == "check") {
-        arguments.command = Command::Check;
-        parseCheck(words, arguments);
-    } else if (command == "matrix") {
-        arguments.command = Command::Matrix;
-        parseMatrix(words, arguments);
-    } else if (command == "host" || command == "join" || command == "connect" || command == "watch") {
-        arguments.command = command == "host" ? Command::Host
-            : command == "join"               ? Command::Join
-            : command == "connect"            ? Command::Connect
-                                              : Command::Watch;
-        parseNetwork(words, arguments);
-    } else {
-        arguments.topic.clear();
-        arguments.error = command.empty() ? "no subcommand given" : "unknown subcommand \"" + command + "\"";
+    const std::vector<std::string> before = app->remaining(false);
+    if (!before.empty()) {
+        arguments.error = "unknown subcommand \"" + before.front() + "\"";
+        return arguments;
     }
+    if (given == nullptr) {
+        arguments.error = outcome.error.empty() ? "no subcommand given" : outcome.error;
+        return arguments;
+    }
+    arguments.topic = name;
+    arguments.error = outcome.error;
+    if (arguments.error.empty() && !outcome.left.empty())
+        arguments.error = CommandLine::leftError(*given, outcome.left.front(), CommandLine::Wording::Quoted);
+    const Command named[] = {Command::Play, Command::Replay, Command::Check, Command::Matrix,
+                             Command::Host, Command::Join,   Command::Connect, Command::Watch};
+    const char* const names[] = {"play", "replay", "check", "matrix", "host", "join", "connect", "watch"};
+    for (std::size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
+        if (name == names[i])
+            arguments.command = named[i];
+    const bool matchesGiven = given->get_option_no_throw("--matches") != nullptr &&
+        given->get_option_no_throw("--matches")->count() > 0;
+    if (!matchesGiven && arguments.command == Command::Matrix)
+        arguments.matches = kMatrixMatches;
+    if (!matchesGiven && arguments.command == Command::Host)
+        arguments.matches = kHostMatches;
+    arguments.seedGiven = given->get_option_no_throw("--seed") != nullptr && given->get_option_no_throw("--seed")->count() > 0;
     return arguments;
 }
 
 std::string SimArguments::usage(const std::string& topic)
 {
-    if (topic == "play")
-        return kPlayUsage;
-    if (topic == "replay")
-        return kReplayUsage;
-    if (topic == "check")
-        return kCheckUsage;
-    if (topic == "matrix")
-        return kMatrixUsage;
-    if (topic == "host")
-        return kHostUsage;
-    if (topic == "join")
-        return kJoinUsage;
-    if (topic == "connect")
-        return kConnectUsage;
-    if (topic == "watch")
-        return kWatchUsage;
-    // One "usage:" for all of them, the later lines aligned under the first.
-    std::string all = std::string(kPlayUsage) + kReplayUsage + kCheckUsage + kMatrixUsage + kHostUsage + kJoinUsage + kConnectUsage +
-        kWatchUsage +
-        "usage: kelvoshard-sim [SUBCOMMAND] --help\n";
-    for (std::size_t at = all.find("\nusage: "); at != std::string::npos; at = all.find("\nusage: ", at + 1))
-        all.replace(at + 1, 6, "      ");
-    return all;
+    SimArguments unused;
+    const std::unique_ptr<CLI::App> app = define(unused);
+    std::string all;
+    for (const CLI::App* command : commands(*app)) {
+        if (command->get_name() == topic)
+            return CommandLine::usage(*command, std::string(kProgram) + " " + topic);
+        // One "usage:" for all of them, the later lines aligned under the first.
+        all += CommandLine::usage(*command, std::string(kProgram) + " " + command->get_name(),
+                                  all.empty() ? "usage: " : "       ");
+    }
+    return all + "       " + kProgram + " [SUBCOMMAND] --help\n";
 }
 
 std::string SimArguments::help(const std::string& topic)
 {
-    std::string text = usage(topic);
-    if (topic.empty()) {
-        text += "\nThe rules of KELVOSHARD without a window, as fast as the processor allows.\n"
-                "  play    plays matches between two policies and prints a table of the results\n"
-                "  replay  replays a match the game recorded with KELVOSHARD_RECORD=FILE and checks it bit for bit\n"
-                "  check   reads every data file the game reads and reports every problem\n"
-                "  matrix  plays every card kind against every other, each side playing only its own kind\n"
-                "  host    waits for one player on the network and plays red against it, in lockstep\n"
-                "  join    joins a host on the network and plays blue\n"
-                "  connect plays matches on a match server (kelvoshard-server), one or many bot clients\n"
-                "  watch   follows a match on a match server and prints its result\n"
-                "Wrong arguments give the usage and exit status 2.\n";
-    } else if (topic == "play") {
-        text += "\nPlays matches of the real rules: the start command, then in each frame one team's policy (red in\n"
-                "even frames, blue in odd ones) chooses the frame's command, until an ancient falls or the limit.\n"
-                "  --red, --blue POLICY  the players:\n";
-        for (const PolicyRegistry::Listing& listing : PolicyRegistry::all())
-            text += "                        " + listing.name + ": " + listing.summary + "\n";
-        text += "  --matches N           matches to play (100)\n"
-                "  --seed S              match i plays with seed S + i (1); the same seed plays the same match\n"
-                "  --jobs J              threads (one per processor); results do not depend on J\n"
-                "  --step SECONDS        the frame time, a number or a fraction (1/60)\n"
-                "  --limit SECONDS       game time after which a match is a draw (600)\n"
-                "  --csv FILE            one row per match: match,seed,winner,seconds,frames,red_cards,blue_cards,\n"
-                "                        red_alive,blue_alive (winner red, blue or none)\n"
-                "  --data DIR            the data tree (the working directory)\n"
-                "A progress bar shows on a terminal. Exit status 0, or 1 when the data lets no match start.\n";
-    } else if (topic == "replay") {
-        text += "\nReplays a recording (KELVOSHARD_RECORD=FILE kelvoshard) with the data in DIR (the working\n"
-                "directory) and prints the winner (red, blue or none), the frames and the final state hash.\n"
-                "Exit status 0 when every recorded hash matches; 1 naming the first frame where the replay\n"
-                "diverged, or saying why the file cannot be replayed.\n";
-    } else if (topic == "matrix") {
-        text += "\nThe balance of the card kinds: for every pair of kinds, N matches (400) in which each side plays\n"
-                "only cards of its own kind (the policies only:KIND, each hand dealt only cards of its side's kind\n"
-                "so that neither side runs out of cards to play), half of them with either kind as red, both\n"
-                "halves from seed S (1). Prints the share of matches the row's kind won against the column's kind,\n"
-                "the share of draws, the cards each kind played per match, and names every kind that wins, or\n"
-                "loses, more than 75 % against every other.\n"
-                "  --matches N           matches per pair of kinds (400)\n"
-                "  --seed S              the first seed of each half; the same seed plays the same matches\n"
-                "  --jobs J              threads (one per processor); results do not depend on J\n"
-                "  --step SECONDS        the frame time, a number or a fraction (1/60)\n"
-                "  --limit SECONDS       game time after which a match is a draw (600)\n"
-                "  --data DIR            the data tree (the working directory)\n"
-                "A progress bar shows on a terminal. Exit status 0, or 1 when the data lets no match start.\n";
-    } else if (topic == "host" || topic == "join") {
-        text += "\nA network match in lockstep over UDP (docs/network.md): the host plays red and decides what each\n"
-                "step carries, the joiner plays blue; both run the same rules on the same steps as fast as the\n"
-                "slower side allows. Each side prints one line per match (its winner and state hash), then\n"
-                "\"final hash HASH\". KELVOSHARD_RECORD=FILE records this side's view of the session.\n"
-                "  --policy POLICY       the player of this side's team (computer):\n";
-        for (const PolicyRegistry::Listing& listing : PolicyRegistry::all())
-            text += "                        " + listing.name + ": " + listing.summary + "\n";
-        text += "  --port P              host: the UDP port (7750); 0 binds a free one, and the line \"listening on\n"
-                "                        port P\" says which\n"
-                "  --matches N           host: matches in the session (1)\n"
-                "  --seed S              host: the seed of the matches' seeds (a fresh one each run)\n"
-                "  --limit SECONDS       host: game time after which a match is a draw (600)\n"
-                "  --real-time           play 60 steps per second of the clock, as the game does, rather than as\n"
-                "                        fast as the slower side allows (both sides should agree)\n"
-                "  --data DIR            the data tree (the working directory); both sides' must agree\n"
-                "Exit status 0 when the session ends; 1 when the join is refused, the peer cannot be reached or\n"
-                "the two sides' states part (desync).\n";
-    } else if (topic == "connect" || topic == "watch") {
-        text += "\nPlays (connect) or follows (watch) a match on kelvoshard-server (docs/server.md). A bot plays as\n"
-                "fast as the match allows and ends its session when its first match is decided; it prints the same\n"
-                "lines as join. It keeps its token in the state folder and, started again with the same command\n"
-                "line, takes its seat back. A watcher re-simulates the match to the present, follows it 2 s behind\n"
-                "and prints its result.\n"
-                "  --policy POLICY       the bot's player (computer)\n"
-                "  --room NAME           play or watch in that room (a quick match with the next player without it)\n"
-                "  --clients N           bot clients in this process (1), for load; their lines start \"client K: \"\n"
-                "  --real-time           play at 60 steps a second of the clock, as a person does\n"
-                "  --progress            print \"played step N\" every 60 steps\n"
-                "  --blind               for load runs: bots that play no world of their own; each gives a random\n"
-                "                        card of its team about every 2 s, a new match after a win, and reports its\n"
-                "                        steps but no state hash; it leaves after an hour of steps\n"
-                "  --data DIR            the data tree (the working directory); it must agree with the server's\n";
-    } else if (topic == "check") {
-        text += "\nReads every data file the game reads from DIR (the working directory): the asset, unit and\n"
-                "layout files, the height maps, and every picture, model, shader and font they or the game name.\n"
-                "Every model is imported and every shader program the game builds is compiled and linked, as the\n"
-                "game does. Prints every problem as file, line and what was expected, then every warning (a line\n"
-                "the game reads as something other than what is written: \"warning: \", file, line, how it is\n"
-                "read), then a summary line.\n"
-                "  --strict              warnings fail the check too\n"
-                "Exit status 0 when there is no problem, 1 otherwise (or when there is a warning, with --strict).\n";
+    SimArguments unused;
+    const std::unique_ptr<CLI::App> app = define(unused);
+    std::string text = usage(topic) + "\n";
+    for (const Prose& prose : kProse) {
+        if (topic != prose.name)
+            continue;
+        const CLI::App* command = app->get_subcommand(topic);
+        text += std::string(prose.before) + "\n" + CommandLine::optionLines(*command);
+        if (command->get_option_no_throw("--policy") != nullptr || command->get_option_no_throw("--red") != nullptr)
+            text += policyLines();
+        return text + prose.after;
     }
-    return text;
+    text += app->get_description() + "\n";
+    for (const CLI::App* command : commands(*app))
+        text += "  " + command->get_name() + std::string(8 - command->get_name().size(), ' ') +
+            CommandLine::wrap(command->get_description(), 10, 10) + "\n";
+    return text + "Wrong arguments give the usage and exit status 2.\n";
 }

@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "net/NetProtocol.h"
 #include "sim/MatchRunner.h"
 
-// The command line of kelvoshard-sim: a subcommand (play, replay, check, matrix) and its options, or a request for
-// help.
+// The command line of kelvoshard-sim: a subcommand (play, replay, check, matrix, host, join, connect, watch) and its
+// options, or a request for help.
 class SimArguments {
 public:
     enum class Command { Help, Play, Replay, Check, Matrix, Host, Join, Connect, Watch };
@@ -31,7 +32,7 @@ public:
     // host and join: the address joined (join), the port listened on (host; 0 for any free one) or joined, the
     // policy that plays this side's team, and whether --seed was given (host; otherwise every run draws its own).
     std::string address;
-    std::uint16_t port = 7750;
+    std::uint16_t port = net::defaultPort;
     std::string policy = "computer";
     bool seedGiven = false;
     // connect and watch: the server's room ("" for a quick match) and the bot clients in this process.

@@ -1,5 +1,6 @@
 # base/: what every layer needs and that holds no GL: data paths and file names, the data-text line reader, the screen
-# size, loading steps and the file prefetch worker.
+# size, loading steps, the file prefetch worker and the command lines' common ground on CLI11 (header-only).
+find_package(CLI11 CONFIG REQUIRED)
 kelvo_layer(base
   SOURCES
     base/ScreenSize.cpp
@@ -8,5 +9,6 @@ kelvo_layer(base
     base/LoadingSteps.cpp
     base/FileStamp.cpp
     base/StateFolder.cpp
-  LINKS Threads::Threads
+    base/CommandLine.cpp
+  LINKS Threads::Threads CLI11::CLI11
 )

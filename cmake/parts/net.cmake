@@ -11,6 +11,8 @@ kelvo_layer(net
     net/MatchFiles.cpp
     net/MessageBudget.cpp
     net/PlayerToken.cpp
+    net/NetAddress.cpp
+    net/NetOptions.cpp
   LINKS kelvo_base kelvo_game PkgConfig::ENET
 )
 target_compile_definitions(kelvo_net PRIVATE KELVO_PROGRAM_VERSION="${PROJECT_VERSION}")

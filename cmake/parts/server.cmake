@@ -10,6 +10,7 @@ kelvo_layer(server
     server/MatchServer.cpp
     server/LocalFrontDesk.cpp
     server/SystemRandom.cpp
+    server/ServerOptions.cpp
   LINKS kelvo_base kelvo_game kelvo_net kelvo_app PkgConfig::SODIUM
 )
 add_executable(kelvoshard-server server/main.cpp)

@@ -11,6 +11,12 @@ if(KELVO_TESTS)
   add_test(NAME server_cli
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/net/server_cli.sh $<TARGET_FILE:kelvoshard-server>)
   set_tests_properties(server_cli PROPERTIES TIMEOUT 60 LABELS net)
+  # The options of every program's --help against its manual page and docs/server.md's tables, and the log table's
+  # lines against the server's code (tests/cli/option_docs.sh). Under a second.
+  add_test(NAME option_docs
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cli/option_docs.sh $<TARGET_FILE:kelvoshard> $<TARGET_FILE:kelvoshard-sim>
+            $<TARGET_FILE:kelvoshard-server> ${CMAKE_SOURCE_DIR})
+  set_tests_properties(option_docs PROPERTIES TIMEOUT 60)
   add_test(NAME server_blind
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/net/server_blind.sh $<TARGET_FILE:kelvoshard-server>
             $<TARGET_FILE:kelvoshard-sim>)
