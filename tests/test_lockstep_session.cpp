@@ -17,10 +17,13 @@
 #include "game/ActionCode.h"
 #include "game/DesignFacts.h"
 #include "game/unit.h"
+#include "net/HostSession.h"
+#include "net/JoinSession.h"
 #include "net/LockstepSession.h"
 #include "net/NetEndpoint.h"
 #include "net/NetMessage.h"
 #include "net/NetProtocol.h"
+#include "tests/support/HostilePlayers.h"
 #include "tests/support/ShippedRules.h"
 #include "tests/support/TempDir.h"
 
@@ -152,14 +155,14 @@ protected:
     void startHost(bool realTime)
     {
         std::string why;
-        host.session = LockstepSession::host("127.0.0.1", 0, sessionSettings(realTime), why);
+        host.session = HostSession::listen("127.0.0.1", 0, sessionSettings(realTime), why);
         ASSERT_NE(nullptr, host.session) << why;
     }
     void startJoin(bool realTime, std::uint64_t unitFileHash = 11)
     {
         std::string why;
         join.session =
-            LockstepSession::join("127.0.0.1", host.session->port(), sessionSettings(realTime, unitFileHash), why);
+            JoinSession::connect("127.0.0.1", host.session->port(), sessionSettings(realTime, unitFileHash), why);
         ASSERT_NE(nullptr, join.session) << why;
     }
     void startRaw()
@@ -287,77 +290,9 @@ TEST_F(LockstepSessionTest, AnotherProtocolVersionIsRefused)
     EXPECT_EQ(State::Waiting, host.session->state());
 }
 
-struct Hostility {
-    std::string name;
-    std::function<void(RawPeer&)> send;
-    std::string line;
-};
-
-NetMessage commandMessage(int code)
-{
-    NetMessage message;
-    message.type = Type::Command;
-    message.code = static_cast<std::int16_t>(code);
-    message.id = 1;
-    return message;
-}
-
-NetMessage numbered(Type type, std::uint32_t step)
-{
-    NetMessage message;
-    message.type = type;
-    message.step = step;
-    return message;
-}
-
-std::vector<Hostility> hostilities()
-{
-    return {
-        {"malformed bytes",
-         [](RawPeer& peer) {
-             peer.sendBytes({4, 1});
-         },
-         "blue sent a Command message of 2 bytes is cut short: disconnected"},
-        {"an unknown type",
-         [](RawPeer& peer) {
-             peer.sendBytes({200, 0, 0});
-         },
-         "blue sent a message of unknown type 200: disconnected"},
-        {"red's card from blue", [](RawPeer& peer) { peer.send(commandMessage(FirstRedCardCode)); },
-         "blue sent a command its team may not give (code 11): disconnected"},
-        {"god mode from blue", [](RawPeer& peer) { peer.send(commandMessage(GodModeCode)); },
-         "blue sent a command its team may not give (code 36): disconnected"},
-        {"a step played beyond the window", [](RawPeer& peer) { peer.send(numbered(Type::Played, 100000)); },
-         "blue reported step 100000, outside the window 0 to "},
-        {"a hash of a step not closed", [](RawPeer& peer) { peer.send(numbered(Type::Hash, 6000)); },
-         "blue sent a hash for step 6000, outside the window up to "},
-        {"steps from the joiner",
-         [](RawPeer& peer) {
-             NetMessage steps;
-             steps.type = Type::Steps;
-             steps.first = 1;
-             steps.steps.resize(1);
-             peer.send(steps);
-         },
-         "blue sent a Steps message, which it may not send: disconnected"},
-        {"a flood",
-         [](RawPeer& peer) {
-             for (int i = 0; i < 3 * net::messagesPerSecond; ++i)
-                 peer.send(numbered(Type::Played, 0));
-         },
-         "blue sent too many messages: disconnected"},
-        {"more commands than may wait",
-         [](RawPeer& peer) {
-             for (std::size_t i = 0; i <= net::queuedCommands + 8; ++i)
-                 peer.send(commandMessage(FirstBlueCardCode));
-         },
-         "blue sent more commands than a team may have waiting: disconnected"},
-    };
-}
-
 TEST_F(LockstepSessionTest, AHostilePeerIsLetGoWithOneLineAndTheHostPlaysOnAlone)
 {
-    for (const Hostility& hostility : hostilities()) {
+    for (const HostilePlayer& hostility : hostilePlayers()) {
         SCOPED_TRACE(hostility.name);
         host = Side();
         raw = RawPeer();
@@ -365,7 +300,7 @@ TEST_F(LockstepSessionTest, AHostilePeerIsLetGoWithOneLineAndTheHostPlaysOnAlone
         if (HasFatalFailure())
             return;
         // The clock stands still, so that the peer earns no more messages than it had.
-        hostility.send(raw);
+        hostility.send(*raw.link, 0);
         raw.link->flush();
         ASSERT_TRUE(pumpUntil([this] { return host.session->state() != State::Playing; }, 0.0, false))
             << joined(host.news);
