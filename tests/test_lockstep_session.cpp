@@ -24,6 +24,8 @@
 #include "net/NetMessage.h"
 #include "net/NetProtocol.h"
 #include "tests/support/HostilePlayers.h"
+#include "tests/support/JoinedLines.h"
+#include "tests/support/SessionSide.h"
 #include "tests/support/ShippedRules.h"
 #include "tests/support/TempDir.h"
 
@@ -51,12 +53,6 @@ LockstepSession::Settings sessionSettings(bool realTime, std::uint64_t unitFileH
     return settings;
 }
 
-// The same made-up state hash on both sides, so that only a changed one parts them.
-std::uint64_t stateHash(std::uint32_t step)
-{
-    return 0x9e3779b97f4a7c15ull * step;
-}
-
 bool hasLine(const std::vector<std::string>& lines, const std::string& part)
 {
     for (const std::string& line : lines)
@@ -65,39 +61,9 @@ bool hasLine(const std::vector<std::string>& lines, const std::string& part)
     return false;
 }
 
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
-
-// One side under test: its session, the steps it has played and the lines it has told.
-struct Side {
-    std::unique_ptr<LockstepSession> session;
-    std::vector<std::pair<std::uint32_t, NetMessage::Step>> steps;
-    std::vector<std::string> news;
-    bool pumped = true;
-
-    void pump(double now)
-    {
-        if (!pumped)
-            return;
-        session->pump(now, 1);
-        for (const std::string& line : session->takeNews())
-            news.push_back(line);
-    }
-    // Plays every step that is ready, reporting the made-up hash of each.
-    void play(double now)
-    {
-        std::uint32_t number = 0;
-        NetMessage::Step step;
-        while (pumped && session->nextStep(number, step)) {
-            steps.emplace_back(number, step);
-            session->played(number, stateHash(number), now);
-        }
-    }
+// Each side waits up to a millisecond for the network in every pump.
+struct Side : SessionSide {
+    Side() { waitMilliseconds = 1; }
 };
 
 // A peer made of a bare ENet connection, which sends whatever a test gives it.

@@ -22,6 +22,7 @@
 #include "net/WatchSession.h"
 #include "tests/support/HostilePlayers.h"
 #include "tests/support/JoinedLines.h"
+#include "tests/support/SessionSide.h"
 
 namespace {
 
@@ -59,30 +60,7 @@ int linesWith(const std::vector<std::string>& lines, const std::string& part)
     return count;
 }
 
-// A session under test with the steps it played (each reported with the same made-up hash on every side) and the
-// lines it told.
-struct Side {
-    std::unique_ptr<LockstepSession> session;
-    std::vector<std::pair<std::uint32_t, NetMessage::Step>> steps;
-    std::vector<std::string> news;
-    bool plays = true;
-
-    void pump(double now)
-    {
-        session->pump(now);
-        for (const std::string& line : session->takeNews())
-            news.push_back(line);
-    }
-    void play(double now)
-    {
-        std::uint32_t number = 0;
-        NetMessage::Step step;
-        while (plays && session->nextStep(number, step)) {
-            steps.emplace_back(number, step);
-            session->played(number, 0x9e3779b97f4a7c15ull * number, now);
-        }
-    }
-};
+using Side = SessionSide;
 
 // A peer the test speaks for, message by message: a hostile player, a hostile host or a match server.
 struct Scripted {
