@@ -577,4 +577,58 @@ TEST(HostStep, HashesAreComparedAtCheckpointsTheHostHas)
     EXPECT_FALSE(host.differs(3 * every, 99));
 }
 
+// The memory link itself: datagrams wait for the scripted clock, keep their order unless a test changes it, and
+// never reach a later connection that took an ended one's slot.
+TEST(MemoryLink, DatagramsArriveByTheScriptedClockInOrderAndOnlyOnTheirConnection)
+{
+    MemoryLink link;
+    link.setLatency(0.05);
+    std::unique_ptr<Transport> server = link.listen(kPort, 1);
+    std::unique_ptr<Transport> first = link.connect(kPort);
+    Transport::Event event;
+    EXPECT_FALSE(server->poll(event, 0));
+    link.setTime(0.05);
+    ASSERT_TRUE(server->poll(event, 0));
+    EXPECT_EQ(Transport::Event::Kind::Connected, event.kind);
+    const int slot = event.peer;
+    ASSERT_TRUE(first->poll(event, 0));
+    EXPECT_EQ(Transport::Event::Kind::Connected, event.kind);
+
+    // Dropped, held, delivered: what arrives is the third, then the held ones in the other order once released.
+    int sent = 0;
+    link.setFate([&sent](const MemoryLink::Datagram&) {
+        ++sent;
+        return sent == 1 ? MemoryLink::Fate::Drop : (sent <= 3 ? MemoryLink::Fate::Hold : MemoryLink::Fate::Deliver);
+    });
+    for (std::uint8_t byte = 1; byte <= 4; ++byte)
+        first->send(0, {byte});
+    EXPECT_EQ(2u, link.heldCount());
+    link.release(true);
+    link.setTime(0.09);
+    EXPECT_FALSE(server->poll(event, 0));
+    link.setTime(0.10);
+    std::vector<std::uint8_t> arrived;
+    while (server->poll(event, 0))
+        arrived.push_back(event.bytes.at(0));
+    EXPECT_EQ((std::vector<std::uint8_t>{4, 3, 2}), arrived);
+    EXPECT_EQ(3u, server->bytesReceived());
+    EXPECT_EQ(4u, first->bytesSent());
+
+    // A full end refuses; a datagram of the ended connection never reaches the one that takes its slot after it.
+    link.setFate(nullptr);
+    std::unique_ptr<Transport> refused = link.connect(kPort);
+    link.setTime(0.20);
+    ASSERT_TRUE(refused->poll(event, 0));
+    EXPECT_EQ(Transport::Event::Kind::Disconnected, event.kind);
+    first->send(0, {9});
+    server->drop(slot);
+    std::unique_ptr<Transport> second = link.connect(kPort);
+    link.setTime(0.30);
+    ASSERT_TRUE(server->poll(event, 0));
+    EXPECT_EQ(Transport::Event::Kind::Connected, event.kind);
+    EXPECT_EQ(slot, event.peer);
+    EXPECT_FALSE(server->poll(event, 0));
+    EXPECT_EQ(0u, link.inFlight());
+}
+
 }  // namespace
