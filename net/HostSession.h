@@ -13,8 +13,8 @@
 class HostSession : public LockstepSession {
 public:
     // Listens on port (0: any free one). Null with why set when it cannot.
-    static std::unique_ptr<HostSession> listen(const std::string& address, std::uint16_t port,
-                                               const Settings& settings, std::string& why);
+    static std::unique_ptr<HostSession> listen(const std::string& address, std::uint16_t port, const Settings& settings,
+                                               std::string& why);
     // A host on a transport that listens already.
     HostSession(std::unique_ptr<Transport> transport, const Settings& settings);
 

@@ -9,8 +9,7 @@
 
 HostStep::HostStep(std::uint32_t seed, std::uint32_t closed, std::uint32_t most, int clockPace)
     : steps(seed, closed), mostPerCall(most), pace(clockPace < 1 ? 1 : clockPace)
-{
-}
+{}
 
 void HostStep::startClock(double at)
 {
@@ -35,7 +34,8 @@ std::uint32_t HostStep::dueOnClock(double now)
 
 double HostStep::dueTime(std::uint32_t step) const
 {
-    return clockStart + (static_cast<double>(step) - static_cast<double>(clockStartStep)) /
+    return clockStart +
+        (static_cast<double>(step) - static_cast<double>(clockStartStep)) /
         static_cast<double>(net::stepsPerSecond * pace);
 }
 

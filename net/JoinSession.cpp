@@ -18,8 +18,7 @@ std::unique_ptr<JoinSession> JoinSession::connect(const std::string& address, st
 
 JoinSession::JoinSession(std::unique_ptr<Transport> link, const Settings& sessionSettings)
     : StepReceiver(std::move(link), sessionSettings, Facts{"red", kJoinerWindow, false, 0})
-{
-}
+{}
 
 int JoinSession::team() const
 {

@@ -11,8 +11,7 @@ namespace {
 // Seed of the matches a side starts alone, once the other side has left.
 const std::uint32_t kAloneSeedMix = 0x5a17e5u;
 
-template <typename Map>
-void keepRecent(Map& map)
+template <typename Map> void keepRecent(Map& map)
 {
     while (map.size() > net::keptHashes)
         map.erase(map.begin());
@@ -164,8 +163,7 @@ void LockstepSession::inPlay(const NetMessage& message, double now)
     }
     if (roleMessage(message, now))
         return;
-    letGo(from + " sent a " + std::string(NetMessage::typeName(message.type)) + " message, which it may not send",
-          now);
+    letGo(from + " sent a " + std::string(NetMessage::typeName(message.type)) + " message, which it may not send", now);
 }
 
 void LockstepSession::letGo(const std::string& why, double now)
@@ -212,8 +210,8 @@ void LockstepSession::closeDueSteps(double now)
         return;
     if (!host->clockStarted())
         host->startClock(now);
-    const std::uint32_t due = settings.realTime ? std::min(host->dueOnClock(now), host->mostThisCall())
-                                                : host->mostThisCall();
+    const std::uint32_t due =
+        settings.realTime ? std::min(host->dueOnClock(now), host->mostThisCall()) : host->mostThisCall();
     blocked = false;
     std::vector<NetMessage::Step> closedNow;
     const std::uint32_t first = host->closed() + 1;

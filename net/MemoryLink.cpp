@@ -78,8 +78,7 @@ struct MemoryLink::Shared {
             Flight flight = std::move(flying.front());
             flying.pop_front();
             End& end = ends[static_cast<std::size_t>(flight.to)];
-            if (!end.open || flight.event.peer < 0 ||
-                flight.event.peer >= static_cast<int>(end.peers.size()))
+            if (!end.open || flight.event.peer < 0 || flight.event.peer >= static_cast<int>(end.peers.size()))
                 continue;
             Link& link = end.peers[static_cast<std::size_t>(flight.event.peer)];
             if (link.connection != flight.connection)
@@ -216,9 +215,10 @@ std::unique_ptr<Transport> MemoryLink::connect(std::uint16_t port)
             if (listener.peers[slot].connection != 0)
                 continue;
             listener.peers[slot] = Link{self, 0, connection};
-            shared->ends[static_cast<std::size_t>(self)].peers[0] = Link{static_cast<int>(other),
-                                                                          static_cast<int>(slot), connection};
-            shared->post(static_cast<int>(other), static_cast<int>(slot), connection, Transport::Event::Kind::Connected);
+            shared->ends[static_cast<std::size_t>(self)].peers[0] =
+                Link{static_cast<int>(other), static_cast<int>(slot), connection};
+            shared->post(static_cast<int>(other), static_cast<int>(slot), connection,
+                         Transport::Event::Kind::Connected);
             shared->post(self, 0, connection, Transport::Event::Kind::Connected);
             return std::make_unique<MemoryEnd>(shared, self);
         }
@@ -269,7 +269,8 @@ void MemoryLink::cut(int end, int peer)
     if (end < 0 || end >= static_cast<int>(shared->ends.size()))
         return;
     End& own = shared->ends[static_cast<std::size_t>(end)];
-    if (peer < 0 || peer >= static_cast<int>(own.peers.size()) || own.peers[static_cast<std::size_t>(peer)].connection == 0)
+    if (peer < 0 || peer >= static_cast<int>(own.peers.size()) ||
+        own.peers[static_cast<std::size_t>(peer)].connection == 0)
         return;
     const Link other = own.peers[static_cast<std::size_t>(peer)];
     shared->post(other.end, other.slot, other.connection, Transport::Event::Kind::Disconnected);

@@ -9,8 +9,7 @@ std::unique_ptr<ServerSession> ServerSession::connect(const std::string& address
 
 ServerSession::ServerSession(std::unique_ptr<Transport> link, const Settings& sessionSettings)
     : StepReceiver(std::move(link), sessionSettings, Facts{"the server", serverWindow, true, 0})
-{
-}
+{}
 
 bool ServerSession::welcomeFits(int team) const
 {

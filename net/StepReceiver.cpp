@@ -26,8 +26,7 @@ bool stepFits(const NetMessage::Step& step)
 
 StepReceiver::StepReceiver(std::unique_ptr<Transport> link, const Settings& sessionSettings, const Facts& roleFacts)
     : LockstepSession(std::move(link), sessionSettings), facts(roleFacts)
-{
-}
+{}
 
 std::unique_ptr<Transport> StepReceiver::open(const std::string& address, std::uint16_t port, std::string& why)
 {
@@ -136,7 +135,8 @@ void StepReceiver::takeSteps(const NetMessage& message, double now)
 {
     const std::string from = peerName();
     if (message.first != lastKnown + 1) {
-        letGo(from + " sent steps from " + std::to_string(message.first) + ", expected " + std::to_string(lastKnown + 1),
+        letGo(from + " sent steps from " + std::to_string(message.first) + ", expected " +
+                  std::to_string(lastKnown + 1),
               now);
         return;
     }

@@ -9,8 +9,7 @@ std::unique_ptr<WatchSession> WatchSession::connect(const std::string& address, 
 
 WatchSession::WatchSession(std::unique_ptr<Transport> link, const Settings& sessionSettings)
     : StepReceiver(std::move(link), sessionSettings, Facts{"the server", serverWindow, true, NetMessage::watches})
-{
-}
+{}
 
 std::string WatchSession::welcomeLine() const
 {

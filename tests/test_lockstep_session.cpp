@@ -38,29 +38,6 @@ using Type = NetMessage::Type;
 const int kMostRounds = 4000;
 const double kStepSeconds = 1.0 / net::stepsPerSecond;
 
-std::vector<NetMessage::File> matchFiles(std::uint64_t unitFileHash = 11)
-{
-    return {{"unitconfig.txt", unitFileHash}, {"assetconfig.txt", 22}, {"heightmap.png", 33}};
-}
-
-LockstepSession::Settings sessionSettings(bool realTime, std::uint64_t unitFileHash = 11)
-{
-    LockstepSession::Settings settings;
-    settings.program = "test";
-    settings.files = matchFiles(unitFileHash);
-    settings.realTime = realTime;
-    settings.seed = 5;
-    return settings;
-}
-
-bool hasLine(const std::vector<std::string>& lines, const std::string& part)
-{
-    for (const std::string& line : lines)
-        if (line.find(part) != std::string::npos)
-            return true;
-    return false;
-}
-
 // Each side waits up to a millisecond for the network in every pump.
 struct Side : SessionSide {
     Side() { waitMilliseconds = 1; }
@@ -112,7 +89,7 @@ NetMessage helloMessage(std::uint16_t protocol)
     hello.type = Type::Hello;
     hello.protocol = protocol;
     hello.program = "test";
-    hello.files = matchFiles();
+    hello.files = testMatchFiles();
     return hello;
 }
 
@@ -121,14 +98,14 @@ protected:
     void startHost(bool realTime)
     {
         std::string why;
-        host.session = HostSession::listen("127.0.0.1", 0, sessionSettings(realTime), why);
+        host.session = HostSession::listen("127.0.0.1", 0, testSessionSettings(realTime), why);
         ASSERT_NE(nullptr, host.session) << why;
     }
     void startJoin(bool realTime, std::uint64_t unitFileHash = 11)
     {
         std::string why;
         join.session =
-            JoinSession::connect("127.0.0.1", host.session->port(), sessionSettings(realTime, unitFileHash), why);
+            JoinSession::connect("127.0.0.1", host.session->port(), testSessionSettings(realTime, unitFileHash), why);
         ASSERT_NE(nullptr, join.session) << why;
     }
     void startRaw()

@@ -34,32 +34,6 @@ const double kStepSeconds = 1.0 / net::stepsPerSecond;
 // Rounds any wait in memory may take: far more than any of these exchanges needs.
 const int kMostRounds = 20000;
 
-LockstepSession::Settings sessionSettings(bool realTime)
-{
-    LockstepSession::Settings settings;
-    settings.program = "test";
-    settings.files = {{"unitconfig.txt", 11}, {"assetconfig.txt", 22}, {"heightmap.png", 33}};
-    settings.realTime = realTime;
-    settings.seed = 5;
-    return settings;
-}
-
-bool hasLine(const std::vector<std::string>& lines, const std::string& part)
-{
-    for (const std::string& line : lines)
-        if (line.find(part) != std::string::npos)
-            return true;
-    return false;
-}
-
-int linesWith(const std::vector<std::string>& lines, const std::string& part)
-{
-    int count = 0;
-    for (const std::string& line : lines)
-        count += line.find(part) != std::string::npos ? 1 : 0;
-    return count;
-}
-
 using Side = SessionSide;
 
 // A peer the test speaks for, message by message: a hostile player, a hostile host or a match server.
@@ -125,11 +99,12 @@ class SessionRoles : public ::testing::Test {
 protected:
     void startHost(bool realTime)
     {
-        host.session = std::make_unique<HostSession>(link.listen(kPort, HostSession::peers), sessionSettings(realTime));
+        host.session =
+            std::make_unique<HostSession>(link.listen(kPort, HostSession::peers), testSessionSettings(realTime));
     }
     void startJoin(bool realTime)
     {
-        join.session = std::make_unique<JoinSession>(link.connect(kPort), sessionSettings(realTime));
+        join.session = std::make_unique<JoinSession>(link.connect(kPort), testSessionSettings(realTime));
     }
     // A scripted peer that listens where a role connects (a host or a server the test speaks for).
     void listenScripted() { scripted.link = link.listen(kPort, 1); }
@@ -170,7 +145,7 @@ protected:
         hello.type = Type::Hello;
         hello.protocol = net::protocolVersion;
         hello.program = "test";
-        hello.files = sessionSettings(false).files;
+        hello.files = testMatchFiles();
         scripted.send(hello);
         ASSERT_TRUE(pumpUntil([this] { return scripted.last(Type::Welcome) != nullptr; }, 0.0)) << joined(host.news);
         ASSERT_EQ(State::Playing, host.session->state());
@@ -217,7 +192,8 @@ TEST_F(SessionRoles, HostAndJoinerPlayTheSameStepsAndCarryEachOwnTeamsCards)
         EXPECT_EQ(ours.red.id, theirs.red.id);
         EXPECT_EQ(ours.blue.given, theirs.blue.given);
         EXPECT_EQ(ours.blue.id, theirs.blue.id);
-        carried += (theirs.blue.given && theirs.blue.id == 41 ? 1 : 0) + (theirs.red.given && theirs.red.id == 43 ? 1 : 0);
+        carried +=
+            (theirs.blue.given && theirs.blue.id == 41 ? 1 : 0) + (theirs.red.given && theirs.red.id == 43 ? 1 : 0);
     }
     EXPECT_EQ(2, carried);
     EXPECT_TRUE(host.steps[0].second.startsMatch);
@@ -271,7 +247,7 @@ TEST_F(SessionRoles, TheHostTakesOnePlayerAndRefusesTheNext)
     startHost(false);
     startJoin(false);
     ASSERT_TRUE(pumpUntil([this] { return join.session->state() == State::Playing; }));
-    other.session = std::make_unique<JoinSession>(link.connect(kPort), sessionSettings(false));
+    other.session = std::make_unique<JoinSession>(link.connect(kPort), testSessionSettings(false));
     ASSERT_TRUE(pumpUntil([this] { return other.session->state() == State::Refused; }));
     EXPECT_EQ("refused: this match already has two players", other.session->status(now));
     EXPECT_TRUE(hasLine(host.news, "refused a player from memory:")) << joined(host.news);
@@ -342,7 +318,7 @@ TEST_F(SessionRoles, AHostileHostIsLetGoWithOneLineAndTheJoinerPlaysOnAlone)
         scripted = Scripted();
         link.setFate(nullptr);
         listenScripted();
-        welcomedBy(std::make_unique<JoinSession>(link.connect(kPort), sessionSettings(false)), design::blueTeam);
+        welcomedBy(std::make_unique<JoinSession>(link.connect(kPort), testSessionSettings(false)), design::blueTeam);
         if (HasFatalFailure())
             return;
         scripted.send(stepsFrom(1, 30, true));
@@ -399,7 +375,7 @@ TEST_F(SessionRoles, AStepMessageDuplicatedOrReorderedOnTheWayIsNeverPlayedTwice
 TEST_F(SessionRoles, AServerPlayerTakesItsTeamTokenNoticesAndStartsAgainOnAResync)
 {
     listenScripted();
-    welcomedBy(std::make_unique<ServerSession>(link.connect(kPort), sessionSettings(false)), design::blueTeam, 77);
+    welcomedBy(std::make_unique<ServerSession>(link.connect(kPort), testSessionSettings(false)), design::blueTeam, 77);
     if (HasFatalFailure())
         return;
     EXPECT_EQ(design::blueTeam, join.session->team());
@@ -435,8 +411,8 @@ TEST_F(SessionRoles, AServerPlayerTakesItsTeamTokenNoticesAndStartsAgainOnAResyn
     ASSERT_TRUE(pumpUntil([this] { return join.session->resyncs() == 1; }, 0.0));
     EXPECT_EQ(0u, join.session->knownSteps());
     EXPECT_EQ(0u, join.session->playedSteps());
-    ASSERT_TRUE(pumpUntil([this] { return scripted.last(Type::Played) != nullptr && scripted.last(Type::Played)->step == 0; },
-                          0.0));
+    ASSERT_TRUE(pumpUntil(
+        [this] { return scripted.last(Type::Played) != nullptr && scripted.last(Type::Played)->step == 0; }, 0.0));
     // Everything from step 1 comes again, and is played again from there.
     join.steps.clear();
     scripted.send(stepsFrom(1, 60, true));
@@ -451,7 +427,7 @@ TEST_F(SessionRoles, AServerPlayerTakesItsTeamTokenNoticesAndStartsAgainOnAResyn
 TEST_F(SessionRoles, AWatcherFollowsGivesNoCommandAndEndsWhenTheServerGoes)
 {
     listenScripted();
-    welcomedBy(std::make_unique<WatchSession>(link.connect(kPort), sessionSettings(false)), 0);
+    welcomedBy(std::make_unique<WatchSession>(link.connect(kPort), testSessionSettings(false)), 0);
     if (HasFatalFailure())
         return;
     EXPECT_TRUE(hasLine(join.news, "watching the match at memory:7750")) << joined(join.news);
@@ -478,13 +454,16 @@ TEST_F(SessionRoles, AWelcomeForAnotherRoleIsRefused)
         int team;
         std::string line;
     };
-    const LockstepSession::Settings settings = sessionSettings(false);
+    const LockstepSession::Settings settings = testSessionSettings(false);
     const std::vector<Case> cases = {
-        {"a joiner welcomed as red", [&](std::unique_ptr<Transport> t) { return std::make_unique<JoinSession>(std::move(t), settings); },
+        {"a joiner welcomed as red",
+         [&](std::unique_ptr<Transport> t) { return std::make_unique<JoinSession>(std::move(t), settings); },
          design::redTeam, "red sent a Welcome message before its Welcome: disconnected"},
-        {"a player welcomed as a watcher", [&](std::unique_ptr<Transport> t) { return std::make_unique<ServerSession>(std::move(t), settings); },
-         0, "the server sent a Welcome message before its Welcome: disconnected"},
-        {"a watcher welcomed as a player", [&](std::unique_ptr<Transport> t) { return std::make_unique<WatchSession>(std::move(t), settings); },
+        {"a player welcomed as a watcher",
+         [&](std::unique_ptr<Transport> t) { return std::make_unique<ServerSession>(std::move(t), settings); }, 0,
+         "the server sent a Welcome message before its Welcome: disconnected"},
+        {"a watcher welcomed as a player",
+         [&](std::unique_ptr<Transport> t) { return std::make_unique<WatchSession>(std::move(t), settings); },
          design::blueTeam, "the server sent a Welcome message before its Welcome: disconnected"},
     };
     for (const Case& tried : cases) {
@@ -504,7 +483,7 @@ TEST_F(SessionRoles, AWelcomeForAnotherRoleIsRefused)
 
 TEST_F(SessionRoles, AJoinerWhoseHostNeverAnswersIsRefused)
 {
-    join.session = std::make_unique<JoinSession>(link.connect(kPort), sessionSettings(false));
+    join.session = std::make_unique<JoinSession>(link.connect(kPort), testSessionSettings(false));
     ASSERT_TRUE(pumpUntil([this] { return join.session->state() != State::Waiting; }, 0.0));
     EXPECT_EQ(State::Refused, join.session->state());
     EXPECT_EQ("refused: the host did not answer", join.session->status(now));

@@ -52,9 +52,15 @@ inline std::vector<HostilePlayer> hostilePlayers()
     steps.first = 1;
     steps.steps.resize(1);
     return {
-        {"malformed bytes", [](Transport& link, int host) { link.send(host, {4, 1}); },
+        {"malformed bytes",
+         [](Transport& link, int host) {
+             link.send(host, {4, 1});
+         },
          "blue sent a Command message of 2 bytes is cut short: disconnected"},
-        {"an unknown type", [](Transport& link, int host) { link.send(host, {200, 0, 0}); },
+        {"an unknown type",
+         [](Transport& link, int host) {
+             link.send(host, {200, 0, 0});
+         },
          "blue sent a message of unknown type 200: disconnected"},
         {"red's card from blue", message(commandOf(FirstRedCardCode)),
          "blue sent a command its team may not give (code 11): disconnected"},
@@ -67,8 +73,7 @@ inline std::vector<HostilePlayer> hostilePlayers()
         {"steps from the joiner", message(steps), "blue sent a Steps message, which it may not send: disconnected"},
         {"a flood", many(numbered(Type::Played, 0), 3 * net::messagesPerSecond),
          "blue sent too many messages: disconnected"},
-        {"more commands than may wait",
-         many(commandOf(FirstBlueCardCode), static_cast<int>(net::queuedCommands) + 9),
+        {"more commands than may wait", many(commandOf(FirstBlueCardCode), static_cast<int>(net::queuedCommands) + 9),
          "blue sent more commands than a team may have waiting: disconnected"},
     };
 }

@@ -9,6 +9,23 @@
 #include "net/LockstepSession.h"
 #include "net/NetMessage.h"
 
+// The data files both sides of a test session name in their handshake (the unit file's hash given).
+inline std::vector<NetMessage::File> testMatchFiles(std::uint64_t unitFileHash = 11)
+{
+    return {{"unitconfig.txt", unitFileHash}, {"assetconfig.txt", 22}, {"heightmap.png", 33}};
+}
+
+// The settings of a test session: program "test", the files above and seed 5.
+inline LockstepSession::Settings testSessionSettings(bool realTime, std::uint64_t unitFileHash = 11)
+{
+    LockstepSession::Settings settings;
+    settings.program = "test";
+    settings.files = testMatchFiles(unitFileHash);
+    settings.realTime = realTime;
+    settings.seed = 5;
+    return settings;
+}
+
 // One side of a network match under test: its session, the steps it has played (each reported with the same made-up
 // state hash on every side, so that only a changed one parts them) and the lines it has told.
 struct SessionSide {
