@@ -20,7 +20,10 @@
 #include "app/NetworkOptions.h"
 #include "app/NetworkSteps.h"
 #include "game/ActionCode.h"
-#include "net/LockstepSession.h"
+#include "net/HostSession.h"
+#include "net/JoinSession.h"
+#include "net/ServerSession.h"
+#include "net/WatchSession.h"
 #include "net/MatchFiles.h"
 #include "net/PlayerToken.h"
 #include "ui/StatusLine.h"
@@ -212,16 +215,16 @@ bool Application::startNetwork(const NetworkOptions& options)
     std::unique_ptr<LockstepSession> made;
     switch (options.mode) {
     case NetworkOptions::Mode::Host:
-        made = LockstepSession::host("0.0.0.0", options.port, settings, why);
+        made = HostSession::listen("0.0.0.0", options.port, settings, why);
         break;
     case NetworkOptions::Mode::Join:
-        made = LockstepSession::join(options.address, options.port, settings, why);
+        made = JoinSession::connect(options.address, options.port, settings, why);
         break;
     case NetworkOptions::Mode::Connect:
+        made = ServerSession::connect(options.address, options.port, settings, why);
+        break;
     case NetworkOptions::Mode::Watch:
-        made = LockstepSession::connect(options.mode == NetworkOptions::Mode::Watch ? LockstepSession::Role::Watch
-                                                                                     : LockstepSession::Role::Client,
-                                        options.address, options.port, settings, why);
+        made = WatchSession::connect(options.address, options.port, settings, why);
         break;
     case NetworkOptions::Mode::None:
         break;

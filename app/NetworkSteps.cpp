@@ -127,14 +127,8 @@ void NetworkSteps::frame(double now, int keyCode)
         std::printf("%s%s\n", linePrefix.c_str(), line.c_str());
         std::fflush(stdout);
     }
-    if (session->state() == LockstepSession::State::Desynced && dumpPath.empty())
-        writeDesyncRecording();
-}
-
-bool NetworkSteps::next(World& played, Step& step)
-{
-    (void)played;
-    // The server made this side start again: the world is made fresh before the first step comes again.
+    // The server made this side start again: the world is made fresh here, by the frame, before the first step comes
+    // again (the steps' source only gives steps).
     if (session->resyncs() != resyncsSeen) {
         resyncsSeen = session->resyncs();
         world->restart();
@@ -142,6 +136,13 @@ bool NetworkSteps::next(World& played, Step& step)
         matchStarted = false;
         lastStep = 0;
     }
+    if (session->state() == LockstepSession::State::Desynced && dumpPath.empty())
+        writeDesyncRecording();
+}
+
+bool NetworkSteps::next(World& played, Step& step)
+{
+    (void)played;
     std::uint32_t number = 0;
     NetMessage::Step closed;
     if (!session->nextStep(number, closed))

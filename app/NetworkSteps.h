@@ -32,7 +32,8 @@ public:
 
     // The frame's work at time now (seconds of a steady clock): the key command read this frame (a card key of
     // either hand, F7, F10, Enter; anything else is not the network's), the computers' cards, then the network.
-    // Lines the session has for standard output are printed.
+    // Lines the session has for standard output are printed. When the server made this side start again, the world
+    // is restarted here, before any step of the fresh start is given.
     void frame(double now, int keyCode);
     // A command of the player's own team from a policy rather than a key: a card, sent only while no card of its is
     // waiting to be carried out, or a new match after a win. False when it was not sent.

@@ -15,7 +15,8 @@
 #include "app/World.h"
 #include "base/ScreenSize.h"
 #include "game/ActionCode.h"
-#include "net/LockstepSession.h"
+#include "net/HostSession.h"
+#include "net/JoinSession.h"
 #include "net/MatchFiles.h"
 #include "net/NetProtocol.h"
 
@@ -59,8 +60,8 @@ LockstepSession::Settings settings()
 void NetworkFrame(benchmark::State& state)
 {
     std::string why;
-    Side host(LockstepSession::host("127.0.0.1", 0, settings(), why));
-    Side join(LockstepSession::join("127.0.0.1", host.session->port(), settings(), why));
+    Side host(HostSession::listen("127.0.0.1", 0, settings(), why));
+    Side join(JoinSession::connect("127.0.0.1", host.session->port(), settings(), why));
     double now = 1000.0;
     // Shake hands and start the match before measuring.
     for (int i = 0; i < 2000 && join.steps->playedSteps() < 10; ++i) {

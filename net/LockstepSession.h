@@ -7,19 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "net/HostStep.h"
 #include "net/MessageBudget.h"
-#include "net/NetEndpoint.h"
 #include "net/NetMessage.h"
 #include "net/NetProtocol.h"
-#include "net/StepAuthority.h"
+#include "net/Transport.h"
 
-// One side of a match in lockstep: the host of a two-machine match (red), which is the step authority, or a side that
-// plays the steps an authority closes: the joiner of a host (blue), a player of a match server (the team the server
-// gives) or a watcher of a server's match. Every side gets the same numbered steps, each with at most one command per
-// team, and each player only sends its own team's commands.
+// One side of a match in lockstep, as its callers see it, and what every side shares: the steps ready to play, the
+// state hashes compared with the other side's, heartbeats, letting a hostile peer go and playing on alone once the
+// peer has left. Each role is a class of its own: HostSession (the host of a two-machine match, red, the step
+// authority), and the sides that play the steps an authority closes, built on StepReceiver: JoinSession (the joiner
+// of a host, blue), ServerSession (a player of a match server, the team the server gives) and WatchSession (a watcher
+// of a server's match). Every side gets the same numbered steps, each with at most one command per team, and each
+// player only sends its own team's commands.
 //
-// Time is passed in (seconds of any steady clock); the session never reads a clock, so headless sides run as fast
-// as the slower one allows and tests can drive it step by step.
+// Time is passed in (seconds of any steady clock); a session never reads a clock, so headless sides run as fast as
+// the slower one allows and tests can drive it step by step. Each role takes its Transport, so tests run it in memory.
 //
 // Invariants:
 // - steps are given to the rules in order 1, 2, 3, ..., each exactly once, and the same step carries the same
@@ -32,7 +35,6 @@
 //   net::keptHashes.
 class LockstepSession {
 public:
-    enum class Role { Host, Join, Client, Watch };
     enum class State {
         // Host: waiting for a player; joiner: connecting and shaking hands.
         Waiting,
@@ -66,27 +68,20 @@ public:
         bool reportsHashes = true;
     };
 
-    // Listens on port (0: any free one). Null with why set when it cannot.
-    static std::unique_ptr<LockstepSession> host(const std::string& address, std::uint16_t port,
-                                                 const Settings& settings, std::string& why);
-    // Starts connecting to address:port. Null with why set when it cannot.
-    static std::unique_ptr<LockstepSession> join(const std::string& address, std::uint16_t port,
-                                                 const Settings& settings, std::string& why);
-    // Starts connecting to a match server at address:port, to play (Role::Client) or to watch (Role::Watch).
-    static std::unique_ptr<LockstepSession> connect(Role role, const std::string& address, std::uint16_t port,
-                                                    const Settings& settings, std::string& why);
+    virtual ~LockstepSession();
+    LockstepSession(const LockstepSession&) = delete;
+    LockstepSession& operator=(const LockstepSession&) = delete;
 
-    Role role() const { return sessionRole; }
     State state() const { return sessionState; }
-    // design::redTeam for the host, design::blueTeam for the joiner, the server's choice for a client (0 before its
+    // design::redTeam for the host, design::blueTeam for the joiner, the server's choice for a player (0 before its
     // Welcome), 0 for a watcher.
-    int team() const;
+    virtual int team() const = 0;
     int peerTeam() const;
     // The token a server gave this player (0 for none), which brings it back into its match.
-    std::uint64_t token() const { return welcomeToken; }
+    virtual std::uint64_t token() const { return 0; }
     // How many times a server made this side start again from step 1; the world must then start from a fresh state.
-    int resyncs() const { return resyncCount; }
-    std::uint16_t port() const { return endpoint->port(); }
+    virtual int resyncs() const { return 0; }
+    std::uint16_t port() const { return transport->port(); }
 
     // Network work at time now: events, the handshake, closing the steps that are due (host or alone), progress
     // reports and heartbeats. Waits at most waitMilliseconds for the first event.
@@ -101,7 +96,7 @@ public:
     bool nextStep(std::uint32_t& number, NetMessage::Step& step);
     // After playing step `number`: its state hash, compared with the other side's every net::hashInterval steps.
     void played(std::uint32_t number, std::uint64_t hash, double now);
-    // Host, headless: no step is closed after `last`; the joiner is told and ends there too.
+    // Headless: no step is closed after `last`; the host tells the joiner, which ends there too.
     void endAfter(std::uint32_t last);
     // Says goodbye to the peer and waits up to timeoutMilliseconds for it to be delivered.
     void close(int timeoutMilliseconds);
@@ -122,57 +117,70 @@ public:
     // Whether this side is catching up on many steps at once (coming back, watching from the start, after a long
     // stall): its player should not act on states that are already past.
     bool catchingUp() const { return ready.size() > 2 * static_cast<std::size_t>(settings.lead); }
-    const NetEndpoint& link() const { return *endpoint; }
+    const Transport& link() const { return *transport; }
 
-private:
-    LockstepSession(Role role, std::unique_ptr<NetEndpoint> endpoint, const Settings& settings);
+protected:
+    LockstepSession(std::unique_ptr<Transport> transport, const Settings& settings);
 
-    void handle(const NetEndpoint::Event& event, double now);
-    void handleHello(int peer, const NetMessage& message, double now);
-    void handleFromPeer(const NetMessage& message, double now);
-    void closeDueSteps(double now);
-    void send(int peer, const NetMessage& message);
-    void sendSteps(const std::vector<NetMessage::Step>& steps, std::uint32_t first);
+    // The role's part of each transport event.
+    virtual void connected(int from, double now) = 0;
+    virtual void disconnected(int from, double now) = 0;
+    // Bytes from a peer: decoded, counted against its budget and handed to fromPeer; a fault lets the peer go.
+    virtual void received(const Transport::Event& event, double now);
+    // A checked message of the peer; by default, one in play (see inPlay).
+    virtual void fromPeer(const NetMessage& message, double now);
+    // A message in play that only this role takes; false for a type it may not be sent.
+    virtual bool roleMessage(const NetMessage& message, double now) = 0;
+    // The timers of pump: by default, a peer silent for net::leftSeconds has left.
+    virtual void checkTimers(double now);
+    // Whether closing must wait for the peer (the host's lead is used up).
+    virtual bool mustWait() const { return false; }
+    // The steps just closed here, first numbered `first`, for the role to send on.
+    virtual void stepsClosed(const std::vector<NetMessage::Step>& steps, std::uint32_t first, double now);
+    // A command of this side's team when no authority is here: sent to the one that is.
+    virtual bool forward(int code, std::uint32_t id, double now);
+    // After step `number` is played (atEnd: the last of the session): progress for the authority.
+    virtual void reportProgress(std::uint32_t number, bool atEnd, double now);
+    // Whether the session may end at its last step: the host only once it has told the joiner.
+    virtual bool endTold() const { return true; }
+    // Whether this side plays on with both teams once the peer has left (a watcher has no team to play).
+    virtual bool playsOnAlone() const { return true; }
+    // The status while waiting, and the role's part of it while playing.
+    virtual std::string waitingStatus() const = 0;
+    virtual std::string playingStatus(double now) const = 0;
+    virtual std::string peerName() const;
+
+    // A message in play: those every side takes (Hash, Desync, Refuse), then the role's.
+    void inPlay(const NetMessage& message, double now);
+    void send(int to, const NetMessage& message);
     // Ends the connection with the peer for a fault, told in one line.
     void letGo(const std::string& why, double now);
     // The peer is gone: this side plays on with an authority of its own.
     void goAlone(const std::string& line, double now);
-    void compareHashes(std::uint32_t step);
-    void desync(std::uint32_t step, bool tell);
-    bool checkRate(double now);
+    void news(const std::string& line);
+    std::string ownName() const;
     // Whether a new-match command starts one now: the current match is decided and no start is waiting to be played.
     bool mayStartNextMatch() const;
-    void news(const std::string& line);
-    std::string peerName() const;
-    std::string ownName() const;
+    // The steps a side that plays on alone closes in one call: a lead's worth, a second at least.
+    std::uint32_t mostPerCall() const;
 
-    Role sessionRole = Role::Host;
-    State sessionState = State::Waiting;
-    std::unique_ptr<NetEndpoint> endpoint;
+    std::unique_ptr<Transport> transport;
     Settings settings;
-    // The host's from the start; the joiner's once the host has left.
-    std::unique_ptr<StepAuthority> authority;
-
-    // The peer's slot (-1 for none) and a joiner still shaking hands with the host.
+    State sessionState = State::Waiting;
+    // The host's from the start; another side's once the host has left.
+    std::unique_ptr<HostStep> host;
+    // The peer's slot (-1 for none).
     int peer = -1;
-    int handshaking = -1;
-    double handshakeSince = 0.0;
     double lastHeard = 0.0;
     double lastSent = 0.0;
-    // The peer's last played step, and where the clock stood when steps began (host or alone).
-    std::uint32_t peerPlayed = 0;
-    double clockStart = 0.0;
-    std::uint32_t clockStartStep = 0;
-    bool clockStarted = false;
     // Closed (or received) and not yet played.
     std::deque<std::pair<std::uint32_t, NetMessage::Step>> ready;
     std::uint32_t lastKnown = 0;
     std::uint32_t lastPlayed = 0;
     std::uint32_t endStep = 0;
     bool endKnown = false;
-    // The host's steps wait for the joiner: since when.
+    // Closing waits for the peer (the host's lead is used up).
     bool blocked = false;
-    double lastStepArrived = 0.0;
     bool matchDecided = false;
     // The last step closed here that starts a match (host or alone).
     std::uint32_t lastStartClosed = 0;
@@ -184,14 +192,11 @@ private:
     std::string refusal;
     // What the peer may still send.
     MessageBudget budget;
-    // Whether the end was sent to the joiner, and the joiner's last progress report.
-    bool endSent = false;
-    std::uint32_t lastReported = 0;
+
+private:
+    void closeDueSteps(double now);
+    void compareHashes(std::uint32_t step);
+    void desync(std::uint32_t step, bool tell);
+
     std::vector<std::string> pendingNews;
-    int assignedTeam = 0;
-    std::uint64_t welcomeToken = 0;
-    int resyncCount = 0;
-    // The server's last notice, shown for a while.
-    std::string notice;
-    double noticeSince = 0.0;
 };

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "net/Transport.h"
+
 struct _ENetHost;
 struct _ENetEvent;
 
@@ -12,16 +14,9 @@ struct _ENetEvent;
 // most net::maximumMessageBytes, net::maximumWaitingBytes held per peer, a given number of peers in all and from one
 // address, and a peer dropped 30 s after it stops acknowledging. Peers are named by small numbers (ENet's slots); a
 // number is used again only after its Disconnected event.
-class NetEndpoint {
+class NetEndpoint : public Transport {
 public:
-    struct Event {
-        enum class Kind { Connected, Received, Disconnected };
-        Kind kind = Kind::Received;
-        int peer = -1;
-        std::vector<std::uint8_t> bytes;
-    };
-
-    ~NetEndpoint();
+    ~NetEndpoint() override;
     NetEndpoint(const NetEndpoint&) = delete;
     NetEndpoint& operator=(const NetEndpoint&) = delete;
 
@@ -31,10 +26,8 @@ public:
     // Starts connecting to address:port as peer 0; null with why set when the address cannot be read or resolved.
     static std::unique_ptr<NetEndpoint> connect(const std::string& address, std::uint16_t port, std::string& why);
 
-    // The port bound.
-    std::uint16_t port() const;
-    // Sends what is queued and gives the next event, waiting at most waitMilliseconds for one; false when none came.
-    bool poll(Event& event, int waitMilliseconds);
+    std::uint16_t port() const override;
+    bool poll(Event& event, int waitMilliseconds) override;
     // The next event of what the last poll read, without any network work; false when none is left. ENet looks at
     // every peer slot in each poll, so a server with thousands of slots polls once a round and takes the rest here.
     bool pollRead(Event& event);
@@ -42,18 +35,16 @@ public:
     void wait(double seconds);
     // Whether a datagram waits to be read now.
     bool readable();
-    // Queues bytes for peer on the reliable channel; sent by the next poll or flush.
-    void send(int peer, const std::vector<std::uint8_t>& bytes);
-    void flush();
-    // Says goodbye to peer once what is queued for it is delivered; its Disconnected event follows.
-    void disconnect(int peer);
-    // Forgets peer at once, without a word to it and without a Disconnected event.
-    void drop(int peer);
+    // Queues bytes for peer on the reliable channel.
+    void send(int peer, const std::vector<std::uint8_t>& bytes) override;
+    void flush() override;
+    void disconnect(int peer) override;
+    void drop(int peer) override;
     // The peer's address as "a.b.c.d:port".
-    std::string address(int peer) const;
-    // Bytes sent and received so far, as ENet counts them (its headers included, UDP's not).
-    std::uint64_t bytesSent() const;
-    std::uint64_t bytesReceived() const;
+    std::string address(int peer) const override;
+    // As ENet counts them (its headers included, UDP's not).
+    std::uint64_t bytesSent() const override;
+    std::uint64_t bytesReceived() const override;
 
 private:
     NetEndpoint() = default;

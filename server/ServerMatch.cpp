@@ -54,7 +54,7 @@ double processorSeconds()
 
 ServerMatch::ServerMatch(int number, const std::string& room, const RulesData& data, std::uint32_t seed,
                          const std::string& recordPath, int matchPace, Send send, Log log)
-    : matchNumber(number), roomName(room), pace(matchPace < 1 ? 1 : matchPace), sendTo(std::move(send)), logLine(std::move(log)), authority(seed)
+    : matchNumber(number), roomName(room), pace(matchPace < 1 ? 1 : matchPace), sendTo(std::move(send)), logLine(std::move(log)), host(seed, 0, kMostStepsPerCall * static_cast<std::uint32_t>(pace), pace)
 {
     world = std::make_unique<World>(World::NoLoading{});
     data.prepare(*world);
@@ -101,12 +101,11 @@ void ServerMatch::notice(const std::string& line)
 void ServerMatch::start(double now)
 {
     started = true;
-    authority.startMatch();
+    host.authority().startMatch();
     // Each match's steps fall due at its own point of the 1/60 s (spread by the golden ratio over the match numbers),
     // so that matches paired together do not all close their steps in one round of the server.
     const double phase = std::fmod(static_cast<double>(matchNumber) * kGoldenFraction, 1.0);
-    clockStart = now + phase / static_cast<double>(net::stepsPerSecond * pace);
-    clockStartStep = 0;
+    host.startClock(now + phase / static_cast<double>(net::stepsPerSecond * pace));
     for (Seat& seated : seats) {
         seated.lastHeard = now;
         seated.budget.start(now, 0);
@@ -145,13 +144,13 @@ void ServerMatch::closeOne(double dueAt)
             NetMessage::TeamCommand command;
             command.given = true;
             command.code = static_cast<std::int16_t>(code);
-            if (authority.submit(teamOf(index), command))
+            if (host.authority().submit(teamOf(index), command))
                 arrivals[index].push_back(-1.0);
         }
     }
 
-    const NetMessage::Step step = authority.close();
-    const std::uint32_t number = authority.closed();
+    const NetMessage::Step step = host.authority().close();
+    const std::uint32_t number = host.closed();
     if (step.startsMatch || step.red.given || step.blue.given)
         carried.emplace_back(number, step);
     // A step that starts a match carries no player's command; otherwise each team's oldest waiting one.
@@ -174,7 +173,7 @@ void ServerMatch::closeOne(double dueAt)
     world->play(NetworkSteps::ruleStep(number, step));
     simulated += processorSeconds() - before;
     if (number % net::hashInterval == 0)
-        checkpoints.push_back(StateHash::ofRules(*world));
+        host.checkpoint(number, StateHash::ofRules(*world));
     if (!decided && decidedIn(world->events)) {
         decided = true;
         const int winner = winnerIn(world->events);
@@ -223,30 +222,19 @@ int ServerMatch::advance(double now)
         if (fast) {
             due = std::min(seats[0].played, seats[1].played) + net::headlessLeadSteps;
             // When the match falls back to real time, its clock starts from here.
-            clockStart = now;
-            clockStartStep = authority.closed();
+            host.startClock(now);
         } else {
-            const double elapsed = now > clockStart ? now - clockStart : 0.0;
-            const double steps =
-                static_cast<double>(static_cast<std::uint64_t>(elapsed * net::stepsPerSecond * pace));
-            const std::uint32_t burst = kMostStepsPerCall * static_cast<std::uint32_t>(pace);
-            // Time beyond a second's worth behind (a stalled server) is dropped, not made up in one burst.
-            if (steps > static_cast<double>(authority.closed() - clockStartStep + burst)) {
-                clockStart = now;
-                clockStartStep = authority.closed() + burst;
-            }
-            due = clockStartStep +
-                static_cast<std::uint32_t>(std::min(steps, static_cast<double>(authority.closed() - clockStartStep + burst)));
+            due = host.dueOnClock(now);
         }
-        const std::uint32_t most = authority.closed() + kMostStepsPerCall * static_cast<std::uint32_t>(pace);
-        while (authority.closed() < due && authority.closed() < most && !ended) {
+        const std::uint32_t most = host.mostThisCall();
+        while (host.closed() < due && host.closed() < most && !ended) {
             // Fast matches close steps as soon as both players are ready: a step is due when it is closed.
-            closeOne(fast ? now : dueTime(authority.closed() + 1));
+            closeOne(fast ? now : host.dueTime(host.closed() + 1));
             ++closedNow;
         }
     }
 
-    const std::uint32_t closed = authority.closed();
+    const std::uint32_t closed = host.closed();
     for (int index = 0; index < 2; ++index) {
         Seat& seated = seats[index];
         if (seated.peer < 0)
@@ -271,7 +259,7 @@ bool ServerMatch::feedWatchers(double now, bool atOnce)
     if (watching.empty() || (!atOnce && !ended && now < lastFed + kWatcherFeedSeconds))
         return false;
     lastFed = now;
-    const std::uint32_t closed = authority.closed();
+    const std::uint32_t closed = host.closed();
     for (Watcher& watcher : watching) {
         const std::uint32_t upTo = ended ? endStep : (closed > kWatcherDelaySteps ? closed - kWatcherDelaySteps : 0);
         const bool hadEverything = watcher.sent >= endStep && ended;
@@ -302,25 +290,13 @@ bool ServerMatch::fromSeat(int index, const NetMessage& message, double now, std
     const int team = teamOf(index);
     switch (message.type) {
     case NetMessage::Type::Command: {
-        if (!net::teamMayGive(team, message.code)) {
-            why = "sent a command its team may not give (code " + std::to_string(message.code) + ")";
+        // A new match only after a win; one that crossed another new match on its way is spent.
+        const HostStep::Taken taken = host.take(team, message.code, message.id, world->winner != 0 && !ended);
+        why = HostStep::refusal(taken, message.code);
+        if (!why.empty())
             return false;
-        }
-        if (message.code == NewMatchCode) {
-            // Only after a win; one that crossed another new match on its way is spent.
-            if (world->winner != 0 && !ended)
-                authority.startMatch();
-            return true;
-        }
-        NetMessage::TeamCommand command;
-        command.given = true;
-        command.code = message.code;
-        command.id = message.id;
-        if (!authority.submit(team, command)) {
-            why = "sent more commands than a team may have waiting";
-            return false;
-        }
-        arrivals[index].push_back(now);
+        if (taken == HostStep::Taken::Queued)
+            arrivals[index].push_back(now);
         return true;
     }
     case NetMessage::Type::Played:
@@ -338,12 +314,11 @@ bool ServerMatch::fromSeat(int index, const NetMessage& message, double now, std
     case NetMessage::Type::Hash: {
         if (seated.restarting)
             return true;
-        if (message.step == 0 || message.step % net::hashInterval != 0 || message.step > seated.sent) {
+        if (!HostStep::hashFits(message.step, seated.sent)) {
             why = "sent a hash for step " + std::to_string(message.step) + ", outside the steps sent to it";
             return false;
         }
-        const std::size_t checkpoint = message.step / net::hashInterval - 1;
-        if (checkpoint < checkpoints.size() && checkpoints[checkpoint] != message.hash) {
+        if (host.differs(message.step, message.hash)) {
             notice("desync at step " + std::to_string(message.step) + ": " + teamName(index) +
                    " differs from the server");
             // Brought back in step as a player coming back is: a fresh state and every step again.
@@ -399,7 +374,7 @@ void ServerMatch::addWatcher(int peer, double now)
     Watcher watcher;
     watcher.peer = peer;
     watcher.lastHeard = now;
-    watcher.budget.start(now, authority.closed());
+    watcher.budget.start(now, host.closed());
     watching.push_back(std::move(watcher));
 }
 
@@ -419,17 +394,11 @@ bool ServerMatch::playsFast() const
         seats[1].peer >= 0;
 }
 
-double ServerMatch::dueTime(std::uint32_t step) const
-{
-    return clockStart + (static_cast<double>(step) - static_cast<double>(clockStartStep)) /
-        static_cast<double>(net::stepsPerSecond * pace);
-}
-
 double ServerMatch::nextDueAt() const
 {
     if (!started || ended || playsFast())
         return std::numeric_limits<double>::max();
-    return dueTime(authority.closed() + 1);
+    return host.dueTime(host.closed() + 1);
 }
 
 bool ServerMatch::finished() const

@@ -11,17 +11,18 @@
 
 #include "app/MatchSeeds.h"
 #include "game/Policy.h"
+#include "net/HostStep.h"
 #include "net/MessageBudget.h"
 #include "net/NetMessage.h"
-#include "net/StepAuthority.h"
 
 class MatchRecorder;
 class RulesData;
 class ServerFigures;
 class World;
 
-// One match on the match server: the step authority that decides what each step carries (the same one a two-machine
-// host runs), the server's own world that plays every step as it is closed, the two seats and the watchers.
+// One match on the match server: the host step that decides what each step carries and checks the players' commands
+// and hashes (the same one a two-machine host runs), the server's own world that plays every step as it is closed,
+// the two seats and the watchers.
 //
 // Invariants:
 // - the server's world has played every step closed, so its hash at every checkpoint is known before any player's;
@@ -100,7 +101,7 @@ public:
     bool finished() const;
     // The server world's state hash now, and the last step closed.
     std::uint64_t stateHash() const;
-    std::uint32_t closedSteps() const { return authority.closed(); }
+    std::uint32_t closedSteps() const { return host.closed(); }
     // Where the time each command spends in the server is counted (none by default).
     void measureInto(ServerFigures* into) { figures = into; }
     // The closed steps kept for players coming back and late watchers: only those that carry something.
@@ -111,8 +112,6 @@ public:
 private:
     // Both players asked to play fast and are there: steps follow their progress, not the clock.
     bool playsFast() const;
-    // When step is due on the match's clock (real time).
-    double dueTime(std::uint32_t step) const;
     // Closes the next step, which was due at dueAt (seconds of the match's clock).
     void closeOne(double dueAt);
     void sendSteps(int peer, std::uint32_t& sent, std::uint32_t upTo);
@@ -127,18 +126,14 @@ private:
     Log logLine;
     Seat seats[2];
     std::vector<Watcher> watching;
-    StepAuthority authority;
+    HostStep host;
     std::unique_ptr<World> world;
     MatchSeeds seeds;
     std::ofstream recordFile;
     std::unique_ptr<MatchRecorder> recorder;
     // The closed steps that carry something, by step number in increasing order; every other step closed is empty.
     std::vector<std::pair<std::uint32_t, NetMessage::Step>> carried;
-    // The world's hash after step (k + 1) * net::hashInterval at index k.
-    std::vector<std::uint64_t> checkpoints;
     bool started = false;
-    double clockStart = 0.0;
-    std::uint32_t clockStartStep = 0;
     bool decided = false;
     bool ended = false;
     std::uint32_t endStep = 0;

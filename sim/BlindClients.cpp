@@ -10,7 +10,7 @@
 
 #include "game/ActionCode.h"
 #include "game/SeededRandom.h"
-#include "net/LockstepSession.h"
+#include "net/ServerSession.h"
 #include "net/MatchFiles.h"
 #include "net/NetProtocol.h"
 #include "net/TeamCommands.h"
@@ -108,8 +108,7 @@ int BlindClients::run(const SimArguments& arguments)
     std::vector<Blind> bots(static_cast<std::size_t>(arguments.clients));
     for (std::size_t k = 0; k < bots.size(); ++k) {
         std::string why;
-        bots[k].session = LockstepSession::connect(LockstepSession::Role::Client, arguments.address, arguments.port,
-                                                   settings, why);
+        bots[k].session = ServerSession::connect(arguments.address, arguments.port, settings, why);
         if (bots[k].session == nullptr) {
             std::fprintf(stderr, "kelvoshard-sim: %s\n", why.c_str());
             return 1;

@@ -20,7 +20,10 @@
 #include "game/MatchEvent.h"
 #include "game/PolicyRegistry.h"
 #include "game/SeededRandom.h"
-#include "net/LockstepSession.h"
+#include "net/HostSession.h"
+#include "net/JoinSession.h"
+#include "net/ServerSession.h"
+#include "net/WatchSession.h"
 #include "net/MatchFiles.h"
 #include "net/NetProtocol.h"
 #include "net/PlayerToken.h"
@@ -53,8 +56,8 @@ class Side {
 public:
     Side(const SimArguments& arguments, const RulesData& data, std::unique_ptr<LockstepSession> made,
          std::uint32_t seed, const std::string& prefix)
-        : options(&arguments), session(std::move(made)), world(World::NoLoading{}), matchSeed(seed),
-          linePrefix(prefix)
+        : options(&arguments), hosting(arguments.command == SimArguments::Command::Host), session(std::move(made)),
+          world(World::NoLoading{}), matchSeed(seed), linePrefix(prefix)
     {
         data.prepare(world);
         world.announcesWins = false;
@@ -80,7 +83,7 @@ public:
         }
         if (state == LockstepSession::State::Ended)
             return false;
-        if (state == LockstepSession::State::Waiting && session->role() != LockstepSession::Role::Host &&
+        if (state == LockstepSession::State::Waiting && !hosting &&
             now - started > kJoinGiveUpSeconds) {
             std::printf("%scannot join: no answer from %s:%u\n", linePrefix.c_str(), options->address.c_str(),
                         static_cast<unsigned>(options->port));
@@ -134,7 +137,6 @@ private:
 
     void afterStep(double now)
     {
-        const bool hosting = session->role() == LockstepSession::Role::Host;
         const std::uint32_t step = steps->playedSteps();
         if (options->progress && step % net::hashInterval == 0) {
             std::printf("%splayed step %u\n", linePrefix.c_str(), step);
@@ -186,6 +188,8 @@ private:
     }
 
     const SimArguments* options = nullptr;
+    // Whether this side hosts the match: it decides when matches start and end.
+    bool hosting = false;
     std::unique_ptr<LockstepSession> session;
     World world;
     std::unique_ptr<NetworkSteps> steps;
@@ -228,13 +232,13 @@ int NetworkMatch::run(const SimArguments& arguments, const RulesData& data)
         std::string why;
         std::unique_ptr<LockstepSession> session;
         if (hosting)
-            session = LockstepSession::host("0.0.0.0", arguments.port, settings, why);
+            session = HostSession::listen("0.0.0.0", arguments.port, settings, why);
+        else if (arguments.command == Command::Watch)
+            session = WatchSession::connect(arguments.address, arguments.port, settings, why);
         else if (server)
-            session = LockstepSession::connect(arguments.command == Command::Watch ? LockstepSession::Role::Watch
-                                                                                   : LockstepSession::Role::Client,
-                                               arguments.address, arguments.port, settings, why);
+            session = ServerSession::connect(arguments.address, arguments.port, settings, why);
         else
-            session = LockstepSession::join(arguments.address, arguments.port, settings, why);
+            session = JoinSession::connect(arguments.address, arguments.port, settings, why);
         if (session == nullptr) {
             std::fprintf(stderr, "kelvoshard-sim: %s\n", why.c_str());
             return 1;

@@ -17,10 +17,15 @@
 #include "game/ActionCode.h"
 #include "game/DesignFacts.h"
 #include "game/unit.h"
+#include "net/HostSession.h"
+#include "net/JoinSession.h"
 #include "net/LockstepSession.h"
 #include "net/NetEndpoint.h"
 #include "net/NetMessage.h"
 #include "net/NetProtocol.h"
+#include "tests/support/HostilePlayers.h"
+#include "tests/support/JoinedLines.h"
+#include "tests/support/SessionSide.h"
 #include "tests/support/ShippedRules.h"
 #include "tests/support/TempDir.h"
 
@@ -33,68 +38,9 @@ using Type = NetMessage::Type;
 const int kMostRounds = 4000;
 const double kStepSeconds = 1.0 / net::stepsPerSecond;
 
-std::vector<NetMessage::File> matchFiles(std::uint64_t unitFileHash = 11)
-{
-    return {{"unitconfig.txt", unitFileHash}, {"assetconfig.txt", 22}, {"heightmap.png", 33}};
-}
-
-LockstepSession::Settings sessionSettings(bool realTime, std::uint64_t unitFileHash = 11)
-{
-    LockstepSession::Settings settings;
-    settings.program = "test";
-    settings.files = matchFiles(unitFileHash);
-    settings.realTime = realTime;
-    settings.seed = 5;
-    return settings;
-}
-
-// The same made-up state hash on both sides, so that only a changed one parts them.
-std::uint64_t stateHash(std::uint32_t step)
-{
-    return 0x9e3779b97f4a7c15ull * step;
-}
-
-bool hasLine(const std::vector<std::string>& lines, const std::string& part)
-{
-    for (const std::string& line : lines)
-        if (line.find(part) != std::string::npos)
-            return true;
-    return false;
-}
-
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
-
-// One side under test: its session, the steps it has played and the lines it has told.
-struct Side {
-    std::unique_ptr<LockstepSession> session;
-    std::vector<std::pair<std::uint32_t, NetMessage::Step>> steps;
-    std::vector<std::string> news;
-    bool pumped = true;
-
-    void pump(double now)
-    {
-        if (!pumped)
-            return;
-        session->pump(now, 1);
-        for (const std::string& line : session->takeNews())
-            news.push_back(line);
-    }
-    // Plays every step that is ready, reporting the made-up hash of each.
-    void play(double now)
-    {
-        std::uint32_t number = 0;
-        NetMessage::Step step;
-        while (pumped && session->nextStep(number, step)) {
-            steps.emplace_back(number, step);
-            session->played(number, stateHash(number), now);
-        }
-    }
+// Each side waits up to a millisecond for the network in every pump.
+struct Side : SessionSide {
+    Side() { waitMilliseconds = 1; }
 };
 
 // A peer made of a bare ENet connection, which sends whatever a test gives it.
@@ -143,7 +89,7 @@ NetMessage helloMessage(std::uint16_t protocol)
     hello.type = Type::Hello;
     hello.protocol = protocol;
     hello.program = "test";
-    hello.files = matchFiles();
+    hello.files = testMatchFiles();
     return hello;
 }
 
@@ -152,14 +98,14 @@ protected:
     void startHost(bool realTime)
     {
         std::string why;
-        host.session = LockstepSession::host("127.0.0.1", 0, sessionSettings(realTime), why);
+        host.session = HostSession::listen("127.0.0.1", 0, testSessionSettings(realTime), why);
         ASSERT_NE(nullptr, host.session) << why;
     }
     void startJoin(bool realTime, std::uint64_t unitFileHash = 11)
     {
         std::string why;
         join.session =
-            LockstepSession::join("127.0.0.1", host.session->port(), sessionSettings(realTime, unitFileHash), why);
+            JoinSession::connect("127.0.0.1", host.session->port(), testSessionSettings(realTime, unitFileHash), why);
         ASSERT_NE(nullptr, join.session) << why;
     }
     void startRaw()
@@ -287,77 +233,9 @@ TEST_F(LockstepSessionTest, AnotherProtocolVersionIsRefused)
     EXPECT_EQ(State::Waiting, host.session->state());
 }
 
-struct Hostility {
-    std::string name;
-    std::function<void(RawPeer&)> send;
-    std::string line;
-};
-
-NetMessage commandMessage(int code)
-{
-    NetMessage message;
-    message.type = Type::Command;
-    message.code = static_cast<std::int16_t>(code);
-    message.id = 1;
-    return message;
-}
-
-NetMessage numbered(Type type, std::uint32_t step)
-{
-    NetMessage message;
-    message.type = type;
-    message.step = step;
-    return message;
-}
-
-std::vector<Hostility> hostilities()
-{
-    return {
-        {"malformed bytes",
-         [](RawPeer& peer) {
-             peer.sendBytes({4, 1});
-         },
-         "blue sent a Command message of 2 bytes is cut short: disconnected"},
-        {"an unknown type",
-         [](RawPeer& peer) {
-             peer.sendBytes({200, 0, 0});
-         },
-         "blue sent a message of unknown type 200: disconnected"},
-        {"red's card from blue", [](RawPeer& peer) { peer.send(commandMessage(FirstRedCardCode)); },
-         "blue sent a command its team may not give (code 11): disconnected"},
-        {"god mode from blue", [](RawPeer& peer) { peer.send(commandMessage(GodModeCode)); },
-         "blue sent a command its team may not give (code 36): disconnected"},
-        {"a step played beyond the window", [](RawPeer& peer) { peer.send(numbered(Type::Played, 100000)); },
-         "blue reported step 100000, outside the window 0 to "},
-        {"a hash of a step not closed", [](RawPeer& peer) { peer.send(numbered(Type::Hash, 6000)); },
-         "blue sent a hash for step 6000, outside the window up to "},
-        {"steps from the joiner",
-         [](RawPeer& peer) {
-             NetMessage steps;
-             steps.type = Type::Steps;
-             steps.first = 1;
-             steps.steps.resize(1);
-             peer.send(steps);
-         },
-         "blue sent a Steps message, which it may not send: disconnected"},
-        {"a flood",
-         [](RawPeer& peer) {
-             for (int i = 0; i < 3 * net::messagesPerSecond; ++i)
-                 peer.send(numbered(Type::Played, 0));
-         },
-         "blue sent too many messages: disconnected"},
-        {"more commands than may wait",
-         [](RawPeer& peer) {
-             for (std::size_t i = 0; i <= net::queuedCommands + 8; ++i)
-                 peer.send(commandMessage(FirstBlueCardCode));
-         },
-         "blue sent more commands than a team may have waiting: disconnected"},
-    };
-}
-
 TEST_F(LockstepSessionTest, AHostilePeerIsLetGoWithOneLineAndTheHostPlaysOnAlone)
 {
-    for (const Hostility& hostility : hostilities()) {
+    for (const HostilePlayer& hostility : hostilePlayers()) {
         SCOPED_TRACE(hostility.name);
         host = Side();
         raw = RawPeer();
@@ -365,7 +243,7 @@ TEST_F(LockstepSessionTest, AHostilePeerIsLetGoWithOneLineAndTheHostPlaysOnAlone
         if (HasFatalFailure())
             return;
         // The clock stands still, so that the peer earns no more messages than it had.
-        hostility.send(raw);
+        hostility.send(*raw.link, 0);
         raw.link->flush();
         ASSERT_TRUE(pumpUntil([this] { return host.session->state() != State::Playing; }, 0.0, false))
             << joined(host.news);

@@ -22,6 +22,8 @@
 #include "game/PolicyRegistry.h"
 #include "game/unit.h"
 #include "net/LockstepSession.h"
+#include "net/ServerSession.h"
+#include "net/WatchSession.h"
 #include "net/MatchFiles.h"
 #include "net/NetEndpoint.h"
 #include "net/NetMessage.h"
@@ -33,7 +35,8 @@
 namespace {
 
 using State = LockstepSession::State;
-using Role = LockstepSession::Role;
+// What a bot is to the server.
+enum class Role { Client, Watch };
 
 // Rounds any test may pump: far more than a match of fast bots needs.
 const int kMostRounds = 400000;
@@ -64,7 +67,10 @@ public:
         settings.room = room;
         settings.oneMatch = role == Role::Client;
         std::string why;
-        session = LockstepSession::connect(role, "127.0.0.1", port, settings, why);
+        if (role == Role::Watch)
+            session = WatchSession::connect("127.0.0.1", port, settings, why);
+        else
+            session = ServerSession::connect("127.0.0.1", port, settings, why);
         EXPECT_NE(nullptr, session) << why;
         steps = std::make_unique<NetworkSteps>(*session, world);
     }

@@ -1,6 +1,7 @@
 // The step seam: World::play and World::playFrom play what a source gives, as many steps as asked and no more, and
 // tell the observers of each step in order; the rules keep the winner as long as the win picture; a step's winner
-// is read from its events; a world without a screen plays the same match as one with a screen and draws nothing.
+// is read from its events; a world without a screen plays the same match as one with a screen and draws nothing;
+// a network source's world starts afresh on a server's Resync by its frame.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "app/PlayerView.h"
+#include "app/NetworkSteps.h"
 #include "app/StateHash.h"
 #include "app/StepObserver.h"
 #include "app/StepSource.h"
@@ -21,6 +23,9 @@
 #include "game/SeededRandom.h"
 #include "game/unit.h"
 #include "ui/BaseInterface.h"
+#include "net/MemoryLink.h"
+#include "net/NetMessage.h"
+#include "net/ServerSession.h"
 #include "tests/support/ShippedRules.h"
 
 namespace {
@@ -248,6 +253,78 @@ TEST(StepWinner, IsReadFromAStepsEventsAlone)
         EXPECT_EQ(decidedIn(c.events), c.decided);
         EXPECT_EQ(winnerIn(c.events), c.winner);
     }
+}
+
+// A server's Resync makes a player play every step again from step 1: the frame restarts the world before the first
+// of them is given, so that the same steps give the same state again.
+TEST(NetworkStepSeam, AResyncRestartsTheWorldInTheFrameAndTheSameStepsGiveTheSameState)
+{
+    MemoryLink link;
+    std::unique_ptr<Transport> server = link.listen(7750, 1);
+    LockstepSession::Settings settings;
+    settings.realTime = false;
+    ServerSession session(link.connect(7750), settings);
+    ScreenSize screen{1280, 720};
+    World world(&screen, World::NoLoading{});
+    shippedRules().prepare(world);
+    world.announcesWins = false;
+    world.posesUnits = false;
+    NetworkSteps steps(session, world);
+    const std::uint64_t fresh = StateHash::ofRules(world);
+
+    // What the server sends: the welcome, then a match's first two seconds with a card of each team.
+    const auto send = [&server](const NetMessage& message) { server->send(0, NetMessage::encode(message)); };
+    NetMessage welcome;
+    welcome.type = NetMessage::Type::Welcome;
+    welcome.team = static_cast<std::uint8_t>(design::blueTeam);
+    NetMessage first;
+    first.type = NetMessage::Type::Steps;
+    first.first = 1;
+    first.steps.resize(60);
+    first.steps[0].startsMatch = true;
+    first.steps[0].red.given = true;
+    first.steps[0].red.code = StartCode;
+    first.steps[0].seed = 1234;
+    first.steps[20].red.given = true;
+    first.steps[20].red.code = FirstRedCardCode;
+    first.steps[40].blue.given = true;
+    first.steps[40].blue.code = FirstBlueCardCode + 1;
+    NetMessage second = first;
+    second.first = 61;
+    second.steps[0] = NetMessage::Step();
+    NetMessage resync;
+    resync.type = NetMessage::Type::Resync;
+    resync.step = 60;
+
+    const auto playAll = [&](double now) {
+        for (int frame = 0; frame < 20; ++frame) {
+            steps.frame(now, NoCode);
+            world.playFrom(steps, 1000);
+        }
+    };
+    testing::internal::CaptureStdout();
+    Transport::Event event;
+    for (int i = 0; i < 100 && !server->poll(event, 0); ++i)
+        steps.frame(1.0, NoCode);
+    send(welcome);
+    send(first);
+    send(second);
+    playAll(1.0);
+    ASSERT_EQ(120u, steps.playedSteps());
+    const std::uint64_t played = StateHash::ofRules(world);
+    ASSERT_NE(fresh, played);
+
+    send(resync);
+    send(first);
+    send(second);
+    steps.frame(2.0, NoCode);
+    // The steps of the fresh start wait for the world, which the frame made fresh.
+    EXPECT_EQ(1, session.resyncs());
+    EXPECT_EQ(fresh, StateHash::ofRules(world));
+    playAll(2.0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(120u, steps.playedSteps());
+    EXPECT_EQ(played, StateHash::ofRules(world));
 }
 
 }  // namespace

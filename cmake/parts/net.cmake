@@ -1,5 +1,6 @@
-# net/: network play in lockstep over ENet: the messages and their codec, the step authority and the session of
-# each side. It knows the action codes and nothing else of the rules, and nothing of the window.
+# net/: network play in lockstep over ENet (or in memory, for tests): the messages and their codec, the step
+# authority, the host step and the session of each role. It knows the action codes and nothing else of the rules,
+# and nothing of the window.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 kelvo_layer(net
@@ -7,7 +8,14 @@ kelvo_layer(net
     net/NetMessage.cpp
     net/NetEndpoint.cpp
     net/StepAuthority.cpp
+    net/HostStep.cpp
+    net/MemoryLink.cpp
     net/LockstepSession.cpp
+    net/HostSession.cpp
+    net/StepReceiver.cpp
+    net/JoinSession.cpp
+    net/ServerSession.cpp
+    net/WatchSession.cpp
     net/MatchFiles.cpp
     net/MessageBudget.cpp
     net/PlayerToken.cpp

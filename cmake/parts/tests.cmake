@@ -46,5 +46,6 @@ list(APPEND KELVO_GTESTS
   tests/test_sound_files.cpp
   tests/test_net_messages.cpp
   tests/test_lockstep_session.cpp
+  tests/test_session_roles.cpp
   tests/test_udp_relay.cpp
 )

@@ -11,3 +11,17 @@ inline std::string joined(const std::vector<std::string>& lines)
         text += line + "\n";
     return text;
 }
+
+// Whether any line holds part, and how many do.
+inline int linesWith(const std::vector<std::string>& lines, const std::string& part)
+{
+    int count = 0;
+    for (const std::string& line : lines)
+        count += line.find(part) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+inline bool hasLine(const std::vector<std::string>& lines, const std::string& part)
+{
+    return linesWith(lines, part) > 0;
+}

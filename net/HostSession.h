@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/LockstepSession.h"
+
+// The host of a two-machine match (red) and its step authority: it takes one player (blue) after a handshake,
+// refuses any other, closes the steps that are due with its HostStep, sends them on and takes blue's commands and
+// progress. It never runs more than the lead ahead of what blue has played.
+class HostSession : public LockstepSession {
+public:
+    // Listens on port (0: any free one). Null with why set when it cannot.
+    static std::unique_ptr<HostSession> listen(const std::string& address, std::uint16_t port, const Settings& settings,
+                                               std::string& why);
+    // A host on a transport that listens already.
+    HostSession(std::unique_ptr<Transport> transport, const Settings& settings);
+
+    int team() const override;
+
+    // A host holds its player and one more connection, told that the match is taken.
+    static const int peers = 2;
+
+protected:
+    void connected(int from, double now) override;
+    void disconnected(int from, double now) override;
+    void received(const Transport::Event& event, double now) override;
+    bool roleMessage(const NetMessage& message, double now) override;
+    void checkTimers(double now) override;
+    bool mustWait() const override;
+    void stepsClosed(const std::vector<NetMessage::Step>& steps, std::uint32_t first, double now) override;
+    bool endTold() const override { return endSent || peer < 0; }
+    std::string waitingStatus() const override;
+    std::string playingStatus(double now) const override;
+
+private:
+    void handshake(const Transport::Event& event, double now);
+    void sendSteps(const std::vector<NetMessage::Step>& steps, std::uint32_t first);
+
+    // A player still shaking hands (-1 for none), since when.
+    int handshaking = -1;
+    double handshakeSince = 0.0;
+    // The player's last played step.
+    std::uint32_t peerPlayed = 0;
+    // Whether the end was sent to the player.
+    bool endSent = false;
+};
