@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <limits>
 
@@ -528,15 +527,6 @@ bool ModelHeaderCheck::refuses(const char* data, std::size_t size, const std::st
     const bool threeDsMagic = size >= 2 &&
         (littleEndian16(bytes) == 0x4d4d || littleEndian16(bytes) == 0xc23d || littleEndian16(bytes) == 0x3dc2);
     return threeDsMagic && threeDsRefused(bytes, size);
-}
-
-bool ModelHeaderCheck::refusesFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return refuses(bytes.data(), bytes.size(), extensionOf(path));
 }
 
 std::string ModelHeaderCheck::extensionOf(const std::string& path)

@@ -12,8 +12,6 @@ class ModelHeaderCheck {
 public:
     // True when the file's bytes promise more than they hold; extension is the file's ("off", "X" or "" for none).
     static bool refuses(const char* data, std::size_t size, const std::string& extension);
-    // The same for a file on disk, read whole; a file that cannot be read is left to Assimp.
-    static bool refusesFile(const std::string& path);
     // The extension of a path as Assimp takes it: what follows the last dot, lower-cased; "" when there is none.
     static std::string extensionOf(const std::string& path);
 };
