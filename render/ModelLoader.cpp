@@ -1,12 +1,9 @@
 #include "render/ModelLoader.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <limits>
 #include <new>
 
 #include <assimp/Importer.hpp>
