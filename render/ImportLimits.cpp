@@ -53,18 +53,15 @@ bool mayGenerate(const char* data, std::size_t size, const std::string& extensio
 
 ImportLimits ImportLimits::of(const char* data, std::size_t size, const std::string& extension)
 {
+    const std::size_t stored = std::max(kStoredFloorBytes,
+                                        size > std::numeric_limits<std::size_t>::max() / kStoredBytesPerFileByte
+                                            ? std::numeric_limits<std::size_t>::max()
+                                            : size * kStoredBytesPerFileByte);
     ImportLimits limits;
-    limits.generates = mayGenerate(data, size, extension);
-    if (limits.generates) {
-        limits.requests = kGeneratedBytes;
-        limits.vertices = kGeneratedVertices;
-    } else {
-        const std::size_t scaled = size > std::numeric_limits<std::size_t>::max() / kStoredBytesPerFileByte
-            ? std::numeric_limits<std::size_t>::max()
-            : size * kStoredBytesPerFileByte;
-        limits.requests = std::max(kStoredFloorBytes, scaled);
-        limits.vertices = std::numeric_limits<std::uint64_t>::max();
-    }
+    // A file large enough to be allowed more for its bytes alone is held to that, as one that stores every vertex.
+    limits.generates = stored < kGeneratedBytes && mayGenerate(data, size, extension);
+    limits.requests = limits.generates ? kGeneratedBytes : stored;
+    limits.vertices = limits.generates ? kGeneratedVertices : std::numeric_limits<std::uint64_t>::max();
     return limits;
 }
 

@@ -694,9 +694,16 @@ TEST(GeneratedModels, OnlyGeneratingFormatsGetTheFixedAllowance)
         EXPECT_EQ(limits.mostVertices(),
                   c.generating ? kGeneratedVertices : std::numeric_limits<std::uint64_t>::max());
     }
-    // A large stored file may ask for 256 bytes for each of its own.
-    const std::string large(1 << 20, ' ');
-    EXPECT_EQ(ImportLimits::of(large.data(), large.size(), "obj").requestBytes(), std::size_t(256) << 20);
+    // A large file may ask for 256 bytes for each of its own; one of a generating format too, once that is more than
+    // the fixed allowance, and without its limit on vertices.
+    for (const char* extension : {"obj", "gltf"}) {
+        SCOPED_TRACE(extension);
+        const std::string large(std::size_t(8) << 20, ' ');
+        const ImportLimits limits = ImportLimits::of(large.data(), large.size(), extension);
+        EXPECT_FALSE(limits.generating());
+        EXPECT_EQ(limits.requestBytes(), std::size_t(2) << 30);
+        EXPECT_EQ(limits.mostVertices(), std::numeric_limits<std::uint64_t>::max());
+    }
 }
 
 // The budget counts every request on its own thread, in the budgets around it too, refuses what would pass its limit
