@@ -1,9 +1,9 @@
 #include "render/ImportLimits.h"
 
 #include <algorithm>
-#include <cstring>
-#include <initializer_list>
 #include <limits>
+
+#include "render/ModelHeaderCheck.h"
 
 namespace {
 
@@ -18,37 +18,6 @@ const std::size_t kGeneratedBytes = std::size_t(1) << 30;
 const std::uint64_t kGeneratedVertices = std::uint64_t(1) << 20;
 const std::size_t kMebibyte = std::size_t(1) << 20;
 
-bool startsWith(const char* data, std::size_t size, const char* mark)
-{
-    const std::size_t length = std::strlen(mark);
-    return data != nullptr && size >= length && std::memcmp(data, mark, length) == 0;
-}
-
-bool isOneOf(const std::string& extension, std::initializer_list<const char*> names)
-{
-    return std::find_if(names.begin(), names.end(), [&extension](const char* name) { return extension == name; }) !=
-        names.end();
-}
-
-// glTF as text is a JSON object: its first byte past blanks opens it.
-bool startsAsJson(const char* data, std::size_t size)
-{
-    for (std::size_t at = 0; data != nullptr && at < size; ++at) {
-        if (std::strchr(" \t\r\n", data[at]) == nullptr)
-            return data[at] == '{';
-    }
-    return false;
-}
-
-// The formats whose geometry may be far larger than their bytes: AC3D subdivides surfaces (each level makes four
-// quads of one), NFF tessellates spheres and cones (Assimp reads it by extension only), glTF may hold Draco-compressed
-// meshes (as text or binary). Assimp takes a format by extension or by contents, so either may point to one.
-bool mayGenerate(const char* data, std::size_t size, const std::string& extension)
-{
-    return isOneOf(extension, {"ac", "acc", "ac3d", "nff", "enff", "gltf", "glb"}) || startsWith(data, size, "AC3D") ||
-        startsWith(data, size, "glTF") || startsAsJson(data, size);
-}
-
 }  // namespace
 
 ImportLimits ImportLimits::of(const char* data, std::size_t size, const std::string& extension)
@@ -59,9 +28,10 @@ ImportLimits ImportLimits::of(const char* data, std::size_t size, const std::str
                                             : size * kStoredBytesPerFileByte);
     ImportLimits limits;
     // A file large enough to be allowed more for its bytes alone is held to that, as one that stores every vertex.
-    limits.generates = stored < kGeneratedBytes && mayGenerate(data, size, extension);
+    limits.generates = stored < kGeneratedBytes && ModelHeaderCheck::mayGenerate(data, size, extension);
     limits.requests = limits.generates ? kGeneratedBytes : stored;
     limits.vertices = limits.generates ? kGeneratedVertices : std::numeric_limits<std::uint64_t>::max();
+    limits.foretold = ModelHeaderCheck::generatedVertices(data, size, extension);
     return limits;
 }
 

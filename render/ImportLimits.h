@@ -26,6 +26,9 @@ public:
     std::size_t requestBytes() const { return requests; }
     // The most vertices the read may give the mesh steps, all meshes together.
     std::uint64_t mostVertices() const { return vertices; }
+    // The vertices the file's own directives will make Assimp generate, where they say (ModelHeaderCheck); a file
+    // foretold to pass mostVertices is refused before it is read.
+    std::uint64_t foretoldVertices() const { return foretold; }
     // What a file refused by `passed` went past, as the data checker words it ("" for none).
     std::string describe(Passed passed) const;
 
@@ -33,4 +36,5 @@ private:
     bool generates = false;
     std::size_t requests = 0;
     std::uint64_t vertices = 0;
+    std::uint64_t foretold = 0;
 };

@@ -112,16 +112,20 @@ bool collectTriangles(const aiScene* scene, ModelTriangles& triangles)
     return true;
 }
 
-// An import held to its limits: `read` reads the file with the importer it is given. A file refused by its header is
-// not read at all; a read that goes past the limits, or runs out of memory, is one that cannot be read. When a limit
+// An import held to its limits: `read` reads the file with the importer it is given. A file refused by its header, or
+// foretold to make more vertices than it may, is not read at all; a read that goes past the limits, or runs out of memory, is one that cannot be read. When a limit
 // refused it, limitPassed says which; otherwise it is empty.
 template <typename Read>
 bool importWithin(bool refusedByHeader, const ImportLimits& limits, Read read, ModelTriangles& triangles,
                   std::string& limitPassed)
 {
-    ImportLimits::Passed passed = refusedByHeader ? ImportLimits::Passed::Header : ImportLimits::Passed::None;
+    ImportLimits::Passed passed = ImportLimits::Passed::None;
+    if (refusedByHeader)
+        passed = ImportLimits::Passed::Header;
+    else if (limits.foretoldVertices() > limits.mostVertices())
+        passed = ImportLimits::Passed::Vertices;
     bool readable = false;
-    if (!refusedByHeader) {
+    if (passed == ImportLimits::Passed::None) {
         ImportBudget budget(limits.requestBytes());
         try {
             Assimp::Importer importer;

@@ -631,21 +631,36 @@ TEST(GeneratedModels, LoadAsAssimpReadsThem)
     }
 }
 
-// What a generating format makes of few bytes is held to one fixed allowance: a sphere tessellated past any memory is
-// refused by the bytes it would ask for, without being given them, and spheres past a million vertices by their
-// count, before the mesh steps. Both from a file and from memory, and the data checker is told which limit it was.
+// What a generating format makes of few bytes is held to one fixed allowance. Where the file says how much it makes
+// (AC3D subdivision levels, NFF tessellation), a file that would pass the allowed vertices is refused before it is
+// read; a Draco-compressed glTF that decodes into more is refused after its read, before the mesh steps; one that
+// promises more indices than any memory holds is refused by the bytes it asks for, without being given them. Both from
+// a file and from memory, and the data checker is told which limit it was.
 TEST(GeneratedModels, RunawayGenerationIsRefusedWithinTheAllowance)
 {
+    const std::string tooManyVertices = "it makes more than 1048576 vertices, the most a generated model may have";
+    std::uint64_t torusPoints = 0;
+    std::string lyingIndices = dracoGltfFile(1, 8, 8, torusPoints);
+    const std::string honestCount = "\"componentType\":5123,\"count\":384";
+    ASSERT_NE(lyingIndices.find(honestCount), std::string::npos);
+    lyingIndices.replace(lyingIndices.find(honestCount), honestCount.size(),
+                         "\"componentType\":5123,\"count\":900000000");
     struct RunawayCase {
         const char* name;
+        const char* extension;
         std::string file;
-        const char* limitPassed;
+        std::string limitPassed;
+        // Whether the import may ask for what reading up to the limit takes; otherwise it asks for next to nothing.
+        bool read;
     };
     const RunawayCase cases[] = {
-        {"an NFF sphere tessellated twelve times", nffSpheresFile(1, 12),
-         "reading it asks for more than the 1024 MiB a model that generates its geometry may"},
-        {"NFF spheres of more than a million vertices", nffSpheresFile(18, 5),
-         "it makes more than 1048576 vertices, the most a generated model may have"},
+        {"an NFF sphere tessellated twelve times", "nff", nffSpheresFile(1, 12), tooManyVertices, false},
+        {"NFF spheres of more than a million vertices", "nff", nffSpheresFile(18, 5), tooManyVertices, false},
+        {"an AC3D cube subdivided thirty times", "ac", subdividedAc3dFile(1, 30), tooManyVertices, false},
+        {"Draco-compressed tori of more than a million vertices", "gltf", dracoGltfFile(22, 175, 280, torusPoints),
+         tooManyVertices, true},
+        {"a Draco-compressed glTF promising 900 million indices", "gltf", lyingIndices,
+         "reading it asks for more than the 1024 MiB a model that generates its geometry may", false},
     };
     TempDir dir;
     for (const RunawayCase& c : cases) {
@@ -653,13 +668,47 @@ TEST(GeneratedModels, RunawayGenerationIsRefusedWithinTheAllowance)
         ImportBudget counted(kUnlimited);
         ModelTriangles fromFile;
         std::string limitPassed;
-        EXPECT_FALSE(importModelFileReporting(dir.write("runaway.nff", c.file), fromFile, limitPassed));
+        EXPECT_FALSE(
+            importModelFileReporting(dir.write("runaway." + std::string(c.extension), c.file), fromFile, limitPassed));
         EXPECT_EQ(limitPassed, c.limitPassed);
         ModelTriangles fromMemory;
-        EXPECT_FALSE(readModelMemory(c.file.data(), c.file.size(), "nff", fromMemory));
+        EXPECT_FALSE(readModelMemory(c.file.data(), c.file.size(), c.extension, fromMemory));
         EXPECT_TRUE(fromFile.positions.empty());
         EXPECT_TRUE(fromMemory.positions.empty());
-        EXPECT_LE(counted.askedBytes(), 2 * kGeneratedBytes);
+        EXPECT_LE(counted.askedBytes(), c.read ? kGeneratedBytes : kBudgetBytes);
+    }
+}
+
+// The vertices a file's directives make Assimp generate are foretold as many as Assimp makes for subdivided surfaces
+// and spheres, and at least as many for cones; none for a file that generates nothing.
+TEST(GeneratedModels, ForetoldVerticesAreTheOnesAssimpMakes)
+{
+    struct ForetoldCase {
+        const char* name;
+        const char* fileName;
+        std::string file;
+        std::uint64_t foretold;
+        bool exact;
+    };
+    const ForetoldCase cases[] = {
+        {"AC3D cubes subdivided twice", "cubes.ac", subdividedAc3dFile(3, 2), 3 * 24 * 16, true},
+        {"an AC3D cube not subdivided", "cube.ac", subdividedAc3dFile(1, 0), 0, true},
+        {"NFF spheres at Assimp's own level", "spheres.nff", nffSpheresFile(3), 3 * 60 * 256, true},
+        {"an NFF sphere at level 2", "sphere.nff", nffSpheresFile(1, 2), 60 * 16, true},
+        {"an NFF cone", "cone.nff", "tess 3\nc\n0 0 0 1\n0 2 0 0.5\n", 16 * 64, false},
+    };
+    TempDir dir;
+    for (const ForetoldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string extension = ModelHeaderCheck::extensionOf(c.fileName);
+        const std::uint64_t foretold = ModelHeaderCheck::generatedVertices(c.file.data(), c.file.size(), extension);
+        EXPECT_EQ(foretold, c.foretold);
+        const AssimpRead byAssimp = assimpRead(dir.write(c.fileName, c.file));
+        EXPECT_GT(byAssimp.vertices, 0u);
+        if (c.foretold > 0 && c.exact)
+            EXPECT_EQ(byAssimp.vertices, foretold);
+        else if (c.foretold > 0)
+            EXPECT_LE(byAssimp.vertices, foretold);
     }
 }
 
