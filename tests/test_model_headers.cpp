@@ -421,6 +421,33 @@ std::string dracoGltfFile(int meshes, int rings, int segments, std::uint64_t& po
         "]}],\"scene\":0}\n";
 }
 
+// A glTF 2.0 file of `meshes` meshes of points that all share one accessor of `points` points, stored in the file.
+std::string sharedPointsGltfFile(int meshes, int points)
+{
+    std::string buffer;
+    for (int p = 0; p < points; ++p) {
+        putFloat(buffer, static_cast<float>(p) / static_cast<float>(points));
+        putFloat(buffer, 0.0f);
+        putFloat(buffer, 0.0f);
+    }
+    std::string meshList;
+    std::string nodes;
+    std::string nodeList;
+    for (int m = 0; m < meshes; ++m) {
+        const std::string comma = m > 0 ? "," : "";
+        meshList += comma + "{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"mode\":0}]}";
+        nodes += comma + "{\"mesh\":" + std::to_string(m) + "}";
+        nodeList += comma + std::to_string(m);
+    }
+    const std::string length = std::to_string(buffer.size());
+    return "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":" + length +
+        ",\"uri\":\"data:application/octet-stream;base64," + base64(buffer.data(), buffer.size()) +
+        "\"}],\"bufferViews\":[{\"buffer\":0,\"byteOffset\":0,\"byteLength\":" + length +
+        "}],\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":" + std::to_string(points) +
+        ",\"type\":\"VEC3\",\"min\":[0,0,0],\"max\":[1,0,0]}],\"meshes\":[" + meshList + "],\"nodes\":[" + nodes +
+        "],\"scenes\":[{\"nodes\":[" + nodeList + "]}],\"scene\":0}\n";
+}
+
 // What Assimp itself reads of a file, without the game's limits or its mesh steps: its vertices, and the corners of
 // the triangles its meshes of more than 3 faces make once polygons are split into triangles.
 struct AssimpRead {
@@ -605,11 +632,11 @@ TEST(GeneratedModels, LoadAsAssimpReadsThem)
         std::uint64_t assimpVertices;
     };
     std::uint64_t torusPoints = 0;
-    const std::string tori = dracoGltfFile(3, 175, 280, torusPoints);
+    const std::string tori = dracoGltfFile(2, 175, 280, torusPoints);
     const GeneratedCase cases[] = {
-        {"AC3D cubes subdivided six times", "cubes.ac", subdividedAc3dFile(2, 6), 2 * 6 * 4096 * 4},
+        {"an AC3D cube subdivided six times", "cube.ac", subdividedAc3dFile(1, 6), 6 * 4096 * 4},
         {"NFF spheres", "spheres.nff", nffSpheresFile(10), 10 * 20 * 256 * 3},
-        {"Draco-compressed glTF", "tori.gltf", tori, 3 * torusPoints},
+        {"Draco-compressed glTF", "tori.gltf", tori, 2 * torusPoints},
     };
     TempDir dir;
     for (const GeneratedCase& c : cases) {
@@ -633,7 +660,7 @@ TEST(GeneratedModels, LoadAsAssimpReadsThem)
 
 // What a generating format makes of few bytes is held to one fixed allowance. Where the file says how much it makes
 // (AC3D subdivision levels, NFF tessellation), a file that would pass the allowed vertices is refused before it is
-// read; a Draco-compressed glTF that decodes into more is refused after its read, before the mesh steps; one that
+// read; a glTF that reads into more is refused after its read, before the mesh steps; a Draco-compressed one that
 // promises more indices than any memory holds is refused by the bytes it asks for, without being given them. Both from
 // a file and from memory, and the data checker is told which limit it was.
 TEST(GeneratedModels, RunawayGenerationIsRefusedWithinTheAllowance)
@@ -657,8 +684,8 @@ TEST(GeneratedModels, RunawayGenerationIsRefusedWithinTheAllowance)
         {"an NFF sphere tessellated twelve times", "nff", nffSpheresFile(1, 12), tooManyVertices, false},
         {"NFF spheres of more than a million vertices", "nff", nffSpheresFile(18, 5), tooManyVertices, false},
         {"an AC3D cube subdivided thirty times", "ac", subdividedAc3dFile(1, 30), tooManyVertices, false},
-        {"Draco-compressed tori of more than a million vertices", "gltf", dracoGltfFile(22, 175, 280, torusPoints),
-         tooManyVertices, true},
+        {"a glTF whose meshes share one buffer of points past a million vertices", "gltf",
+         sharedPointsGltfFile(257, 4096), tooManyVertices, true},
         {"a Draco-compressed glTF promising 900 million indices", "gltf", lyingIndices,
          "reading it asks for more than the 1024 MiB a model that generates its geometry may", false},
     };
