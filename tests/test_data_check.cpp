@@ -129,7 +129,7 @@ TEST_F(DataCheckTest, EachMistakeInACopyIsNamedByFileAndLine)
 
 // A model whose format generates its geometry is judged as the game loads it: ten NFF spheres, which become more
 // vertices than their bytes could store, pass; a sphere tessellated past any memory is refused, named with the limit
-// it went past.
+// it would go past.
 TEST_F(DataCheckTest, AModelThatGeneratesItsGeometryIsJudgedAsTheGameLoadsIt)
 {
     TempDir fresh;
@@ -145,8 +145,8 @@ TEST_F(DataCheckTest, AModelThatGeneratesItsGeometryIsJudgedAsTheGameLoadsIt)
     const DataCheck check = DataCheck::run(data);
     EXPECT_EQ(joined(check.problems),
               joined({"assetconfig.txt line 23: \"\\Models\\runaway.nff\" does not load as a model; the game prints "
-                      "\"Couldn't load model \" and draws nothing for it (reading it asks for more than the 1024 MiB "
-                      "a model that generates its geometry may)"}));
+                      "\"Couldn't load model \" and draws nothing for it (it makes more than 1048576 vertices, the "
+                      "most a generated model may have)"}));
 }
 
 }  // namespace
