@@ -12,8 +12,8 @@ namespace {
 const std::size_t kStoredFloorBytes = std::size_t(64) << 20;
 const std::size_t kStoredBytesPerFileByte = 256;
 // A file that may generate its geometry may ask for 1 GiB and read a million vertices, whatever its size: the largest
-// generated model known to load (an AC3D file subdivided to 737,280 vertices) asks for half of it, and a million
-// vertices pass the mesh steps and the triangle lists within it.
+// generated model known to load (an AC3D file of 2,770 bytes subdivided to 737,280 vertices) asks for half of it, and
+// a read past a million vertices is refused before the mesh steps, which ask for hundreds of bytes a vertex.
 const std::size_t kGeneratedBytes = std::size_t(1) << 30;
 const std::uint64_t kGeneratedVertices = std::uint64_t(1) << 20;
 const std::size_t kMebibyte = std::size_t(1) << 20;

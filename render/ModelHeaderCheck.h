@@ -9,6 +9,7 @@
 // promises more items than its bytes can hold is refused. Assimp reads a file as the format its extension names, or,
 // failing that, as the first whose marks it finds in the contents, so each check runs when either points to it.
 // An MD5 file whose last byte is inside a token is refused too: Assimp's parser would read on past its end.
+// It also tells the formats that may generate geometry, and foretells what their directives make (ImportLimits).
 class ModelHeaderCheck {
 public:
     // True when the file's bytes promise more than they hold; extension is the file's ("off", "X" or "" for none).

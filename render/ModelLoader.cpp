@@ -113,8 +113,8 @@ bool collectTriangles(const aiScene* scene, ModelTriangles& triangles)
 }
 
 // An import held to its limits: `read` reads the file with the importer it is given. A file refused by its header, or
-// foretold to make more vertices than it may, is not read at all; a read that goes past the limits, or runs out of memory, is one that cannot be read. When a limit
-// refused it, limitPassed says which; otherwise it is empty.
+// foretold to make more vertices than it may, is not read at all; a read that goes past the limits, or runs out of
+// memory, is one that cannot be read. When a limit refused it, limitPassed says which; otherwise it is empty.
 template <typename Read>
 bool importWithin(bool refusedByHeader, const ImportLimits& limits, Read read, ModelTriangles& triangles,
                   std::string& limitPassed)
