@@ -485,7 +485,7 @@ bool threeDsRefused(const unsigned char* bytes, std::size_t size)
 
 // ---- Formats that generate geometry ----
 
-// Whether the line at `at` (past its blanks) is `word` followed by a space or its end; `at` moves past the word.
+// Whether the text at `at` is `word` followed by a space or the end; `at` moves past the word and the blanks after it.
 bool lineStartsWithWord(const char*& at, const char* end, const char* word)
 {
     const std::size_t length = std::strlen(word);
@@ -504,7 +504,7 @@ Count timesFourToThe(Count count, Count levels)
     return count;
 }
 
-// Calls `take` with the start (past its blanks) and the end of each line.
+// Calls `take` with the start and the end of each line.
 template <typename Take>
 void forEachLine(const char* data, std::size_t size, Take take)
 {
@@ -512,7 +512,7 @@ void forEachLine(const char* data, std::size_t size, Take take)
     for (const char* line = data; line < end;) {
         const void* lineEnd = std::memchr(line, '\n', static_cast<std::size_t>(end - line));
         const char* next = lineEnd != nullptr ? static_cast<const char*>(lineEnd) + 1 : end;
-        take(skipBlanks(line, next), next);
+        take(line, next);
         line = next;
     }
 }
@@ -530,7 +530,9 @@ Count ac3dGeneratedVertices(const char* data, std::size_t size)
         levels = 0;
         corners = 0;
     };
-    forEachLine(data, size, [&](const char* at, const char* end) {
+    // Assimp's AC3D reader skips the blanks that lead a line.
+    forEachLine(data, size, [&](const char* line, const char* end) {
+        const char* at = skipBlanks(line, end);
         if (lineStartsWithWord(at, end, "OBJECT"))
             closeObject();
         else if (lineStartsWithWord(at, end, "subdiv"))
@@ -543,7 +545,8 @@ Count ac3dGeneratedVertices(const char* data, std::size_t size)
 }
 
 // NFF: Assimp tessellates each sphere into 20 * 4^level triangles of three vertices, and each cone into fewer than
-// 16 * 4^level vertices, at the level of the last "tess" line (4 before one).
+// 16 * 4^level vertices, at the level of the last "tess" line (4 before one). Its words start their lines: a line led
+// by a blank is not one of them.
 Count nffGeneratedVertices(const char* data, std::size_t size)
 {
     Count vertices = 0;

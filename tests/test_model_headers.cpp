@@ -723,6 +723,11 @@ TEST(GeneratedModels, ForetoldVerticesAreTheOnesAssimpMakes)
         {"NFF spheres at Assimp's own level", "spheres.nff", nffSpheresFile(3), 3 * 60 * 256, true},
         {"an NFF sphere at level 2", "sphere.nff", nffSpheresFile(1, 2), 60 * 16, true},
         {"an NFF cone", "cone.nff", "tess 3\nc\n0 0 0 1\n0 2 0 0.5\n", 16 * 64, false},
+        {"an NFF level led by a blank, which Assimp passes over", "blank.nff", " tess 2\ns 0 0 0 1\n", 60 * 256, true},
+        {"AC3D words led by blanks, which Assimp reads", "blank.ac",
+         "AC3Db\nOBJECT poly\n subdiv 2\nnumvert 4\n0 0 0\n1 0 0\n1 1 0\n0 1 0\nnumsurf 1\nSURF 0x10\nmat 0\n "
+         "refs 4\n0 0 0\n1 0 0\n2 0 0\n3 0 0\nkids 0\n",
+         4 * 16, true},
     };
     TempDir dir;
     for (const ForetoldCase& c : cases) {
