@@ -58,7 +58,10 @@ stop_server() {
 # play PAIRS NAME: PAIRS matches at once of headless computers, in one process; each of its players must see a win.
 play() {
     XDG_STATE_HOME="$WORK/state-$2" timeout 120 "$SIM" connect "127.0.0.1:$PORT" --clients $(($1 * 2)) \
-        --data "$DATA" > "$WORK/$2.out" 2>&1
+        --data "$DATA" > "$WORK/$2.out" 2>&1 &
+    local players=$!
+    started="$started $players"
+    wait "$players"
     local status=$?
     local wins
     wins="$(grep -Ec '^client [0-9]+: match [0-9]+: (red|blue) won at step [0-9]+' "$WORK/$2.out")"
