@@ -1,23 +1,10 @@
 #include "server/LocalFrontDesk.h"
 
-#include <cstdio>
-
-#include <dirent.h>
+#include "server/RecordFolder.h"
 
 LocalFrontDesk::LocalFrontDesk(const std::string& recordFolder)
-{
-    if (recordFolder.empty())
-        return;
-    DIR* folder = opendir(recordFolder.c_str());
-    for (dirent* entry = folder != nullptr ? readdir(folder) : nullptr; entry != nullptr; entry = readdir(folder)) {
-        int number = 0;
-        char tail = 0;
-        if (std::sscanf(entry->d_name, "match-%d.re%c", &number, &tail) == 2 && tail == 'c' && number > lastNumber)
-            lastNumber = number;
-    }
-    if (folder != nullptr)
-        closedir(folder);
-}
+    : lastNumber(RecordFolder::highestNumber(recordFolder))
+{}
 
 int LocalFrontDesk::waiter(const std::string& room) const
 {

@@ -9,7 +9,7 @@
 #include "server/FrontDesk.h"
 
 // The front desk of one server process, held in its memory. Match numbers go on after the highest recording
-// ("match-N.rec") in the record folder, so that a restarted server overwrites none.
+// ("match-N.rec", or one never finished) in the record folder, so that a restarted server overwrites none.
 class LocalFrontDesk : public FrontDesk {
 public:
     // recordFolder "" when matches are not recorded: numbers start at 1.

@@ -5,6 +5,7 @@
 #include "net/MatchFiles.h"
 #include "net/NetProtocol.h"
 #include "server/LocalFrontDesk.h"
+#include "server/RecordFolder.h"
 #include "server/SystemRandom.h"
 
 namespace {
@@ -24,6 +25,16 @@ MatchServer::MatchServer(const RulesData& rulesData, const Settings& serverSetti
       peers(static_cast<std::size_t>(serverSettings.maxPeers)), desk(std::move(frontDesk))
 {}
 
+MatchServer::~MatchServer()
+{
+    stopMatches();
+}
+
+void MatchServer::stopMatches()
+{
+    running.clear();
+}
+
 std::unique_ptr<MatchServer> MatchServer::start(const RulesData& data, const Settings& settings, std::string& why)
 {
     return start(data, settings, std::make_unique<LocalFrontDesk>(settings.recordFolder), why);
@@ -34,11 +45,17 @@ std::unique_ptr<MatchServer> MatchServer::start(const RulesData& data, const Set
 {
     if (!SystemRandom::ready(why))
         return nullptr;
+    bool madeFolder = false;
+    if (!settings.recordFolder.empty() && !RecordFolder::prepare(settings.recordFolder, madeFolder, why))
+        return nullptr;
     std::unique_ptr<NetEndpoint> link =
         NetEndpoint::listen(settings.address, settings.port, settings.maxPeers, settings.perAddress, why);
     if (link == nullptr)
         return nullptr;
-    return std::unique_ptr<MatchServer>(new MatchServer(data, settings, std::move(link), std::move(desk)));
+    std::unique_ptr<MatchServer> server(new MatchServer(data, settings, std::move(link), std::move(desk)));
+    if (madeFolder)
+        server->log("made the record folder " + settings.recordFolder);
+    return server;
 }
 
 std::vector<std::string> MatchServer::takeLog()
@@ -364,9 +381,8 @@ std::uint32_t MatchServer::watcherSent(int peer, const Peer& known)
 void MatchServer::pair(int first, int second, const std::string& room, double now)
 {
     const int number = desk->takeMatchNumber();
-    std::string recordPath;
-    if (!settings.recordFolder.empty())
-        recordPath = settings.recordFolder + "/match-" + std::to_string(number) + ".rec";
+    const std::string recordPath =
+        settings.recordFolder.empty() ? std::string() : RecordFolder::recordingPath(settings.recordFolder, number);
     auto match = std::make_unique<ServerMatch>(
         number, room, *data, SystemRandom::seed(), recordPath, settings.pace,
         [this](int peer, const NetMessage& message) { send(peer, message); },

@@ -31,7 +31,7 @@ public:
     struct Settings {
         std::string address = "0.0.0.0";
         std::uint16_t port = net::defaultPort;
-        // Each match is recorded there when set.
+        // Each match is recorded there when set (server/RecordFolder).
         std::string recordFolder;
         int maxMatches = 500;
         int maxPeers = 4000;
@@ -43,11 +43,16 @@ public:
     };
 
     // Listens, with a LocalFrontDesk of the record folder (match numbers start after its highest recording); null
-    // with why set when it cannot.
+    // with why set when it cannot, or when the record folder (made when missing) cannot be written in.
     static std::unique_ptr<MatchServer> start(const RulesData& data, const Settings& settings, std::string& why);
     // The same with the front desk given.
     static std::unique_ptr<MatchServer> start(const RulesData& data, const Settings& settings,
                                               std::unique_ptr<FrontDesk> desk, std::string& why);
+
+    // Ends the matches still running, as stopMatches does.
+    ~MatchServer();
+    MatchServer(const MatchServer&) = delete;
+    MatchServer& operator=(const MatchServer&) = delete;
 
     std::uint16_t port() const { return endpoint->port(); }
     // Waits for something to arrive, without handling it (pump does), until the next step of a match is due or for at
@@ -64,6 +69,9 @@ public:
     // The event lines since the last call.
     std::vector<std::string> takeLog();
     std::size_t matchCount() const { return running.size(); }
+    // Ends every running match where it stands, its recording finished there; a recording that cannot be written
+    // says so in the log. For a server that stops.
+    void stopMatches();
     // Processor seconds the matches' worlds took so far (running and closed), and the number of the last match started
     // (or recorded before).
     double simulationSeconds() const;

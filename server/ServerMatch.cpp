@@ -7,6 +7,7 @@
 
 #include "app/MatchRecorder.h"
 #include "app/MatchRecording.h"
+#include "app/RecordingFile.h"
 #include "app/NetworkSteps.h"
 #include "app/PlayerView.h"
 #include "app/StateHash.h"
@@ -62,23 +63,31 @@ ServerMatch::ServerMatch(int number, const std::string& room, const RulesData& d
     world->posesUnits = false;
     world->random = &seeds;
     if (!recordPath.empty()) {
-        recordFile.open(recordPath, std::ios::binary | std::ios::trunc);
-        if (recordFile) {
-            recorder = std::make_unique<MatchRecorder>(recordFile, *world->random, *world,
+        // A failure is told once, when it happens; the match plays on unrecorded.
+        recordFile = std::make_unique<RecordingFile>(recordPath, [this, recordPath](const std::string& why) {
+            logLine("match " + std::to_string(matchNumber) + ": cannot write the recording " + recordPath + ": " + why);
+        });
+        if (!recordFile->failed()) {
+            recorder = std::make_unique<MatchRecorder>(recordFile->stream(), *world->random, *world,
                                                        MatchRecording::twoCommandVersion);
             world->random = recorder.get();
             world->observers.push_back(recorder.get());
-        } else {
-            logLine("match " + std::to_string(matchNumber) + ": cannot write the recording " + recordPath);
         }
     }
 }
 
 ServerMatch::~ServerMatch()
 {
-    if (recorder != nullptr)
-        recorder->finish(*world);
+    finishRecording();
     world->releaseAll();
+}
+
+void ServerMatch::finishRecording()
+{
+    if (recorder == nullptr)
+        return;
+    recorder->finish(*world);
+    recordFile->finish();
 }
 
 const char* ServerMatch::teamName(int index) const
@@ -184,8 +193,7 @@ void ServerMatch::closeOne(double dueAt)
             endStep = number;
             logLine("match " + std::to_string(matchNumber) + ": ended after step " + std::to_string(number) +
                     ", hash " + StateHash::text(StateHash::ofRules(*world)));
-            if (recorder != nullptr)
-                recorder->finish(*world);
+            finishRecording();
         }
     }
 }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +15,7 @@
 #include "net/NetMessage.h"
 
 class MatchRecorder;
+class RecordingFile;
 class RulesData;
 class ServerFigures;
 class World;
@@ -63,7 +63,8 @@ public:
     using Send = std::function<void(int peer, const NetMessage& message)>;
     using Log = std::function<void(const std::string& line)>;
 
-    // The match's world is made from data; with recordPath set, the match is recorded there (version 2). A real-time
+    // The match's world is made from data; with recordPath set, the match is recorded there (version 2, written whole
+    // or not at all: RecordingFile), and a failure to write it is logged once. A real-time
     // match runs `pace` times as fast as the clock (1 for people; more for tests and load runs).
     ServerMatch(int number, const std::string& room, const RulesData& data, std::uint32_t seed,
                 const std::string& recordPath, int pace, Send send, Log log);
@@ -116,6 +117,8 @@ private:
     void closeOne(double dueAt);
     void sendSteps(int peer, std::uint32_t& sent, std::uint32_t upTo);
     void notice(const std::string& line);
+    // The recording's end line, then its file is given its name once all of it is on the disk; once, at the match's end.
+    void finishRecording();
     void checkSilence(double now);
     const char* teamName(int index) const;
 
@@ -129,7 +132,7 @@ private:
     HostStep host;
     std::unique_ptr<World> world;
     MatchSeeds seeds;
-    std::ofstream recordFile;
+    std::unique_ptr<RecordingFile> recordFile;
     std::unique_ptr<MatchRecorder> recorder;
     // The closed steps that carry something, by step number in increasing order; every other step closed is empty.
     std::vector<std::pair<std::uint32_t, NetMessage::Step>> carried;

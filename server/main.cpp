@@ -142,6 +142,10 @@ int main(int argc, char** argv)
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(began + kShortestRoundSeconds))));
     }
-    std::printf("stopped with %zu matches running\n", server->matchCount());
+    const std::size_t stillRunning = server->matchCount();
+    server->stopMatches();
+    for (const std::string& line : server->takeLog())
+        std::printf("%s\n", line.c_str());
+    std::printf("stopped with %zu matches running\n", stillRunning);
     return 0;
 }

@@ -124,6 +124,8 @@ TEST(LocalFrontDesk, NumbersMatchesAfterTheRecordingsOfAnEarlierRun)
         {"an empty folder", {}, 0},
         {"the highest recording, not the latest or the most", {"match-7.rec", "match-12.rec", "match-9.rec"}, 12},
         {"files that are no recordings", {"match-3.rec", "match-40.txt", "notes-50.rec", "match-.rec", "match-x.rec"}, 3},
+        {"recordings never finished hold their numbers too, other names do not",
+         {"match-3.rec", "match-8.rec.part", "match-9.rec.tmp", "match-10.record", "match-11.part"}, 8},
     };
     for (const Numbers& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,13 +1,20 @@
 // One server match driven by a test clock, its messages caught instead of sent: the steps a watcher joining late
-// gets, rebuilt from the few the match keeps, are byte for byte the steps its players got as they were closed.
+// gets, rebuilt from the few the match keeps, are byte for byte the steps its players got as they were closed; a
+// recording the disk cannot hold is logged once and the match plays on.
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/MatchRecording.h"
 #include "game/ActionCode.h"
 #include "net/NetMessage.h"
 #include "net/NetProtocol.h"
@@ -15,6 +22,7 @@
 #include "server/ServerFigures.h"
 #include "server/ServerMatch.h"
 #include "tests/support/ShippedRules.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -55,9 +63,9 @@ struct SeatedMatch {
     ServerFigures figures;
     ServerMatch match;
 
-    explicit SeatedMatch(const std::string& room)
+    explicit SeatedMatch(const std::string& room, const std::string& recordPath = "")
         : match(
-              1, room, shippedRules(), 5, "", 1, [this](int peer, const NetMessage& message) { caught.take(peer, message); },
+              1, room, shippedRules(), 5, recordPath, 1, [this](int peer, const NetMessage& message) { caught.take(peer, message); },
               [this](const std::string& line) { caught.lines.push_back(line); })
     {
         match.seat(kRed).peer = kRed;
@@ -192,6 +200,51 @@ TEST(ServerMatch, HeldTimeCountsFromTheLaterOfArrivalAndTheStepsDueTime)
     const std::string line = figures.line(2.0, ServerFigures::Usage());
     EXPECT_NE(std::string::npos, line.find("2 commands held p50 2.1 ms p99 40.1 ms")) << line;
     EXPECT_NE(std::string::npos, line.find("3 rounds p99 20.1 ms longest 20.1 ms")) << line;
+}
+
+// A minute of a match recorded on a disk that holds the recording and on one that is full (the recording's file leads
+// to /dev/full): the full one is named once in the log, with why, while the match plays, and the match plays on to
+// its minute; only the one that could be written is there afterwards under the recording's name, whole (its end line
+// written as the match closed).
+TEST(ServerMatch, ARecordingThatCannotBeWrittenIsLoggedOnceAndTheMatchPlaysOn)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "a full disk" : "a disk with room");
+        TempDir records;
+        const std::string path = records.path() + "/match-1.rec";
+        if (full)
+            std::filesystem::create_symlink("/dev/full", path + ".part");
+        std::vector<std::string> lines;
+        {
+            SeatedMatch seated("recorded", path);
+            const int seconds = 60;
+            for (int tick = 1; tick <= seconds * net::stepsPerSecond; ++tick)
+                seated.match.advance(static_cast<double>(tick) / net::stepsPerSecond);
+            EXPECT_GE(seated.match.closedSteps(), static_cast<std::uint32_t>((seconds - 1) * net::stepsPerSecond));
+            lines = seated.caught.lines;
+        }
+        std::vector<std::string> failures;
+        for (const std::string& line : lines) {
+            if (line.find("cannot write") != std::string::npos)
+                failures.push_back(line);
+        }
+        if (full) {
+            EXPECT_EQ(std::vector<std::string>{"match 1: cannot write the recording " + path + ": " +
+                                               std::strerror(ENOSPC)},
+                      failures);
+            EXPECT_FALSE(std::filesystem::exists(path));
+        } else {
+            EXPECT_EQ(std::vector<std::string>(), failures);
+            std::ifstream file(path, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            MatchRecording recording;
+            std::string problem;
+            EXPECT_TRUE(MatchRecording::parse(path, text, recording, problem)) << problem;
+            EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+        }
+    }
 }
 
 TEST(DelayHistogram, PercentilesAreTheUpperEdgeOfTheirTenthOfAMillisecond)

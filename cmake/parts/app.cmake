@@ -18,6 +18,7 @@ kelvo_layer(app
     app/StateHash.cpp
     app/MatchRecording.cpp
     app/MatchRecorder.cpp
+    app/RecordingFile.cpp
     app/RulesData.cpp
     app/RecordedDraws.cpp
     app/RecordedSteps.cpp

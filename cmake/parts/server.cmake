@@ -9,6 +9,7 @@ kelvo_layer(server
     server/ServerMatch.cpp
     server/MatchServer.cpp
     server/LocalFrontDesk.cpp
+    server/RecordFolder.cpp
     server/SystemRandom.cpp
     server/ServerOptions.cpp
   LINKS kelvo_base kelvo_game kelvo_net kelvo_app PkgConfig::SODIUM
