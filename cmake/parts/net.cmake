@@ -2,6 +2,8 @@
 # each side. It knows the action codes and nothing else of the rules, and nothing of the window.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+# libsodium: the players' Ed25519 identities and the handshake's challenges.
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 kelvo_layer(net
   SOURCES
     net/NetMessage.cpp
@@ -11,6 +13,7 @@ kelvo_layer(net
     net/MatchFiles.cpp
     net/MessageBudget.cpp
     net/PlayerToken.cpp
-  LINKS kelvo_base kelvo_game PkgConfig::ENET
+    net/PlayerIdentity.cpp
+  LINKS kelvo_base kelvo_game PkgConfig::ENET PkgConfig::SODIUM
 )
 target_compile_definitions(kelvo_net PRIVATE KELVO_PROGRAM_VERSION="${PROJECT_VERSION}")
