@@ -56,9 +56,10 @@ const Migration kMigrations[] = {
             recording TEXT NOT NULL
         );
     )sql"},
-    // The leaderboard reads players by rating, a history the matches of one player.
+    // The leaderboard reads rated players by rating, a history the matches of one player. The rating index holds
+    // the games too, so that it alone answers a rank's count and a page's skipped rows.
     {2, R"sql(
-        CREATE INDEX players_by_rating ON players (rating DESC, key);
+        CREATE INDEX players_by_rating ON players (rating DESC, key, games) WHERE games > 0;
         CREATE INDEX matches_by_first ON matches (first_key, number);
         CREATE INDEX matches_by_second ON matches (second_key, number);
     )sql"},
@@ -138,10 +139,12 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
             return nullptr;
         }
     }
+    // A cache of 32 MiB holds the rating index of a few hundred thousand players, which every rank counts through.
     // FULL: each commit is flushed to disk, so a match the server has reported kept survives a power cut too. It
     // costs one flush per decided match, which minutes of play apart are few.
     if (!store->execute("PRAGMA synchronous = FULL", "cannot open the store", why) ||
-        !store->execute("PRAGMA foreign_keys = ON", "cannot open the store", why) || !store->migrate(why))
+        !store->execute("PRAGMA foreign_keys = ON", "cannot open the store", why) ||
+        !store->execute("PRAGMA cache_size = -32768", "cannot open the store", why) || !store->migrate(why))
         return nullptr;
     return store;
 }
@@ -472,8 +475,11 @@ std::optional<std::vector<PlayerStore::Standing>> SqliteStore::leaderboard(int t
                                                                            std::string& why)
 {
     std::lock_guard<std::mutex> hold(turn);
+    // The page's keys from the index alone, then only those rows.
     SqliteStatement read(database,
-                         (kPlayerQuery + "WHERE games > 0 ORDER BY rating DESC, key LIMIT ?1 OFFSET ?2").c_str());
+                         (kPlayerQuery + "WHERE key IN (SELECT key FROM players WHERE games > 0 "
+                                         "ORDER BY rating DESC, key LIMIT ?1 OFFSET ?2) "
+                                         "ORDER BY rating DESC, key").c_str());
     read.bind(1, static_cast<std::int64_t>(std::clamp(top, 0, mostRows)))
         .bind(2, std::max<std::int64_t>(offset, 0));
     std::vector<Standing> rows;
@@ -503,9 +509,10 @@ std::optional<std::int64_t> SqliteStore::playerRank(const Key& key, std::string&
     const std::optional<Player> known = readPlayer(key, why);
     if (!known || known->games == 0)
         return std::nullopt;
-    // Those ahead on the leaderboard: a higher rating, or the same one and a lower key.
+    // Those ahead on the leaderboard: a higher rating, or the same one and a lower key; two ranges of the index.
     SqliteStatement ahead(database,
-                          "SELECT count(*) FROM players WHERE rating >= ?1 AND games > 0 AND (rating > ?1 OR key < ?2)");
+                          "SELECT (SELECT count(*) FROM players WHERE games > 0 AND rating > ?1) + "
+                          "(SELECT count(*) FROM players WHERE games > 0 AND rating = ?1 AND key < ?2)");
     ahead.bind(1, known->rating.rating).bind(2, key.data(), key.size());
     if (!ahead.next()) {
         why = failure("cannot read a rank");
