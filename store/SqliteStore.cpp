@@ -189,6 +189,12 @@ bool SqliteStore::execute(const char* sql, const std::string& what, std::string&
 
 bool SqliteStore::begin(const std::string& what, std::string& why)
 {
+    // A file deleted or moved away while open would take every later write with it, unseen.
+    int moved = 0;
+    if (sqlite3_file_control(database, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0) {
+        why = filePath + ": " + what + ": the file was deleted or moved away while the store was open";
+        return false;
+    }
     // IMMEDIATE takes the write lock at once, so that what is read in the transaction is what is written over.
     return execute("BEGIN IMMEDIATE", what, why);
 }
@@ -289,16 +295,21 @@ bool SqliteStore::upsertPlayer(const Key& key, const std::string& name, std::str
         return false;
     }
     std::lock_guard<std::mutex> hold(turn);
+    const std::string what = "cannot keep the player";
+    if (!begin(what, why))
+        return false;
     const Glicko2::Rating fresh;
     SqliteStatement upsert(database,
                            "INSERT INTO players (key, name, rating, deviation, volatility, games, wins) "
                            "VALUES (?1, ?2, ?3, ?4, ?5, 0, 0) ON CONFLICT (key) DO UPDATE SET name = excluded.name");
     upsert.bind(1, key.data(), key.size()).bind(2, name);
     bindRating(upsert, 3, fresh);
-    if (upsert.run())
-        return true;
-    why = failure("cannot keep the player");
-    return false;
+    if (!upsert.run()) {
+        why = failure(what);
+        rollback();
+        return false;
+    }
+    return commit(what, why);
 }
 
 std::optional<PlayerStore::Player> SqliteStore::player(const Key& key, std::string& why)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -449,6 +450,9 @@ TEST_F(SqliteStoreTest, AReadOnlyFileOrFolderGivesALineNotACrash)
             const bool kept = store->upsertPlayer(keyOf(1), "one", why);
             lines += kept ? fileOnly + " written\n" : why + "\n";
         }
+        // Let the folder go again.
+        chmod((folder.path() + "/open").c_str(), 0700);
+        chmod(fileOnly.c_str(), 0600);
         return lines;
     }, true);
     const std::string shutFile = folder.path() + "/shut/store.db";
@@ -465,6 +469,20 @@ TEST_F(SqliteStoreTest, AReadOnlyFileOrFolderGivesALineNotACrash)
         start = end + 1;
     }
     EXPECT_NE(std::string::npos, said.find("(its folder: Permission denied)")) << said;
+}
+
+TEST_F(SqliteStoreTest, AStoreWhoseFileWentAwayKeepsNothingMoreAndSaysSo)
+{
+    std::unique_ptr<SqliteStore> store = open();
+    ASSERT_TRUE(store);
+    keep(*store, 1, "one");
+    keep(*store, 2, "two");
+    ASSERT_EQ(0, std::rename(path.c_str(), (path + ".moved").c_str()));
+    std::string why;
+    EXPECT_FALSE(store->recordRatedMatch(report(1, 2, Winner::first), why).has_value());
+    EXPECT_EQ(path + ": cannot record the match: the file was deleted or moved away while the store was open", why);
+    EXPECT_FALSE(store->upsertPlayer(keyOf(3), "three", why));
+    EXPECT_EQ(0u, why.find(path + ": cannot keep the player: the file was deleted")) << why;
 }
 
 TEST_F(SqliteStoreTest, AFullDiskFailsTheMatchWholeAndKeepsTheOthers)
