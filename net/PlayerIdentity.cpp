@@ -117,7 +117,7 @@ bool invisibleMark(long point)
 
 std::string codePointName(long point)
 {
-    char text[16] = {};
+    char text[24] = {};
     std::snprintf(text, sizeof text, "U+%04lX", point);
     return text;
 }
