@@ -57,12 +57,13 @@ std::string fileText(const std::string& name, const std::uint8_t* seed, const Pl
     return text;
 }
 
-// Reads exactly size bytes from 2 * size lowercase or uppercase hex digits.
+// Reads exactly size bytes from 2 * size lowercase hex digits, as appendHex writes them.
 bool bytesOfHex(const std::string& hex, std::uint8_t* bytes, std::size_t size)
 {
     std::size_t written = 0;
     const char* end = nullptr;
-    return hex.size() == size * 2 &&
+    const auto digit = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    return hex.size() == size * 2 && std::all_of(hex.begin(), hex.end(), digit) &&
            sodium_hex2bin(bytes, size, hex.data(), hex.size(), nullptr, &written, &end) == 0 && written == size &&
            end == hex.data() + hex.size();
 }

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -266,6 +267,10 @@ TEST_F(PlayerIdentityFileTest, ADamagedFileIsRefusedInOneLineThatNamesItAndShows
     mismatched.replace(good.find("seed "), 70, otherSeed);
     std::string badHex = good;
     badHex[seedAt + 3] = 'g';
+    // The file is read exactly as written: hex digits in lowercase.
+    std::string capitals = good;
+    for (std::size_t k = seedAt; k < seedAt + 64; ++k)
+        capitals[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(capitals[k])));
     const struct {
         const char* what;
         std::string bytes;
@@ -278,6 +283,7 @@ TEST_F(PlayerIdentityFileTest, ADamagedFileIsRefusedInOneLineThatNamesItAndShows
         {"another file", "[Desktop Entry]\nName=x\n", "not a kelvoshard identity"},
         {"bytes", std::string("\x00\xFF\x10garbage\n", 11), "not a kelvoshard identity"},
         {"a seed that is not hex", badHex, "hex"},
+        {"a seed in capitals", capitals, "hex"},
         {"another player's seed", mismatched, "does not match"},
         {"a name with a control character", [&] { std::string s = good; s.insert(s.find("red"), "\x1B"); return s; }(),
          "control"},
@@ -348,6 +354,11 @@ TEST(PlayerIdentityFolder, TheFolderIsUnderHomeWithoutXdgAndMadeTheUsersAlone)
     std::string why;
     EXPECT_EQ(folder + "/identity", PlayerIdentity::defaultPath(why)) << why;
     EXPECT_EQ(0700u, modeOf(folder));
+    // A data home that cannot be made (below a file) is a line, not a path.
+    setenv("XDG_DATA_HOME", home.write("plain", "x").c_str(), 1);
+    EXPECT_EQ("", PlayerIdentity::defaultPath(why));
+    EXPECT_NE(std::string::npos, why.find("plain")) << why;
+    unsetenv("XDG_DATA_HOME");
     setenv("HOME", savedHome.c_str(), 1);
 }
 
