@@ -1,5 +1,5 @@
-# tests/fuzz/: libFuzzer targets (KELVO_FUZZ trees only): one per data reader, one for the model import and one for
-# the network messages' codec, each with a seed corpus made of our own data files (for the codec, one message of each
+# tests/fuzz/: libFuzzer targets (KELVO_FUZZ trees only): one per data reader, one for the model import, one for
+# the network messages' codec and one for the player's identity file and name, each with a seed corpus made of our own data files (for the codec, one message of each
 # type) in tests/fuzz/corpus/<target>/ and the reader's keywords in tests/fuzz/dict/<target>.dict. CTest runs each for a fixed number of inputs from a fixed seed, so that a run is the
 # same on every machine and fails for an input, never for the machine's speed (the model import fuzzes Debian's Assimp,
 # which is not instrumented: a slip inside it shows only when a later input trips over it). KELVO_FUZZ_SECONDS only
