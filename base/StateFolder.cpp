@@ -22,24 +22,36 @@ bool makeFolders(const std::string& path, std::string& why)
     }
 }
 
-}  // namespace
-
-std::string stateFolder(std::string& why)
+// The folder kelvoshard below the XDG folder named by variable, or below ~/fallback when that is unset or not an
+// absolute path.
+std::string userFolder(const char* variable, const char* fallback, std::string& why)
 {
-    const char* xdg = std::getenv("XDG_STATE_HOME");
+    const char* xdg = std::getenv(variable);
     std::string base;
     if (xdg != nullptr && xdg[0] == '/') {
         base = xdg;
     } else {
         const char* home = std::getenv("HOME");
         if (home == nullptr || home[0] != '/') {
-            why = "neither XDG_STATE_HOME nor HOME names a folder";
+            why = std::string("neither ") + variable + " nor HOME names a folder";
             return std::string();
         }
-        base = std::string(home) + "/.local/state";
+        base = std::string(home) + "/" + fallback;
     }
     const std::string folder = base + "/kelvoshard";
     if (!makeFolders(folder, why))
         return std::string();
     return folder;
+}
+
+}  // namespace
+
+std::string stateFolder(std::string& why)
+{
+    return userFolder("XDG_STATE_HOME", ".local/state", why);
+}
+
+std::string dataFolder(std::string& why)
+{
+    return userFolder("XDG_DATA_HOME", ".local/share", why);
 }

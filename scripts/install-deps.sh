@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libglfw3-dev libglew-dev libglm-dev libdevil-dev libassimp-dev libfreetype-dev
-  libopenal-dev libsndfile1-dev libenet-dev libcli11-dev libsodium-dev
+  libopenal-dev libsndfile1-dev libenet-dev libcli11-dev libsodium-dev libsqlite3-dev
   glslang-dev glslang-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   libdraco-dev

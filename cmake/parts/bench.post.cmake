@@ -16,6 +16,9 @@ if(KELVO_BENCH)
   target_link_libraries(bench_network PRIVATE kelvo_bench_support benchmark::benchmark)
   add_executable(bench_matches bench/bench_matches.cpp)
   target_link_libraries(bench_matches PRIVATE kelvo_bench_support)
+  # Players on a match server: handshake signatures checked, rated matches kept, the leaderboard of 100,000.
+  add_executable(bench_store bench/bench_store.cpp)
+  target_link_libraries(bench_store PRIVATE kelvo benchmark::benchmark)
 
   # Drawing costs of the ground and the outlined models; run from data/ under a display.
   add_executable(bench_scene bench/bench_scene.cpp)

@@ -3,6 +3,8 @@
 # and nothing of the window.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+# libsodium: the players' Ed25519 identities and the handshake's challenges.
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 kelvo_layer(net
   SOURCES
     net/NetMessage.cpp
@@ -21,6 +23,7 @@ kelvo_layer(net
     net/PlayerToken.cpp
     net/NetAddress.cpp
     net/NetOptions.cpp
-  LINKS kelvo_base kelvo_game PkgConfig::ENET
+    net/PlayerIdentity.cpp
+  LINKS kelvo_base kelvo_game PkgConfig::ENET PkgConfig::SODIUM
 )
 target_compile_definitions(kelvo_net PRIVATE KELVO_PROGRAM_VERSION="${PROJECT_VERSION}")

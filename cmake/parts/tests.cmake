@@ -7,6 +7,9 @@ list(APPEND KELVO_GTESTS
   tests/test_server_match.cpp
   tests/test_player_token.cpp
   tests/test_command_lines.cpp
+  tests/test_player_identity.cpp
+  tests/test_glicko2.cpp
+  tests/test_sqlite_store.cpp
   tests/test_step_seam.cpp
   tests/test_pause_and_replay.cpp
   tests/test_health_bars.cpp
