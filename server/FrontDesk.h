@@ -18,6 +18,12 @@ public:
     virtual int waiter(const std::string& room) const = 0;
     // peer waits in room, in the place of whoever waited there.
     virtual void wait(const std::string& room, int peer) = 0;
+    // peer waits for a quick match (the room ""), with its rating, since `since` (seconds of the server's clock).
+    virtual void waitQuick(int peer, double rating, double since) = 0;
+    // Two quick-match waiters that may play now, the one waiting longer first: each waiter is paired with the waiter
+    // nearest in rating, when the two are within the window the longer waiter has earned (wider the longer it waits,
+    // anyone after a while); false when no two may play yet.
+    virtual bool quickPair(double now, int& first, int& second) const = 0;
     // peer waits nowhere any more (paired, or gone); nothing when it was not waiting.
     virtual void stopWaiting(int peer) = 0;
 
