@@ -536,24 +536,13 @@ void MatchServer::keepOutcome(ServerMatch& match, const ServerMatch::Outcome& ou
 {
     if (keeper == nullptr)
         return;
-    ResultKeeper::Result result;
-    for (int index = 0; index < 2; ++index) {
-        result.identities[index] = match.seat(index).identity;
-        result.shownNames[index] = match.seat(index).shownName;
-    }
-    if (!ResultKeeper::keepable(result.identities[0], result.identities[1]))
-        return;
-    // Quick matches between two players rate them; a room's matches are friendly.
-    result.rated = match.room().empty();
-    result.report.winner = outcome.winner == 0 ? PlayerStore::Winner::first : PlayerStore::Winner::second;
     const auto began = beganAt.find(match.number());
-    result.report.endTime = wallSeconds();
-    result.report.startTime = began != beganAt.end() ? std::min(began->second, result.report.endTime)
-                                                     : result.report.endTime;
-    result.report.steps = outcome.step;
-    if (!settings.recordFolder.empty())
-        result.report.recording = "match-" + std::to_string(match.number()) + ".rec";
-    keeper->decided(result, roundBegan);
+    const std::int64_t ended = wallSeconds();
+    const std::string recording =
+        settings.recordFolder.empty() ? std::string() : "match-" + std::to_string(match.number()) + ".rec";
+    keeper->decided(ResultKeeper::resultOf(match, outcome, began != beganAt.end() ? began->second : ended, ended,
+                                           recording),
+                    roundBegan);
 }
 
 void MatchServer::query(int peer, const NetMessage& message, double now)

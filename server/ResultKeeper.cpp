@@ -25,6 +25,24 @@ bool keyOf(const std::string& identity, PlayerStore::Key& key)
 
 ResultKeeper::ResultKeeper(PlayerStore& store, Log log) : kept(&store), logLine(std::move(log)) {}
 
+ResultKeeper::Result ResultKeeper::resultOf(ServerMatch& match, const ServerMatch::Outcome& outcome,
+                                            std::int64_t startTime, std::int64_t endTime,
+                                            const std::string& recording)
+{
+    Result result;
+    for (int index = 0; index < 2; ++index) {
+        result.identities[index] = match.seat(index).identity;
+        result.shownNames[index] = match.seat(index).shownName;
+    }
+    result.rated = match.room().empty() && keepable(result.identities[0], result.identities[1]);
+    result.report.winner = outcome.winner == 0 ? PlayerStore::Winner::first : PlayerStore::Winner::second;
+    result.report.endTime = endTime;
+    result.report.startTime = std::min(startTime, endTime);
+    result.report.steps = outcome.step;
+    result.report.recording = recording;
+    return result;
+}
+
 bool ResultKeeper::keepable(const std::string& first, const std::string& second)
 {
     return first.size() == PlayerIdentity::publicKeyBytes && second.size() == PlayerIdentity::publicKeyBytes &&

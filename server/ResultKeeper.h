@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "server/ServerMatch.h"
 #include "store/PlayerStore.h"
 
 // Keeps the server's players and decided matches in its store. A write the store refuses (a full or lost disk) is
@@ -31,6 +32,10 @@ public:
 
     ResultKeeper(PlayerStore& store, Log log);
 
+    // The result of a decided match: the winner the outcome names, both seats' identities and names; rated when it is
+    // a quick match (the room "") between two different identities, friendly in a room. Times in seconds since 1970.
+    static Result resultOf(ServerMatch& match, const ServerMatch::Outcome& outcome, std::int64_t startTime,
+                           std::int64_t endTime, const std::string& recording);
     // Whether a match between these seats can be kept (both have identities, different ones).
     static bool keepable(const std::string& first, const std::string& second);
     // A seated player with an identity: added to the store, or given its present name.
