@@ -140,6 +140,8 @@ public:
         const std::uint64_t bits = u64();
         double value = 0.0;
         std::memcpy(&value, &bits, sizeof value);
+        if (failed)
+            return 0.0;
         if (!std::isfinite(value) || std::fabs(value) > kFarthestRating) {
             badValue = true;
             return 0.0;

@@ -1,5 +1,6 @@
 // The messages of a network match as bytes, the step authority that closes the steps, and which commands a team may
 // send: every message survives its own bytes, every malformed input is refused with a phrase naming its fault.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -100,6 +101,57 @@ std::vector<std::pair<std::string, NetMessage>> everyType()
     hash.step = 120;
     hash.hash = 0x8000000000000001ull;
     cases.emplace_back("Hash", hash);
+
+    NetMessage query = withType(Type::Query);
+    query.protocol = net::protocolVersion;
+    query.query = NetMessage::asksHistory;
+    query.count = net::maximumAnswerRows;
+    query.number = ~0ull;
+    query.player = std::string(net::maximumPlayerBytes, 'p');
+    cases.emplace_back("QueryAtItsLimits", query);
+    NetMessage fetch = withType(Type::Query);
+    fetch.query = NetMessage::asksFetch;
+    fetch.number = 12;
+    cases.emplace_back("QueryToFetch", fetch);
+    NetMessage::Side side;
+    side.key = std::string(32, '\xab');
+    side.name = std::string(net::maximumShownNameBytes, 'n');
+    side.ratingBefore = 1500.0;
+    side.deviationBefore = 350.0;
+    side.ratingAfter = -1662.25;
+    side.deviationAfter = 290.5;
+    NetMessage standing = withType(Type::Standing);
+    standing.number = 100000;
+    standing.sides[0] = side;
+    standing.sides[0].ratingBefore = side.ratingAfter;
+    standing.sides[0].deviationBefore = side.deviationAfter;
+    standing.games = 7;
+    standing.wins = 7;
+    cases.emplace_back("Standing", standing);
+    NetMessage row = withType(Type::MatchRow);
+    row.number = 42;
+    row.rated = true;
+    row.startTime = -5;
+    row.endTime = 1800000000;
+    row.winner = NetMessage::secondWon;
+    row.length = 5938;
+    row.recording = std::string(net::maximumRecordingNameBytes, 'r');
+    row.sides[0] = side;
+    row.sides[1] = side;
+    row.sides[1].key = std::string(32, '\0');
+    row.sides[1].name = "b";
+    cases.emplace_back("MatchRowAtItsLimits", row);
+    NetMessage friendly = withType(Type::MatchRow);
+    friendly.sides[0].key = std::string(32, '\1');
+    friendly.sides[1].key = std::string(32, '\2');
+    cases.emplace_back("MatchRowOfNothing", friendly);
+    NetMessage chunk = withType(Type::RecordChunk);
+    chunk.first = 0xfffffc00u;
+    chunk.chunk.assign(net::maximumChunkBytes, 0xee);
+    cases.emplace_back("RecordChunkAtItsLimit", chunk);
+    NetMessage end = withType(Type::AnswerEnd);
+    end.number = net::maximumRecordingBytes;
+    cases.emplace_back("AnswerEnd", end);
     return cases;
 }
 
@@ -123,6 +175,27 @@ void expectSame(const NetMessage& expected, const NetMessage& got)
     EXPECT_EQ(expected.first, got.first);
     EXPECT_EQ(expected.step, got.step);
     EXPECT_EQ(expected.hash, got.hash);
+    EXPECT_EQ(expected.query, got.query);
+    EXPECT_EQ(expected.count, got.count);
+    EXPECT_EQ(expected.player, got.player);
+    EXPECT_EQ(expected.number, got.number);
+    EXPECT_EQ(expected.games, got.games);
+    EXPECT_EQ(expected.wins, got.wins);
+    EXPECT_EQ(expected.rated, got.rated);
+    EXPECT_EQ(expected.startTime, got.startTime);
+    EXPECT_EQ(expected.endTime, got.endTime);
+    EXPECT_EQ(expected.winner, got.winner);
+    EXPECT_EQ(expected.length, got.length);
+    EXPECT_EQ(expected.recording, got.recording);
+    EXPECT_EQ(expected.chunk, got.chunk);
+    for (int index = 0; index < 2; ++index) {
+        EXPECT_EQ(expected.sides[index].key, got.sides[index].key) << "side " << index;
+        EXPECT_EQ(expected.sides[index].name, got.sides[index].name) << "side " << index;
+        EXPECT_EQ(expected.sides[index].ratingBefore, got.sides[index].ratingBefore) << "side " << index;
+        EXPECT_EQ(expected.sides[index].deviationBefore, got.sides[index].deviationBefore) << "side " << index;
+        EXPECT_EQ(expected.sides[index].ratingAfter, got.sides[index].ratingAfter) << "side " << index;
+        EXPECT_EQ(expected.sides[index].deviationAfter, got.sides[index].deviationAfter) << "side " << index;
+    }
     ASSERT_EQ(expected.steps.size(), got.steps.size());
     for (std::size_t i = 0; i < expected.steps.size(); ++i) {
         const NetMessage::Step& want = expected.steps[i];
@@ -266,6 +339,49 @@ std::vector<Malformed> malformedInputs()
     Bytes hashBytes = NetMessage::encode(hash);
     hashBytes.insert(hashBytes.end(), 3, 0);
     cases.push_back({"three bytes after Hash", hashBytes, "a Hash message with 3 bytes too many"});
+    cases.push_back({"type 19", {19}, "a message of unknown type 19"});
+    cases.push_back({"type 29", {29}, "a message of unknown type 29"});
+    cases.push_back({"a Query of question 4", {24, 2, 0, 4, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                     "a Query of unknown question 4"});
+    cases.push_back({"a Query of question 0", {24, 2, 0, 0}, "a Query of unknown question 0"});
+    cases.push_back({"a Query of 101 rows", {24, 2, 0, 1, 101, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                     "a Query of 101 rows, more than 100"});
+    cases.push_back({"a Query naming a player too long",
+                     [] {
+                         Bytes bytes = {24, 2, 0, 2, 10, 0, 0, 0, 0, 0, 0, 0, 0, 97};
+                         bytes.resize(bytes.size() + 97, 'p');
+                         return bytes;
+                     }(),
+                     "a Query message with a text longer than allowed"});
+    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e7}) {
+        NetMessage standing = withType(Type::Standing);
+        standing.sides[0].key = std::string(32, 'k');
+        standing.sides[0].ratingAfter = bad;
+        cases.push_back({"a Standing rated " + std::to_string(bad), NetMessage::encode(standing),
+                         "a Standing message with a rating out of range"});
+    }
+    NetMessage cheat = withType(Type::Standing);
+    cheat.games = 2;
+    cheat.wins = 3;
+    cases.push_back({"a Standing of more wins than games", NetMessage::encode(cheat),
+                     "a Standing with more wins than games"});
+    NetMessage row = withType(Type::MatchRow);
+    Bytes rowBytes = NetMessage::encode(row);
+    rowBytes[9] = 2;
+    cases.push_back({"a MatchRow rated 2", rowBytes, "a MatchRow with rated 2"});
+    rowBytes = NetMessage::encode(row);
+    rowBytes[26] = 3;
+    cases.push_back({"a MatchRow won by 3", rowBytes, "a MatchRow with winner 3"});
+    cases.push_back({"a RecordChunk of no bytes", {27, 0, 0, 0, 0, 0, 0}, "a RecordChunk of 0 bytes (1 to 960)"});
+    cases.push_back({"a RecordChunk of 961 bytes",
+                     [] {
+                         Bytes bytes = {27, 0, 0, 0, 0, 0xc1, 0x03};
+                         bytes.resize(bytes.size() + 961, 1);
+                         return bytes;
+                     }(),
+                     "a RecordChunk of 961 bytes (1 to 960)"});
+    NetMessage end = withType(Type::AnswerEnd);
+    cases.push_back({"a byte after AnswerEnd", withTrailing(end), "a AnswerEnd message with 1 bytes too many"});
     Bytes huge(net::maximumMessageBytes + 1, 0);
     huge[0] = static_cast<std::uint8_t>(Type::Refuse);
     cases.push_back({"1025 bytes", huge, "a message of 1025 bytes, more than 1024"});
