@@ -91,8 +91,9 @@ void ResultKeeper::retry(double now)
 void ResultKeeper::add(Write entry)
 {
     if (queue.size() >= mostWaiting) {
-        logLine("store: " + std::to_string(queue.size()) + " writes wait already; a " +
-                (entry.match ? std::string("match") : std::string("player")) + " is not kept");
+        logLine("store: " + std::to_string(queue.size()) +
+                (entry.match ? " writes wait already; a match is not kept"
+                             : " writes wait already; a player is not kept"));
         return;
     }
     queue.push_back(std::move(entry));

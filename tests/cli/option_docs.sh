@@ -86,7 +86,7 @@ same "kelvoshard-server: docs/server.md's option table has a row per option of -
 # The log table: each form's words between its placeholders (capitals, "...", and the team names, which the code
 # fills in) stand in one of the string literals of the code that prints the server's lines.
 literals="$(cat "$SOURCE"/server/main.cpp "$SOURCE"/server/MatchServer.cpp "$SOURCE"/server/ServerMatch.cpp \
-    "$SOURCE"/server/ServerFigures.cpp | grep -oE '"([^"\\]|\\.)*"' | sed 's/\\"/"/g')"
+    "$SOURCE"/server/ServerFigures.cpp "$SOURCE"/server/ResultKeeper.cpp | grep -oE '"([^"\\]|\\.)*"' | sed 's/\\"/"/g')"
 forms="$(awk '/^\| line \| when \|/ { inside = 1; next } inside && !/^\|/ { exit } inside && !/^\|---/' "$GUIDE" |
     cut -d'|' -f2 | grep -o '`[^`]*`' | tr -d '`')"
 [ "$(wc -l <<<"$forms")" -ge 15 ] || fail "the log table has only $(wc -l <<<"$forms") line forms"
