@@ -12,6 +12,7 @@
 #include "net/NetMessage.h"
 #include "net/NetProtocol.h"
 #include "net/StepAuthority.h"
+#include "net/StoreQuery.h"
 #include "net/TeamCommands.h"
 
 namespace {
@@ -408,6 +409,71 @@ TEST(NetMessages, NullDataIsAnEmptyMessage)
     std::string why;
     EXPECT_FALSE(NetMessage::decode(nullptr, 5, read, why));
     EXPECT_EQ("an empty message", why);
+}
+
+// What a store's asker takes from the server: only its answer's rows, at most those asked for, a recording's bytes in
+// order, and an end that counts what came; anything else ends the answer with why.
+TEST(StoreQuery, TakesOnlyTheAnswerItAskedFor)
+{
+    NetMessage board = withType(Type::Query);
+    board.query = NetMessage::asksLeaderboard;
+    board.count = 2;
+    NetMessage fetch = withType(Type::Query);
+    fetch.query = NetMessage::asksFetch;
+    const NetMessage standing = withType(Type::Standing);
+    NetMessage chunk = withType(Type::RecordChunk);
+    chunk.chunk = {1, 2, 3};
+    NetMessage later = chunk;
+    later.first = 3;
+    NetMessage gap = chunk;
+    gap.first = 4;
+    NetMessage end = withType(Type::AnswerEnd);
+    NetMessage refusal = withType(Type::Refuse);
+    refusal.reason = "no recording match-2.rec is here";
+    struct Case {
+        const char* name;
+        NetMessage query;
+        std::vector<NetMessage> answer;
+        std::uint64_t ends;
+        // "" when the answer is whole; else the start of why it is refused.
+        std::string refused;
+    };
+    const Case cases[] = {
+        {"two rows and their end", board, {standing, standing}, 2, ""},
+        {"no rows", board, {}, 0, ""},
+        {"more rows than asked", board, {standing, standing, standing}, 3, "the server sent more rows than asked for"},
+        {"an end that counts otherwise", board, {standing}, 2, "the server's answer ends after 2 of what came as 1"},
+        {"a row of another answer", board, {withType(Type::MatchRow)}, 1,
+         "the server sent a MatchRow message in its answer"},
+        {"steps in an answer", board, {withType(Type::Steps)}, 1, "the server sent a Steps message in its answer"},
+        {"a refusal", fetch, {refusal}, 0, "the server refused: no recording match-2.rec is here"},
+        {"chunks in order", fetch, {chunk, later}, 6, ""},
+        {"a chunk out of order", fetch, {chunk, gap}, 6, "the server sent a recording's bytes out of order"},
+        {"a recording's end that counts otherwise", fetch, {chunk}, 4,
+         "the server's answer ends after 4 of what came as 3"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        StoreQuery::Answer answer;
+        std::string why;
+        bool done = false;
+        bool taken = true;
+        std::vector<NetMessage> messages = test.answer;
+        NetMessage last = end;
+        last.number = test.ends;
+        messages.push_back(last);
+        for (const NetMessage& message : messages) {
+            taken = StoreQuery::take(test.query, message, answer, done, why);
+            if (!taken || done)
+                break;
+        }
+        if (test.refused.empty()) {
+            EXPECT_TRUE(taken && done) << why;
+        } else {
+            EXPECT_FALSE(taken);
+            EXPECT_EQ(0u, why.find(test.refused)) << why;
+        }
+    }
 }
 
 TEST(StepAuthority, AStepCarriesAtMostOneCommandPerTeamOldestFirst)
