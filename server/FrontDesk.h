@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-// The match server's front desk: who waits in which room (the room "" is the quick-match queue), which match and seat
-// each seat token was given for, which matches a room's watchers may follow, and the match numbers. The server asks
-// it and plays the matches; one desk may serve one server (LocalFrontDesk) or, shared, many.
+// The match server's front desk: who waits in which room, who waits for a quick match and with which rating, which
+// match and seat each seat token was given for, which matches a room's watchers may follow, and the match numbers.
+// The server asks it and plays the matches; one desk may serve one server (LocalFrontDesk) or, shared, many.
 //
 // A waiting player is named by its connection on the server that asks. Tokens are drawn by the server and told here
 // when their match opens; they are no longer known once it has closed.

@@ -18,9 +18,11 @@ class PlayerStore;
 class ResultKeeper;
 class RulesData;
 
-// The match server: pairs players by room (or the next two waiting, a quick match), runs every match itself
+// The match server: pairs players by room (or, for a quick match, the waiting players nearest in rating, within a
+// window that widens as they wait), runs every match itself
 // (ServerMatch), lets watchers follow a room's match and brings players back by their tokens. Who waits where, which
-// match a token or a room's watcher belongs to and the match numbers are its front desk's (FrontDesk); seat tokens
+// match a token or a room's watcher belongs to and the match numbers are its front desk's (FrontDesk); with a store
+// (PlayerStore), decided matches are kept and rated there (ResultKeeper) and queries of it are answered; seat tokens
 // and match seeds come from the system's generator (SystemRandom). One thread; time is passed in. Writes one line per
 // event (see takeLog) for the system journal.
 //
