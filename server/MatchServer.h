@@ -19,14 +19,13 @@ class ResultKeeper;
 class RulesData;
 
 // The match server: pairs players by room (or, for a quick match, the waiting players nearest in rating, within a
-// window that widens as they wait), runs every match itself
-// (ServerMatch), lets watchers follow a room's match and brings players back by their tokens. Who waits where, which
-// match a token or a room's watcher belongs to and the match numbers are its front desk's (FrontDesk); with a store
-// (PlayerStore), decided matches are kept and rated there (ResultKeeper) and queries of it are answered; seat tokens
-// and match seeds come from the system's generator (SystemRandom). One thread; time is passed in. Writes one line per
-// event (see takeLog) for the system journal.
+// window that widens as they wait), runs every match itself (ServerMatch), lets watchers follow a room's match and
+// brings players back by their tokens. Who waits where, which match a token or a room's watcher belongs to and the
+// match numbers are its front desk's (FrontDesk); with a store (PlayerStore), decided matches are kept and rated there
+// (ResultKeeper) and queries of it are answered; seat tokens and match seeds come from the system's generator
+// (SystemRandom). One thread; time is passed in. Writes one line per event (see takeLog) for the system journal.
 //
-// Invariants: every peer is in exactly one state (shaking hands, waiting, seated, watching); a peer's bytes are
+// Invariants: every peer is in exactly one state (shaking hands, waiting, seated, watching, fetching); a peer's bytes are
 // checked before use and a fault ends only that peer's connection; what the server holds grows only with the
 // matches it runs (at most maxMatches) and the peers ENet admits (at most maxPeers, perAddress from one address,
 // 64 shaking hands at once, each for 5 s at most).
