@@ -1,5 +1,8 @@
 #include "net/NetMessage.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "net/NetProtocol.h"
 
 namespace {
@@ -10,6 +13,18 @@ const std::uint8_t kBlueGiven = 2;
 const std::uint8_t kStartsMatch = 4;
 const std::uint8_t kStepBits = kRedGiven | kBlueGiven | kStartsMatch;
 const std::uint8_t kHelloFlags = NetMessage::watches | NetMessage::playsFast | NetMessage::playsOneMatch;
+// A player's key in a Standing or a MatchRow.
+const std::size_t kKeyBytes = 32;
+// Ratings a row may carry: far beyond any that play can reach, and finite.
+const double kFarthestRating = 1e6;
+
+bool knownType(std::uint8_t type)
+{
+    return (type >= static_cast<std::uint8_t>(NetMessage::Type::Hello) &&
+            type <= static_cast<std::uint8_t>(NetMessage::Type::Resync)) ||
+        (type >= static_cast<std::uint8_t>(NetMessage::Type::Query) &&
+         type <= static_cast<std::uint8_t>(NetMessage::Type::AnswerEnd));
+}
 
 class Writer {
 public:
@@ -39,6 +54,29 @@ public:
     {
         u16(static_cast<std::uint16_t>(command.code));
         u32(command.id);
+    }
+    void real(double value)
+    {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        u64(bits);
+    }
+    // Exactly size bytes of value, cut or padded with zeros.
+    void raw(const std::string& value, std::size_t size)
+    {
+        for (std::size_t i = 0; i < size; ++i)
+            byte(i < value.size() ? static_cast<std::uint8_t>(value[i]) : 0);
+    }
+    void side(const NetMessage::Side& side, bool before)
+    {
+        raw(side.key, kKeyBytes);
+        text(side.name, net::maximumShownNameBytes);
+        if (before) {
+            real(side.ratingBefore);
+            real(side.deviationBefore);
+        }
+        real(side.ratingAfter);
+        real(side.deviationAfter);
     }
 
     std::vector<std::uint8_t> bytes;
@@ -96,6 +134,49 @@ public:
         left -= length;
         return value;
     }
+    // A rating or deviation: finite and within kFarthestRating, else the reader holds a bad value.
+    double real()
+    {
+        const std::uint64_t bits = u64();
+        double value = 0.0;
+        std::memcpy(&value, &bits, sizeof value);
+        if (failed)
+            return 0.0;
+        if (!std::isfinite(value) || std::fabs(value) > kFarthestRating) {
+            badValue = true;
+            return 0.0;
+        }
+        return value;
+    }
+    std::string raw(std::size_t size)
+    {
+        if (left < size) {
+            failed = true;
+            left = 0;
+            return std::string();
+        }
+        std::string value(reinterpret_cast<const char*>(data), size);
+        data += size;
+        left -= size;
+        return value;
+    }
+    NetMessage::Side side(bool before)
+    {
+        NetMessage::Side read;
+        read.key = raw(kKeyBytes);
+        read.name = text(net::maximumShownNameBytes);
+        if (before) {
+            read.ratingBefore = real();
+            read.deviationBefore = real();
+        }
+        read.ratingAfter = real();
+        read.deviationAfter = real();
+        if (!before) {
+            read.ratingBefore = read.ratingAfter;
+            read.deviationBefore = read.deviationAfter;
+        }
+        return read;
+    }
     NetMessage::TeamCommand command()
     {
         NetMessage::TeamCommand read;
@@ -109,6 +190,7 @@ public:
     std::size_t left = 0;
     bool failed = false;
     bool badLength = false;
+    bool badValue = false;
 };
 
 }  // namespace
@@ -138,6 +220,16 @@ const char* NetMessage::typeName(Type type)
         return "Notice";
     case Type::Resync:
         return "Resync";
+    case Type::Query:
+        return "Query";
+    case Type::Standing:
+        return "Standing";
+    case Type::MatchRow:
+        return "MatchRow";
+    case Type::RecordChunk:
+        return "RecordChunk";
+    case Type::AnswerEnd:
+        return "AnswerEnd";
     }
     return "unknown";
 }
@@ -206,6 +298,42 @@ std::vector<std::uint8_t> NetMessage::encode(const NetMessage& message)
         out.u32(message.step);
         out.u64(message.hash);
         break;
+    case Type::Query:
+        out.u16(message.protocol);
+        out.byte(message.query);
+        out.byte(message.count);
+        out.u64(message.number);
+        out.text(message.player, net::maximumPlayerBytes);
+        break;
+    case Type::Standing:
+        out.u64(message.number);
+        out.side(message.sides[0], false);
+        out.u64(message.games);
+        out.u64(message.wins);
+        break;
+    case Type::MatchRow:
+        out.u64(message.number);
+        out.byte(message.rated ? 1 : 0);
+        out.u64(static_cast<std::uint64_t>(message.startTime));
+        out.u64(static_cast<std::uint64_t>(message.endTime));
+        out.byte(message.winner);
+        out.u64(message.length);
+        out.text(message.recording, net::maximumRecordingNameBytes);
+        out.side(message.sides[0], true);
+        out.side(message.sides[1], true);
+        break;
+    case Type::RecordChunk: {
+        const std::size_t count =
+            message.chunk.size() < net::maximumChunkBytes ? message.chunk.size() : net::maximumChunkBytes;
+        out.u32(message.first);
+        out.u16(static_cast<std::uint16_t>(count));
+        out.bytes.insert(out.bytes.end(), message.chunk.begin(),
+                         message.chunk.begin() + static_cast<std::ptrdiff_t>(count));
+        break;
+    }
+    case Type::AnswerEnd:
+        out.u64(message.number);
+        break;
     }
     return out.bytes;
 }
@@ -224,7 +352,7 @@ bool NetMessage::decode(const std::uint8_t* data, std::size_t size, NetMessage& 
     }
     Reader in(data, size);
     const std::uint8_t type = in.byte();
-    if (type < static_cast<std::uint8_t>(Type::Hello) || type > static_cast<std::uint8_t>(Type::Resync)) {
+    if (!knownType(type)) {
         why = "a message of unknown type " + std::to_string(type);
         return false;
     }
@@ -309,8 +437,74 @@ bool NetMessage::decode(const std::uint8_t* data, std::size_t size, NetMessage& 
         message.step = in.u32();
         message.hash = in.u64();
         break;
+    case Type::Query:
+        message.protocol = in.u16();
+        message.query = in.byte();
+        if (!in.failed && (message.query < asksLeaderboard || message.query > asksFetch)) {
+            why = "a Query of unknown question " + std::to_string(message.query);
+            return false;
+        }
+        message.count = in.byte();
+        if (!in.failed && message.count > net::maximumAnswerRows) {
+            why = "a Query of " + std::to_string(message.count) + " rows, more than " +
+                std::to_string(net::maximumAnswerRows);
+            return false;
+        }
+        message.number = in.u64();
+        message.player = in.text(net::maximumPlayerBytes);
+        break;
+    case Type::Standing:
+        message.number = in.u64();
+        message.sides[0] = in.side(false);
+        message.games = in.u64();
+        message.wins = in.u64();
+        if (!in.failed && message.wins > message.games) {
+            why = "a Standing with more wins than games";
+            return false;
+        }
+        break;
+    case Type::MatchRow: {
+        message.number = in.u64();
+        const std::uint8_t rated = in.byte();
+        if (!in.failed && rated > 1) {
+            why = "a MatchRow with rated " + std::to_string(rated);
+            return false;
+        }
+        message.rated = rated == 1;
+        message.startTime = static_cast<std::int64_t>(in.u64());
+        message.endTime = static_cast<std::int64_t>(in.u64());
+        message.winner = in.byte();
+        if (!in.failed && message.winner > noneWon) {
+            why = "a MatchRow with winner " + std::to_string(message.winner);
+            return false;
+        }
+        message.length = in.u64();
+        message.recording = in.text(net::maximumRecordingNameBytes);
+        message.sides[0] = in.side(true);
+        message.sides[1] = in.side(true);
+        break;
+    }
+    case Type::RecordChunk: {
+        message.first = in.u32();
+        const std::size_t count = in.u16();
+        if (!in.failed && (count < 1 || count > net::maximumChunkBytes)) {
+            why = "a RecordChunk of " + std::to_string(count) + " bytes (1 to " +
+                std::to_string(net::maximumChunkBytes) + ")";
+            return false;
+        }
+        const std::string bytes = in.failed ? std::string() : in.raw(count);
+        message.chunk.assign(bytes.begin(), bytes.end());
+        break;
+    }
+    case Type::AnswerEnd:
+        message.number = in.u64();
+        break;
     }
 
+    if (in.badValue) {
+        why = "a " + name + " message with a rating out of range";
+        return false;
+    }
     if (in.badLength) {
         why = "a " + name + " message with a text longer than allowed";
         return false;

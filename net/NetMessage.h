@@ -35,6 +35,19 @@ struct NetMessage {
         // server -> player: this side's state differs from the server's after `step`: it starts again from a fresh
         // state, and every step follows again from step 1.
         Resync = 11,
+        // asker -> server, in place of a Hello: a question about the server's store (`query`, `count` rows, `number`:
+        // the leaderboard's offset or the match to fetch, `player`); the server answers and closes the connection.
+        Query = 24,
+        // server -> asker: a row of the leaderboard (`number`: the rank, `sides[0]`: the player and rating, `games`,
+        // `wins`).
+        Standing = 25,
+        // server -> asker: a kept match (`number`, `rated`, `startTime`, `endTime`, `winner`, `length`, `recording`,
+        // both `sides`).
+        MatchRow = 26,
+        // server -> asker: the bytes of a fetched recording from offset `first`.
+        RecordChunk = 27,
+        // server -> asker: the answer is whole: `number` rows, or bytes of a recording.
+        AnswerEnd = 28,
     };
 
     // Hello's flags.
@@ -42,6 +55,26 @@ struct NetMessage {
     static constexpr std::uint8_t playsFast = 2;
     // A headless player that ends its session when its first match is decided.
     static constexpr std::uint8_t playsOneMatch = 4;
+
+    // Query's questions.
+    static constexpr std::uint8_t asksLeaderboard = 1;
+    static constexpr std::uint8_t asksHistory = 2;
+    static constexpr std::uint8_t asksFetch = 3;
+    // MatchRow's winner: the first side, the second, or neither.
+    static constexpr std::uint8_t firstWon = 0;
+    static constexpr std::uint8_t secondWon = 1;
+    static constexpr std::uint8_t noneWon = 2;
+
+    // A player in a Standing or a MatchRow: the key (32 bytes), the name, and the rating before and after the match
+    // (a Standing's is in after).
+    struct Side {
+        std::string key;
+        std::string name;
+        double ratingBefore = 0.0;
+        double deviationBefore = 0.0;
+        double ratingAfter = 0.0;
+        double deviationAfter = 0.0;
+    };
 
     struct File {
         std::string name;
@@ -85,6 +118,26 @@ struct NetMessage {
     std::uint32_t step = 0;
     // Hash
     std::uint64_t hash = 0;
+    // Query
+    std::uint8_t query = 0;
+    std::uint8_t count = 0;
+    std::string player;
+    // Query, Standing, MatchRow, AnswerEnd
+    std::uint64_t number = 0;
+    // Standing
+    std::uint64_t games = 0;
+    std::uint64_t wins = 0;
+    // MatchRow
+    bool rated = false;
+    std::int64_t startTime = 0;
+    std::int64_t endTime = 0;
+    std::uint8_t winner = noneWon;
+    std::uint64_t length = 0;
+    std::string recording;
+    // Standing (the first), MatchRow
+    Side sides[2];
+    // RecordChunk (at most net::maximumChunkBytes, from offset first)
+    std::vector<std::uint8_t> chunk;
 
     // The message's bytes; texts longer than their limits are cut, lists longer than theirs are cut.
     static std::vector<std::uint8_t> encode(const NetMessage& message);

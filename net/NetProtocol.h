@@ -8,7 +8,7 @@
 namespace net {
 
 // Raised whenever a message's layout or meaning changes.
-inline constexpr std::uint16_t protocolVersion = 1;
+inline constexpr std::uint16_t protocolVersion = 2;
 // The UDP port a host listens on when none is given.
 inline constexpr std::uint16_t defaultPort = 7750;
 // Steps of the rules per second of game time, on both machines.
@@ -28,6 +28,20 @@ inline constexpr int maximumHandshakeFiles = 8;
 inline constexpr std::size_t maximumReasonBytes = 240;
 // The longest room name.
 inline constexpr std::size_t maximumRoomBytes = 32;
+
+// A query of the server's store (Query): the most rows one answer holds, the longest player it names (name#fingerprint
+// or a key in hex), the longest name a row carries (a name of 20 code points of UTF-8), and the longest recording name.
+inline constexpr int maximumAnswerRows = 100;
+inline constexpr std::size_t maximumPlayerBytes = 96;
+inline constexpr std::size_t maximumShownNameBytes = 80;
+inline constexpr std::size_t maximumRecordingNameBytes = 48;
+// A fetched recording travels in chunks of at most this many bytes, this many at once ahead of what the fetcher said
+// it got, and is at most maximumRecordingBytes long in all.
+inline constexpr std::size_t maximumChunkBytes = 960;
+inline constexpr std::uint32_t fetchWindowChunks = 32;
+inline constexpr std::uint64_t maximumRecordingBytes = 16u * 1024u * 1024u;
+// Seconds a query's asker waits for the whole answer.
+inline constexpr double querySeconds = 20.0;
 
 // How far, in steps, the host may run ahead of the last step the other side has played before it waits too: a few
 // seconds, so that a late link never stops the host's game at once.

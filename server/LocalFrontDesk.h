@@ -15,7 +15,18 @@ public:
     // recordFolder "" when matches are not recorded: numbers start at 1.
     explicit LocalFrontDesk(const std::string& recordFolder);
 
+    // A quick-match waiter plays anyone within this many rating points at once, this many more for every second it
+    // waits, and anyone at all after quickAnyoneSeconds.
+    static constexpr double quickWindowPoints = 100.0;
+    static constexpr double quickWideningPoints = 50.0;
+    static constexpr double quickAnyoneSeconds = 20.0;
+
+    // The rating points a waiter who waited `waited` seconds accepts.
+    static double quickWindow(double waited);
+
     int waiter(const std::string& room) const override;
+    void waitQuick(int peer, double rating, double since) override;
+    bool quickPair(double now, int& first, int& second) const override;
     void wait(const std::string& room, int peer) override;
     void stopWaiting(int peer) override;
 
@@ -35,6 +46,13 @@ private:
     // The player waiting in each room, and the room each waiting player is in.
     std::map<std::string, int> waiting;
     std::map<int, std::string> roomOf;
+    // The quick-match waiters: each one's rating and since when it waits, and the waiters by rating.
+    struct Quick {
+        double rating = 0.0;
+        double since = 0.0;
+    };
+    std::map<int, Quick> quick;
+    std::multimap<double, int> byRating;
     std::map<int, Running> running;
     // The match and seat of every running match's tokens.
     std::map<std::uint64_t, std::pair<int, int>> seats;

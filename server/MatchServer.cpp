@@ -1,11 +1,18 @@
 #include "server/MatchServer.h"
 
 #include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <fstream>
+
+#include <sys/stat.h>
 
 #include "net/MatchFiles.h"
 #include "net/NetProtocol.h"
 #include "server/LocalFrontDesk.h"
 #include "server/RecordFolder.h"
+#include "server/ResultKeeper.h"
+#include "store/SqliteStore.h"
 #include "server/SystemRandom.h"
 
 namespace {
@@ -16,6 +23,51 @@ const int kMostHandshakes = 64;
 // steps back.
 const int kMostEventsPerPump = 4000;
 const int kMostPassesPerPump = 16;
+// Recordings sent at once; more fetchers are refused until one is done.
+const int kMostFetches = 16;
+// Seconds between two looks for quick-match waiters whose window has widened enough to pair.
+const double kQuickLookSeconds = 0.25;
+
+static_assert(net::maximumAnswerRows == PlayerStore::mostRows, "an answer holds a store's page");
+
+std::int64_t wallSeconds()
+{
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+// The key a query names: 64 hex digits; false for anything else.
+bool hexKey(const std::string& text, PlayerStore::Key& key)
+{
+    if (text.size() != key.size() * 2)
+        return false;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        unsigned value = 0;
+        for (int half = 0; half < 2; ++half) {
+            const char digit = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i * 2 + half])));
+            if (digit >= '0' && digit <= '9')
+                value = value * 16 + static_cast<unsigned>(digit - '0');
+            else if (digit >= 'a' && digit <= 'f')
+                value = value * 16 + static_cast<unsigned>(digit - 'a' + 10);
+            else
+                return false;
+        }
+        key[i] = static_cast<std::uint8_t>(value);
+    }
+    return true;
+}
+
+NetMessage::Side sideOf(const PlayerStore::Key& key, const std::string& name, const Glicko2::Rating& before,
+                        const Glicko2::Rating& after)
+{
+    NetMessage::Side side;
+    side.key.assign(key.begin(), key.end());
+    side.name = name;
+    side.ratingBefore = before.rating;
+    side.deviationBefore = before.deviation;
+    side.ratingAfter = after.rating;
+    side.deviationAfter = after.deviation;
+    return side;
+}
 
 }  // namespace
 
@@ -43,8 +95,20 @@ std::unique_ptr<MatchServer> MatchServer::start(const RulesData& data, const Set
 std::unique_ptr<MatchServer> MatchServer::start(const RulesData& data, const Settings& settings,
                                                 std::unique_ptr<FrontDesk> desk, std::string& why)
 {
+    return start(data, settings, std::move(desk), nullptr, why);
+}
+
+std::unique_ptr<MatchServer> MatchServer::start(const RulesData& data, const Settings& settings,
+                                                std::unique_ptr<FrontDesk> desk, std::unique_ptr<PlayerStore> store,
+                                                std::string& why)
+{
     if (!SystemRandom::ready(why))
         return nullptr;
+    if (store == nullptr && !settings.database.empty()) {
+        store = SqliteStore::open(settings.database, why);
+        if (store == nullptr)
+            return nullptr;
+    }
     bool madeFolder = false;
     if (!settings.recordFolder.empty() && !RecordFolder::prepare(settings.recordFolder, madeFolder, why))
         return nullptr;
@@ -53,9 +117,20 @@ std::unique_ptr<MatchServer> MatchServer::start(const RulesData& data, const Set
     if (link == nullptr)
         return nullptr;
     std::unique_ptr<MatchServer> server(new MatchServer(data, settings, std::move(link), std::move(desk)));
+    if (store != nullptr) {
+        server->store = std::move(store);
+        MatchServer* owner = server.get();
+        server->keeper =
+            std::make_unique<ResultKeeper>(*server->store, [owner](const std::string& line) { owner->log(line); });
+    }
     if (madeFolder)
         server->log("made the record folder " + settings.recordFolder);
     return server;
+}
+
+std::size_t MatchServer::resultsWaiting() const
+{
+    return keeper == nullptr ? 0 : keeper->waiting();
 }
 
 std::vector<std::string> MatchServer::takeLog()
@@ -81,6 +156,8 @@ std::string MatchServer::describe(int peer)
     const std::string address = endpoint->address(peer);
     if (known.kind == Peer::Kind::Seated)
         return "match " + std::to_string(known.match) + " " + (known.seat == 0 ? "red" : "blue") + " (" + address + ")";
+    if (known.kind == Peer::Kind::Fetching)
+        return "a fetcher (" + address + ")";
     if (known.kind == Peer::Kind::Watching)
         return "a watcher of match " + std::to_string(known.match) + " (" + address + ")";
     return address;
@@ -151,18 +228,32 @@ void MatchServer::pump(double now, int waitMilliseconds)
     }
 
     // Only while someone shakes hands: with thousands of peer slots, this look is not for every round.
-    for (int peer = 0; handshakes > 0 && peer < settings.maxPeers; ++peer) {
+    for (int peer = 0; (handshakes > 0 || fetches > 0) && peer < settings.maxPeers; ++peer) {
         Peer& known = peerAt(peer);
         if (known.kind == Peer::Kind::Handshaking && now - known.since > net::handshakeSeconds) {
             log(endpoint->address(peer) + " disconnected: no handshake within 5 s");
             endpoint->drop(peer);
             forget(peer, now);
         }
+        if (known.kind == Peer::Kind::Fetching && now - known.since > net::querySeconds) {
+            log(describe(peer) + " disconnected: no whole recording within 20 s");
+            endpoint->drop(peer);
+            forget(peer, now);
+        }
     }
+    if (now - lastQuickLook >= kQuickLookSeconds) {
+        lastQuickLook = now;
+        pairQuick(now);
+    }
+    if (keeper != nullptr)
+        keeper->retry(now);
 
     for (auto it = running.begin(); it != running.end();) {
         ServerMatch& match = *it->second;
         match.advance(now);
+        ServerMatch::Outcome outcome;
+        if (match.takeOutcome(outcome))
+            keepOutcome(match, outcome);
         if (!match.finished()) {
             ++it;
             continue;
@@ -178,6 +269,7 @@ void MatchServer::pump(double now, int waitMilliseconds)
         }
         simulated += match.simulationSeconds();
         desk->closed(it->first);
+        beganAt.erase(it->first);
         log("match " + std::to_string(it->first) + ": closed");
         it = running.erase(it);
     }
@@ -221,6 +313,10 @@ void MatchServer::handle(const NetEndpoint::Event& event, double now)
     }
     switch (known.kind) {
     case Peer::Kind::Handshaking:
+        if (message.type == NetMessage::Type::Query) {
+            query(event.peer, message, now);
+            return;
+        }
         if (message.type != NetMessage::Type::Hello) {
             letGo(event.peer, std::string("sent a ") + NetMessage::typeName(message.type) + " message before its Hello");
             return;
@@ -245,6 +341,20 @@ void MatchServer::handle(const NetEndpoint::Event& event, double now)
         if (message.type != NetMessage::Type::Played && message.type != NetMessage::Type::Hash)
             letGo(event.peer, std::string("sent a ") + NetMessage::typeName(message.type) +
                                   " message, which it may not send now");
+        return;
+    case Peer::Kind::Fetching:
+        if (!known.budget.spend(now, known.chunksSent)) {
+            letGo(event.peer, "sent too many messages");
+            return;
+        }
+        // A fetcher only says how many chunks it got.
+        if (message.type != NetMessage::Type::Played || message.step > known.chunksSent) {
+            letGo(event.peer, std::string("sent a ") + NetMessage::typeName(message.type) +
+                                  " message, which it may not send now");
+            return;
+        }
+        known.chunksGot = std::max(known.chunksGot, message.step);
+        sendChunks(event.peer);
         return;
     case Peer::Kind::None:
         return;
@@ -339,6 +449,16 @@ void MatchServer::seek(int peer, const NetMessage& message, double now)
 {
     Peer& known = peerAt(peer);
     const std::string address = endpoint->address(peer);
+    if (message.room.empty()) {
+        desk->waitQuick(peer, ratingOf(peer), now);
+        known.kind = Peer::Kind::Waiting;
+        known.flags = message.flags;
+        known.since = now;
+        known.budget.start(now, 0);
+        log(address + " waits for a quick match");
+        pairQuick(now);
+        return;
+    }
     const int first = desk->waiter(message.room);
     if (first >= 0 && first != peer && peerAt(first).kind == Peer::Kind::Waiting) {
         desk->stopWaiting(first);
@@ -364,6 +484,246 @@ void MatchServer::seek(int peer, const NetMessage& message, double now)
     known.since = now;
     known.budget.start(now, 0);
     log(address + (message.room.empty() ? " waits for a quick match" : " waits in room \"" + message.room + "\""));
+}
+
+double MatchServer::ratingOf(int peer)
+{
+    const Peer& known = peerAt(peer);
+    PlayerStore::Key key = {};
+    if (store == nullptr || known.identity.size() != key.size())
+        return Glicko2::startRating;
+    std::copy(known.identity.begin(), known.identity.end(), key.begin());
+    std::string why;
+    const std::optional<PlayerStore::Player> found = store->player(key, why);
+    return found ? found->rating.rating : Glicko2::startRating;
+}
+
+void MatchServer::pairQuick(double now)
+{
+    int first = -1;
+    int second = -1;
+    // Each pass takes two waiters off the queue (or one that is no longer waiting), so the loop ends.
+    while (desk->quickPair(now, first, second)) {
+        bool stale = false;
+        for (const int player : {first, second}) {
+            if (peerAt(player).kind != Peer::Kind::Waiting) {
+                desk->stopWaiting(player);
+                stale = true;
+            }
+        }
+        if (stale)
+            continue;
+        desk->stopWaiting(first);
+        desk->stopWaiting(second);
+        if (static_cast<int>(running.size()) >= settings.maxMatches) {
+            NetMessage refusal;
+            refusal.type = NetMessage::Type::Refuse;
+            refusal.reason = "the server is full";
+            const std::string addresses = endpoint->address(second) + " and " + endpoint->address(first);
+            for (int player : {first, second}) {
+                send(player, refusal);
+                endpoint->disconnect(player);
+                peerAt(player) = Peer();
+            }
+            log("refused " + addresses + ": the server is full");
+            continue;
+        }
+        pair(first, second, "", now);
+    }
+}
+
+void MatchServer::keepOutcome(ServerMatch& match, const ServerMatch::Outcome& outcome)
+{
+    if (keeper == nullptr)
+        return;
+    const auto began = beganAt.find(match.number());
+    const std::int64_t ended = wallSeconds();
+    const std::string recording =
+        settings.recordFolder.empty() ? std::string() : "match-" + std::to_string(match.number()) + ".rec";
+    keeper->decided(ResultKeeper::resultOf(match, outcome, began != beganAt.end() ? began->second : ended, ended,
+                                           recording),
+                    roundBegan);
+}
+
+void MatchServer::query(int peer, const NetMessage& message, double now)
+{
+    Peer& known = peerAt(peer);
+    --handshakes;
+    known.kind = Peer::Kind::None;
+    if (message.protocol != net::protocolVersion) {
+        refuse(peer, "protocol " + std::to_string(message.protocol) + ", the server speaks " +
+                         std::to_string(net::protocolVersion));
+        return;
+    }
+    if (message.query == NetMessage::asksFetch) {
+        startFetch(peer, message, now);
+        return;
+    }
+    if (store == nullptr) {
+        refuse(peer, "the server keeps no store of players and matches");
+        return;
+    }
+    if (message.query == NetMessage::asksLeaderboard)
+        answerLeaderboard(peer, message);
+    else
+        answerHistory(peer, message);
+}
+
+void MatchServer::answerLeaderboard(int peer, const NetMessage& message)
+{
+    std::string why;
+    const std::int64_t offset = message.number > static_cast<std::uint64_t>(INT64_MAX / 2)
+        ? INT64_MAX / 2
+        : static_cast<std::int64_t>(message.number);
+    const auto rows = store->leaderboard(message.count, offset, why);
+    if (!rows) {
+        log("store: " + why);
+        refuse(peer, "the store cannot be read now");
+        return;
+    }
+    for (const PlayerStore::Standing& row : *rows) {
+        NetMessage standing;
+        standing.type = NetMessage::Type::Standing;
+        standing.number = static_cast<std::uint64_t>(row.rank);
+        Glicko2::Rating rating;
+        rating.rating = row.rating;
+        rating.deviation = row.deviation;
+        standing.sides[0] = sideOf(row.key, row.name, rating, rating);
+        standing.games = static_cast<std::uint64_t>(row.games);
+        standing.wins = static_cast<std::uint64_t>(row.wins);
+        send(peer, standing);
+    }
+    endAnswer(peer, rows->size());
+}
+
+void MatchServer::answerHistory(int peer, const NetMessage& message)
+{
+    std::string why;
+    std::optional<PlayerStore::Key> player;
+    if (!message.player.empty()) {
+        PlayerStore::Key key = {};
+        const std::size_t mark = message.player.rfind('#');
+        if (hexKey(message.player, key)) {
+            player = key;
+        } else if (mark != std::string::npos) {
+            const auto named = store->playersNamed(message.player.substr(0, mark), why);
+            if (!named) {
+                log("store: " + why);
+                refuse(peer, "the store cannot be read now");
+                return;
+            }
+            for (const PlayerStore::Player& found : *named) {
+                if (PlayerIdentity::fingerprint(found.key) == message.player.substr(mark + 1))
+                    player = found.key;
+            }
+        }
+        if (!player) {
+            refuse(peer, "no player " + message.player + " is known");
+            return;
+        }
+    }
+    const auto rows = store->history(player, message.count, why);
+    if (!rows) {
+        log("store: " + why);
+        refuse(peer, "the store cannot be read now");
+        return;
+    }
+    for (const PlayerStore::Match& row : *rows) {
+        NetMessage kept;
+        kept.type = NetMessage::Type::MatchRow;
+        kept.number = static_cast<std::uint64_t>(row.number);
+        kept.rated = row.rated;
+        kept.startTime = row.startTime;
+        kept.endTime = row.endTime;
+        kept.winner = row.winner == PlayerStore::Winner::first    ? NetMessage::firstWon
+                      : row.winner == PlayerStore::Winner::second ? NetMessage::secondWon
+                                                                  : NetMessage::noneWon;
+        kept.length = static_cast<std::uint64_t>(row.steps);
+        kept.recording = row.recording;
+        kept.sides[0] = sideOf(row.first.key, row.first.name, row.first.before, row.first.after);
+        kept.sides[1] = sideOf(row.second.key, row.second.name, row.second.before, row.second.after);
+        send(peer, kept);
+    }
+    endAnswer(peer, rows->size());
+}
+
+void MatchServer::startFetch(int peer, const NetMessage& message, double now)
+{
+    const std::string name = "match-" + std::to_string(message.number) + ".rec";
+    if (settings.recordFolder.empty()) {
+        refuse(peer, "the server keeps no recordings");
+        return;
+    }
+    if (message.number < 1 || message.number > static_cast<std::uint64_t>(desk->lastMatchNumber())) {
+        refuse(peer, "no recording " + name + " is here");
+        return;
+    }
+    if (fetches >= kMostFetches) {
+        refuse(peer, "the server is busy sending recordings; try again soon");
+        return;
+    }
+    const std::string path = RecordFolder::recordingPath(settings.recordFolder, static_cast<int>(message.number));
+    struct stat status {};
+    // Only a whole recording has its name: one still written is a .part file.
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        refuse(peer, "no recording " + name + " is here (its match may still be playing)");
+        return;
+    }
+    if (static_cast<std::uint64_t>(status.st_size) > net::maximumRecordingBytes) {
+        refuse(peer, "the recording " + name + " is larger than " + std::to_string(net::maximumRecordingBytes) +
+                         " bytes");
+        return;
+    }
+    Peer& known = peerAt(peer);
+    known.kind = Peer::Kind::Fetching;
+    known.since = now;
+    known.budget.start(now, 0);
+    known.fetchPath = path;
+    known.fetchSize = static_cast<std::uint64_t>(status.st_size);
+    ++fetches;
+    sendChunks(peer);
+}
+
+void MatchServer::sendChunks(int peer)
+{
+    Peer& known = peerAt(peer);
+    std::ifstream file(known.fetchPath, std::ios::binary);
+    if (!file) {
+        letGo(peer, "the recording cannot be read any more");
+        return;
+    }
+    file.seekg(static_cast<std::streamoff>(known.fetchSent));
+    while (known.fetchSent < known.fetchSize && known.chunksSent - known.chunksGot < net::fetchWindowChunks) {
+        NetMessage chunk;
+        chunk.type = NetMessage::Type::RecordChunk;
+        chunk.first = static_cast<std::uint32_t>(known.fetchSent);
+        const std::uint64_t left = known.fetchSize - known.fetchSent;
+        chunk.chunk.resize(static_cast<std::size_t>(std::min<std::uint64_t>(left, net::maximumChunkBytes)));
+        file.read(reinterpret_cast<char*>(chunk.chunk.data()), static_cast<std::streamsize>(chunk.chunk.size()));
+        if (!file) {
+            letGo(peer, "the recording cannot be read any more");
+            return;
+        }
+        send(peer, chunk);
+        known.fetchSent += chunk.chunk.size();
+        ++known.chunksSent;
+    }
+    // Everything is sent: the end follows it on the one ordered channel.
+    if (known.fetchSent >= known.fetchSize) {
+        const std::uint64_t size = known.fetchSize;
+        forget(peer, 0.0);
+        endAnswer(peer, size);
+    }
+}
+
+void MatchServer::endAnswer(int peer, std::uint64_t count)
+{
+    NetMessage end;
+    end.type = NetMessage::Type::AnswerEnd;
+    end.number = count;
+    send(peer, end);
+    endpoint->disconnect(peer);
+    peerAt(peer) = Peer();
 }
 
 std::uint32_t MatchServer::watcherSent(int peer, const Peer& known)
@@ -394,6 +754,12 @@ void MatchServer::pair(int first, int second, const std::string& room, double no
         ServerMatch::Seat& seat = match->seat(index);
         seat.peer = peer;
         seat.address = endpoint->address(peer);
+        if (seat.identity.empty()) {
+            seat.identity = known.identity;
+            seat.shownName = known.shownName;
+        }
+        if (keeper != nullptr && !seat.identity.empty())
+            keeper->seated(seat.identity, seat.shownName, now);
         seat.token = SystemRandom::token();
         seat.fast = (known.flags & NetMessage::playsFast) != 0;
         seat.oneMatch = (known.flags & NetMessage::playsOneMatch) != 0;
@@ -411,6 +777,7 @@ void MatchServer::pair(int first, int second, const std::string& room, double no
     desk->opened(number, room, match->seat(0).token, match->seat(1).token);
     match->measureInto(&figures);
     match->start(now);
+    beganAt[number] = wallSeconds();
     running[number] = std::move(match);
 }
 
@@ -447,6 +814,9 @@ void MatchServer::forget(int peer, double now)
             match->second->watcherGone(peer);
         break;
     }
+    case Peer::Kind::Fetching:
+        --fetches;
+        break;
     case Peer::Kind::None:
         break;
     }

@@ -14,15 +14,18 @@
 #include "server/ServerFigures.h"
 #include "server/ServerMatch.h"
 
+class PlayerStore;
+class ResultKeeper;
 class RulesData;
 
-// The match server: pairs players by room (or the next two waiting, a quick match), runs every match itself
-// (ServerMatch), lets watchers follow a room's match and brings players back by their tokens. Who waits where, which
-// match a token or a room's watcher belongs to and the match numbers are its front desk's (FrontDesk); seat tokens
-// and match seeds come from the system's generator (SystemRandom). One thread; time is passed in. Writes one line per
-// event (see takeLog) for the system journal.
+// The match server: pairs players by room (or, for a quick match, the waiting players nearest in rating, within a
+// window that widens as they wait), runs every match itself (ServerMatch), lets watchers follow a room's match and
+// brings players back by their tokens. Who waits where, which match a token or a room's watcher belongs to and the
+// match numbers are its front desk's (FrontDesk); with a store (PlayerStore), decided matches are kept and rated there
+// (ResultKeeper) and queries of it are answered; seat tokens and match seeds come from the system's generator
+// (SystemRandom). One thread; time is passed in. Writes one line per event (see takeLog) for the system journal.
 //
-// Invariants: every peer is in exactly one state (shaking hands, waiting, seated, watching); a peer's bytes are
+// Invariants: every peer is in exactly one state (shaking hands, waiting, seated, watching, fetching); a peer's bytes are
 // checked before use and a fault ends only that peer's connection; what the server holds grows only with the
 // matches it runs (at most maxMatches) and the peers ENet admits (at most maxPeers, perAddress from one address,
 // 64 shaking hands at once, each for 5 s at most).
@@ -38,6 +41,8 @@ public:
         int perAddress = 8;
         // Real-time matches run this many times as fast as the clock (tests and load runs; 1 for people).
         int pace = 1;
+        // The store of players, ratings and matches (SQLite) when set; none without it.
+        std::string database;
         std::string program;
         std::vector<NetMessage::File> files;
     };
@@ -48,6 +53,10 @@ public:
     // The same with the front desk given.
     static std::unique_ptr<MatchServer> start(const RulesData& data, const Settings& settings,
                                               std::unique_ptr<FrontDesk> desk, std::string& why);
+    // The same with the store given (none: the settings' database, if any, is opened).
+    static std::unique_ptr<MatchServer> start(const RulesData& data, const Settings& settings,
+                                              std::unique_ptr<FrontDesk> desk, std::unique_ptr<PlayerStore> store,
+                                              std::string& why);
 
     // Ends the matches still running, as stopMatches does.
     ~MatchServer();
@@ -76,16 +85,27 @@ public:
     // (or recorded before).
     double simulationSeconds() const;
     int matchesStarted() const { return desk->lastMatchNumber(); }
+    // Results and players waiting for a store that refused them (0 without a store).
+    std::size_t resultsWaiting() const;
 
 private:
     struct Peer {
-        enum class Kind { None, Handshaking, Waiting, Seated, Watching };
+        enum class Kind { None, Handshaking, Waiting, Seated, Watching, Fetching };
         Kind kind = Kind::None;
         double since = 0.0;
         int match = 0;
         int seat = 0;
         std::uint8_t flags = 0;
         MessageBudget budget;
+        // The player's Ed25519 public key and shown name, once it proved them ("" until then).
+        std::string identity;
+        std::string shownName;
+        // A fetch: the recording's path and size, the bytes sent, the chunks sent and those the asker got.
+        std::string fetchPath;
+        std::uint64_t fetchSize = 0;
+        std::uint64_t fetchSent = 0;
+        std::uint32_t chunksSent = 0;
+        std::uint32_t chunksGot = 0;
     };
 
     MatchServer(const RulesData& data, const Settings& settings, std::unique_ptr<NetEndpoint> endpoint,
@@ -101,6 +121,21 @@ private:
     // Plays the one waiting in the message's room, or waits there.
     void seek(int peer, const NetMessage& message, double now);
     void pair(int first, int second, const std::string& room, double now);
+    // Pairs the quick-match waiters that may play now (LocalFrontDesk: by rating, within a window that widens).
+    void pairQuick(double now);
+    // The peer's rating for the quick match: its stored one, or a new player's.
+    double ratingOf(int peer);
+    // The match's outcome goes to the store.
+    void keepOutcome(ServerMatch& match, const ServerMatch::Outcome& outcome);
+    // A Query in place of a Hello: answered, then the connection is closed.
+    void query(int peer, const NetMessage& message, double now);
+    void answerLeaderboard(int peer, const NetMessage& message);
+    void answerHistory(int peer, const NetMessage& message);
+    void startFetch(int peer, const NetMessage& message, double now);
+    // Sends the fetcher's next chunks, up to net::fetchWindowChunks beyond what it said it got; the end after the last.
+    void sendChunks(int peer);
+    // Sends the answer's end (count rows or bytes) and closes the connection.
+    void endAnswer(int peer, std::uint64_t count);
     // Refuses the peer with why, telling the log.
     void refuse(int peer, const std::string& why);
     void letGo(int peer, const std::string& why);
@@ -120,7 +155,13 @@ private:
     std::vector<Peer> peers;
     std::unique_ptr<FrontDesk> desk;
     std::map<int, std::unique_ptr<ServerMatch>> running;
+    std::unique_ptr<PlayerStore> store;
+    std::unique_ptr<ResultKeeper> keeper;
+    // When each running match began, in seconds since 1970, for the store.
+    std::map<int, std::int64_t> beganAt;
     int handshakes = 0;
+    int fetches = 0;
+    double lastQuickLook = 0.0;
     double simulated = 0.0;
     std::vector<std::string> lines;
     ServerFigures figures;

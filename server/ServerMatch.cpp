@@ -137,6 +137,11 @@ void ServerMatch::checkSilence(double now)
             seated.left = true;
             seated.token = 0;
             notice(std::string(teamName(index)) + " left");
+            if (!outcomeFixed) {
+                outcomeFixed = true;
+                outcome.winner = 1 - index;
+                outcome.step = host.closed();
+            }
         }
     }
 }
@@ -186,6 +191,11 @@ void ServerMatch::closeOne(double dueAt)
     if (!decided && decidedIn(world->events)) {
         decided = true;
         const int winner = winnerIn(world->events);
+        if (!outcomeFixed) {
+            outcomeFixed = true;
+            outcome.winner = winner == design::redTeam ? 0 : 1;
+            outcome.step = number;
+        }
         logLine("match " + std::to_string(matchNumber) + ": " + (winner == design::redTeam ? "red" : "blue") +
                 " won at step " + std::to_string(number));
         if (seats[0].oneMatch && seats[1].oneMatch) {
@@ -419,6 +429,15 @@ bool ServerMatch::finished() const
         if (seats[index].peer >= 0 && !endSent[index])
             return false;
     }
+    return true;
+}
+
+bool ServerMatch::takeOutcome(Outcome& taken)
+{
+    if (!outcomeFixed || outcomeTaken)
+        return false;
+    outcomeTaken = true;
+    taken = outcome;
     return true;
 }
 

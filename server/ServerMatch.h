@@ -39,6 +39,9 @@ public:
         int peer = -1;
         std::uint64_t token = 0;
         std::string address;
+        // The seated player's Ed25519 public key (32 bytes, "" for none) and its shown name, name#fingerprint.
+        std::string identity;
+        std::string shownName;
         // The last step it reported playing, and the last step sent to it.
         std::uint32_t played = 0;
         std::uint32_t sent = 0;
@@ -58,6 +61,14 @@ public:
         std::uint32_t sent = 0;
         double lastHeard = 0.0;
         MessageBudget budget;
+    };
+
+    // How the match was decided, once: by the server's own world, or by a seat that left before that (it lost).
+    struct Outcome {
+        // The seat that won: 0 red, 1 blue.
+        int winner = 0;
+        // The step at which it was decided.
+        std::uint32_t step = 0;
     };
 
     using Send = std::function<void(int peer, const NetMessage& message)>;
@@ -100,6 +111,8 @@ public:
     double nextDueAt() const;
     // Whether the match is over: ended after its last step and everything sent, or both seats left.
     bool finished() const;
+    // The match's outcome, the first time it is asked after the match was decided; false before, and after.
+    bool takeOutcome(Outcome& outcome);
     // The server world's state hash now, and the last step closed.
     std::uint64_t stateHash() const;
     std::uint32_t closedSteps() const { return host.closed(); }
@@ -138,6 +151,10 @@ private:
     std::vector<std::pair<std::uint32_t, NetMessage::Step>> carried;
     bool started = false;
     bool decided = false;
+    // The first decision, kept until takeOutcome hands it over.
+    bool outcomeFixed = false;
+    bool outcomeTaken = false;
+    Outcome outcome;
     bool ended = false;
     std::uint32_t endStep = 0;
     bool endSent[2] = {false, false};

@@ -28,6 +28,10 @@ std::unique_ptr<CLI::App> define(ServerOptions& options)
                     "record every match as DIR/match-N.rec, numbered on from the highest recording already there "
                     "(default none)")
         ->type_name("DIR");
+    app->add_option("--db", settings.database,
+                    "keep players, ratings and matches in the SQLite store FILE, made when missing (default "
+                    "server.db in the state folder, $XDG_STATE_HOME/kelvoshard)")
+        ->type_name("FILE");
     CommandLine::addNumber(*app, "--max-matches", "N", settings.maxMatches, 1, ServerOptions::mostMatches,
                            "matches running at once; a pair beyond them is refused with \"the server is full\"; at "
                            "most as many as fit in ENet's " +

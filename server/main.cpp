@@ -15,6 +15,7 @@
 #include <IL/il.h>
 
 #include "app/World.h"
+#include "base/StateFolder.h"
 #include "net/MatchFiles.h"
 #include "net/NetProtocol.h"
 #include "server/MatchServer.h"
@@ -95,6 +96,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kelvoshard-server: cannot start a match with the data in %s: %s\n",
                      dataDirectory.c_str(), refusal.c_str());
         return 1;
+    }
+    // Without --db, the store is server.db in the state folder, when there is one.
+    if (settings.database.empty()) {
+        std::string noFolder;
+        const std::string folder = stateFolder(noFolder);
+        if (!folder.empty())
+            settings.database = folder + "/server.db";
     }
     settings.program = net::programVersion();
     settings.files = net::matchFiles(dataDirectory);

@@ -79,6 +79,19 @@ const Prose kProse[] = {
      "Follows a match on kelvoshard-server (docs/server.md): the watcher re-simulates the match to the present,\n"
      "follows it 2 s behind and prints its result.\n",
      ""},
+    {"ratings",
+     "The leaderboard of kelvoshard-server's store (docs/server.md): one line per player, highest rating first:\n"
+     "the rank, name#fingerprint, the Glicko-2 rating (\"?\" after it while provisional), rated games and wins.\n",
+     "Exit status 0 with the answer; 1 when the server refuses or cannot be reached.\n"},
+    {"history",
+     "The latest matches kept by kelvoshard-server (docs/server.md), newest first: the number, rated or friendly,\n"
+     "both players with their ratings before and after, the winner, the length in steps and the recording.\n",
+     "Exit status 0 with the answer; 1 when the server refuses or cannot be reached.\n"},
+    {"fetch",
+     "Fetches the recording of match MATCH (the N of the server's match-N.rec) from kelvoshard-server and writes it\n"
+     "to FILE whole or not at all; kelvoshard --replay FILE plays it in the window, kelvoshard-sim replay FILE\n"
+     "checks it. Only a finished recording is sent.\n",
+     "Exit status 0 when FILE is written; 1 when the server refuses, cannot be reached, or FILE cannot be written.\n"},
 };
 
 // Seconds as a decimal number or a fraction such as 1/60; finite and above 0.
@@ -270,6 +283,43 @@ std::unique_ptr<CLI::App> define(SimArguments& arguments)
     addRealTime(*watch, arguments, "follow at 60 steps a second of the clock");
     addData(*watch, arguments, "the data tree; it must agree with the server's");
 
+    const std::string rows = "at most " + std::to_string(net::maximumAnswerRows);
+    CLI::App* ratings = app->add_subcommand("ratings", "shows the leaderboard of a match server's rated players");
+    NetOptions::addAddress(*ratings, "address", arguments.address, arguments.port, "the match server")
+        ->required()
+        ->option_text("the ADDRESS[:PORT] of a match server");
+    CommandLine::addNumber(*ratings, "--top", "N", arguments.top, 1, net::maximumAnswerRows,
+                           "the players to show, " + rows, std::to_string(unset.top));
+
+    CLI::App* history = app->add_subcommand("history", "shows the latest matches a match server kept");
+    NetOptions::addAddress(*history, "address", arguments.address, arguments.port, "the match server")
+        ->required()
+        ->option_text("the ADDRESS[:PORT] of a match server");
+    history
+        ->add_option_function<std::string>(
+            "--player",
+            [&arguments](const std::string& name) {
+                if (name.empty() || name.size() > net::maximumPlayerBytes)
+                    throw CommandLine::Refusal("--player needs a NAME#FP of at most " +
+                                               std::to_string(net::maximumPlayerBytes) + " bytes");
+                arguments.player = name;
+            },
+            "only the matches of this player, as name#fingerprint (or its key in hex)")
+        ->type_name("NAME#FP");
+    CommandLine::addNumber(*history, "--last", "N", arguments.last, 1, net::maximumAnswerRows,
+                           "the matches to show, " + rows, std::to_string(unset.last));
+
+    CLI::App* fetch = app->add_subcommand("fetch", "fetches a match's recording from a match server");
+    NetOptions::addAddress(*fetch, "address", arguments.address, arguments.port, "the match server")
+        ->required()
+        ->option_text("the ADDRESS[:PORT] of a match server");
+    CommandLine::addNumber(*fetch, "match", "MATCH", arguments.matchNumber, 1, 2147483647LL,
+                           "the match number N of the server's match-N.rec", "none")
+        ->required();
+    fetch->add_option("-o,--output", arguments.outputPath, "the FILE to write the recording to")
+        ->type_name("FILE")
+        ->required();
+
     // "kelvoshard-sim help [SUBCOMMAND]" is "kelvoshard-sim [SUBCOMMAND] --help".
     CLI::App* help = app->add_subcommand("help", "");
     help->add_option("topic", arguments.topic, "")->type_name("SUBCOMMAND");
@@ -321,9 +371,11 @@ SimArguments SimArguments::parse(int argc, const char* const* argv)
     arguments.error = outcome.error;
     if (arguments.error.empty() && !outcome.left.empty())
         arguments.error = CommandLine::leftError(*given, outcome.left.front(), CommandLine::Wording::Quoted);
-    const Command named[] = {Command::Play, Command::Replay, Command::Check, Command::Matrix,
-                             Command::Host, Command::Join,   Command::Connect, Command::Watch};
-    const char* const names[] = {"play", "replay", "check", "matrix", "host", "join", "connect", "watch"};
+    const Command named[] = {Command::Play,  Command::Replay,  Command::Check,   Command::Matrix,
+                             Command::Host,  Command::Join,    Command::Connect, Command::Watch,
+                             Command::Ratings, Command::History, Command::Fetch};
+    const char* const names[] = {"play", "replay", "check", "matrix", "host", "join",
+                                 "connect", "watch", "ratings", "history", "fetch"};
     for (std::size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
         if (name == names[i])
             arguments.command = named[i];

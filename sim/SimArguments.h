@@ -6,11 +6,12 @@
 #include "net/NetProtocol.h"
 #include "sim/MatchRunner.h"
 
-// The command line of kelvoshard-sim: a subcommand (play, replay, check, matrix, host, join, connect, watch) and its
+// The command line of kelvoshard-sim: a subcommand (play, replay, check, matrix, host, join, connect, watch, ratings,
+// history, fetch) and its
 // options, or a request for help.
 class SimArguments {
 public:
-    enum class Command { Help, Play, Replay, Check, Matrix, Host, Join, Connect, Watch };
+    enum class Command { Help, Play, Replay, Check, Matrix, Host, Join, Connect, Watch, Ratings, History, Fetch };
 
     Command command = Command::Help;
     // For Help: "" for the whole program, or the subcommand asked about.
@@ -46,6 +47,13 @@ public:
     bool blind = false;
     // check: warnings fail the check as problems do.
     bool strict = false;
+    // ratings: the leaderboard's rows; history: the matches and whose ("" for everyone's); fetch: the match whose
+    // recording to fetch and the file to write.
+    int top = 10;
+    int last = 10;
+    std::string player;
+    std::uint64_t matchNumber = 0;
+    std::string outputPath;
 
     static SimArguments parse(int argc, const char* const* argv);
     // The usage lines of a subcommand, or of all of them for "".

@@ -22,6 +22,7 @@
 #include "sim/BlindClients.h"
 #include "sim/NetworkMatch.h"
 #include "sim/SimArguments.h"
+#include "sim/StoreCommands.h"
 
 namespace {
 
@@ -216,6 +217,16 @@ int main(int argc, char** argv)
         std::fputs(SimArguments::help(arguments.topic).c_str(), stdout);
         return 0;
     }
+    switch (arguments.command) {
+    case SimArguments::Command::Ratings:
+        return StoreCommands::ratings(arguments);
+    case SimArguments::Command::History:
+        return StoreCommands::history(arguments);
+    case SimArguments::Command::Fetch:
+        return StoreCommands::fetch(arguments);
+    default:
+        break;
+    }
     // Pictures are read through DevIL: the height map here, and every picture for check.
     ilInit();
     switch (arguments.command) {
@@ -237,6 +248,9 @@ int main(int argc, char** argv)
         return data != nullptr ? NetworkMatch::run(arguments, *data) : 1;
     }
     case SimArguments::Command::Help:
+    case SimArguments::Command::Ratings:
+    case SimArguments::Command::History:
+    case SimArguments::Command::Fetch:
         break;
     }
     return 0;

@@ -90,6 +90,8 @@ public:
     virtual bool upsertPlayer(const Key& key, const std::string& name, std::string& why) = 0;
     // The player; nothing with why empty when the store has no such player.
     virtual std::optional<Player> player(const Key& key, std::string& why) = 0;
+    // The players of this name (at most mostRows), for finding one by name#fingerprint.
+    virtual std::optional<std::vector<Player>> playersNamed(const std::string& name, std::string& why) = 0;
     // Rates a decided match between two known, different players at once: both players' ratings (Glicko-2, one game,
     // each against the other's rating before it), games and wins, and the match, all in one transaction. The kept
     // match tells the ratings before and after.

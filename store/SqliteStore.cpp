@@ -329,6 +329,21 @@ std::optional<PlayerStore::Player> SqliteStore::readPlayer(const Key& key, std::
     return std::nullopt;
 }
 
+std::optional<std::vector<PlayerStore::Player>> SqliteStore::playersNamed(const std::string& name, std::string& why)
+{
+    std::lock_guard<std::mutex> hold(turn);
+    SqliteStatement read(database, (kPlayerQuery + "WHERE name = ?1 LIMIT ?2").c_str());
+    read.bind(1, name).bind(2, static_cast<std::int64_t>(mostRows));
+    std::vector<Player> found;
+    while (read.next())
+        found.push_back(playerFrom(read));
+    if (read.failed()) {
+        why = failure("cannot read players");
+        return std::nullopt;
+    }
+    return found;
+}
+
 std::optional<PlayerStore::Match> SqliteStore::recordRatedMatch(const MatchReport& report, std::string& why)
 {
     const std::string what = "cannot record the match";

@@ -29,6 +29,7 @@ public:
 
     bool upsertPlayer(const Key& key, const std::string& name, std::string& why) override;
     std::optional<Player> player(const Key& key, std::string& why) override;
+    std::optional<std::vector<Player>> playersNamed(const std::string& name, std::string& why) override;
     std::optional<Match> recordRatedMatch(const MatchReport& report, std::string& why) override;
     std::optional<Match> recordFriendlyMatch(const MatchReport& report, std::string& why) override;
     std::optional<std::vector<Standing>> leaderboard(int top, std::int64_t offset, std::string& why) override;

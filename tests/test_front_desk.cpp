@@ -145,6 +145,81 @@ TEST(LocalFrontDesk, NumbersMatchesAfterTheRecordingsOfAnEarlierRun)
 
 // Tokens are 64 bits of the system's generator: never 0, never twice, and every bit both 0 and 1 among them (which a
 // generator of 32 bits widened, or one with a fixed bit, fails).
+// Quick-match waiters (peer, rating, since) and who plays whom at a time: the nearest in rating within the window
+// the longer waiter has earned, anyone after 20 s.
+struct QuickWaiter {
+    int peer;
+    double rating;
+    double since;
+};
+struct QuickCase {
+    const char* what;
+    std::vector<QuickWaiter> waiting;
+    double now;
+    // The pair (longer waiter first), or {-1, -1} for none.
+    int first;
+    int second;
+};
+
+TEST(LocalFrontDesk, PairsQuickWaitersNearestInRatingWithinAWindowThatWidens)
+{
+    const double window = LocalFrontDesk::quickWindowPoints;
+    const double widening = LocalFrontDesk::quickWideningPoints;
+    const double anyone = LocalFrontDesk::quickAnyoneSeconds;
+    const QuickCase cases[] = {
+        {"one waiter plays nobody", {{1, 1500, 0}}, 100.0, -1, -1},
+        {"two within the window pair at once", {{1, 1500, 0}, {2, 1500 + window, 0}}, 0.0, 1, 2},
+        {"two far apart wait", {{1, 1500, 0}, {2, 1500 + window + 2 * widening, 0}}, 1.0, -1, -1},
+        {"until the window has widened to them", {{1, 1500, 0}, {2, 1500 + window + 2 * widening, 0}}, 2.0, 1, 2},
+        {"the longer waiter's window counts", {{1, 1500, 0}, {2, 1500 + window + 2 * widening, 1.9}}, 2.0, 1, 2},
+        {"after 20 s anyone", {{1, 0, 0}, {2, 9000, 0}}, anyone, 1, 2},
+        {"just before 20 s not everyone", {{1, 0, 0}, {2, 9000, 0}}, anyone - 0.5, -1, -1},
+        {"the nearest among many",
+         {{1, 1500, 0}, {2, 1580, 0.5}, {3, 1450, 0.6}, {4, 1900, 0.1}, {5, 1000, 0.2}},
+         0.6, 1, 3},
+        {"the nearest above",
+         {{1, 1500, 0}, {2, 1530, 0.5}, {3, 1440, 0.6}},
+         0.6, 1, 2},
+        {"the longest waiter is served first", {{7, 1700, 0.3}, {8, 1750, 0}, {9, 1720, 0.4}}, 0.4, 8, 9},
+        {"a pair of others when the longest waiter has nobody near",
+         {{1, 100, 0}, {2, 2000, 1}, {3, 2010, 2}},
+         3.0, 2, 3},
+    };
+    for (const QuickCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        LocalFrontDesk desk("");
+        for (const QuickWaiter& waiter : test.waiting)
+            desk.waitQuick(waiter.peer, waiter.rating, waiter.since);
+        int first = -1;
+        int second = -1;
+        const bool paired = desk.quickPair(test.now, first, second);
+        EXPECT_EQ(test.first >= 0, paired);
+        if (paired) {
+            EXPECT_EQ(test.first, first);
+            EXPECT_EQ(test.second, second);
+        }
+    }
+}
+
+TEST(LocalFrontDesk, AQuickWaiterWhoStopsWaitingIsNeverPaired)
+{
+    LocalFrontDesk desk("");
+    desk.waitQuick(1, 1500, 0);
+    desk.waitQuick(2, 1500, 0);
+    desk.waitQuick(3, 1500, 0);
+    desk.stopWaiting(1);
+    desk.stopWaiting(2);
+    int first = -1;
+    int second = -1;
+    EXPECT_FALSE(desk.quickPair(100.0, first, second));
+    desk.waitQuick(4, 3000, 50.0);
+    ASSERT_TRUE(desk.quickPair(100.0, first, second));
+    EXPECT_EQ(3, first);
+    EXPECT_EQ(4, second);
+    // Quick waiters are no room's: the room queue of "" is apart.
+    EXPECT_EQ(-1, desk.waiter(""));
+}
+
 TEST(SystemRandom, GivesDistinctTokensThatUseAllTheirBits)
 {
     std::string why;

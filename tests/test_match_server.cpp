@@ -1,7 +1,11 @@
 // The match server in one thread with its players on 127.0.0.1: bots that play as fast as the match allows, pumped
 // in turn with the server. A match to its result, a watcher that joins late, a player whose state parts from the
 // server's, and hostile clients beside a running match.
+#include <atomic>
 #include <chrono>
+#include <thread>
+
+#include <sys/stat.h>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -28,6 +32,10 @@
 #include "net/NetEndpoint.h"
 #include "net/NetMessage.h"
 #include "server/MatchServer.h"
+#include "store/SqliteStore.h"
+#include "server/LocalFrontDesk.h"
+#include "net/PlayerIdentity.h"
+#include "net/StoreQuery.h"
 #include "sim/MatchReplay.h"
 #include "tests/support/ShippedRules.h"
 #include "tests/support/TempDir.h"
@@ -167,6 +175,114 @@ protected:
     std::unique_ptr<MatchServer> server;
     std::vector<std::string> log;
 };
+
+// The store read back through the protocol, the server pumped in a thread of its own: the leaderboard of the rated
+// players, a player's history by name#fingerprint, a recording of more chunks than are sent at once, byte for byte;
+// an unknown player, a missing recording and another protocol are refused with their reasons.
+TEST(MatchServerStore, AnswersQueriesOfItsStoreAndSendsWholeRecordings)
+{
+    TempDir folder;
+    const std::string records = folder.path() + "/records";
+    ASSERT_EQ(0, mkdir(records.c_str(), 0700));
+    // A recording of 40 KiB: more than net::fetchWindowChunks chunks.
+    std::vector<std::uint8_t> recording(40 * 1024);
+    for (std::size_t i = 0; i < recording.size(); ++i)
+        recording[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    {
+        std::ofstream file(records + "/match-1.rec", std::ios::binary);
+        file.write(reinterpret_cast<const char*>(recording.data()), static_cast<std::streamsize>(recording.size()));
+    }
+    std::ofstream(records + "/match-2.rec.part") << "not whole";
+
+    std::string why;
+    std::unique_ptr<SqliteStore> store = SqliteStore::open(folder.path() + "/server.db", why);
+    ASSERT_TRUE(store) << why;
+    PlayerStore::Key keys[3] = {};
+    for (int index = 0; index < 3; ++index) {
+        keys[index].fill(static_cast<std::uint8_t>(index + 1));
+        ASSERT_TRUE(store->upsertPlayer(keys[index], index == 0 ? "ann" : "bob", why)) << why;
+    }
+    PlayerStore::MatchReport report;
+    report.first = keys[0];
+    report.second = keys[1];
+    report.winner = PlayerStore::Winner::first;
+    report.startTime = 100;
+    report.endTime = 200;
+    report.steps = 999;
+    report.recording = "match-1.rec";
+    ASSERT_TRUE(store->recordRatedMatch(report, why)) << why;
+
+    MatchServer::Settings settings;
+    settings.address = "127.0.0.1";
+    settings.port = 0;
+    settings.program = net::programVersion();
+    settings.files = net::matchFiles(dataFolder());
+    settings.recordFolder = records;
+    settings.maxPeers = 32;
+    std::unique_ptr<MatchServer> server =
+        MatchServer::start(shippedRules(), settings, std::make_unique<LocalFrontDesk>(records), std::move(store), why);
+    ASSERT_NE(nullptr, server) << why;
+    std::atomic<bool> stopping{false};
+    std::vector<std::string> lines;
+    std::thread pumping([&] {
+        while (!stopping) {
+            server->pump(steadySeconds(), 1);
+            for (const std::string& line : server->takeLog())
+                lines.push_back(line);
+        }
+    });
+    struct Stop {
+        std::atomic<bool>& flag;
+        std::thread& thread;
+        ~Stop()
+        {
+            flag = true;
+            thread.join();
+        }
+    } stop{stopping, pumping};
+
+    const std::uint16_t port = server->port();
+    NetMessage query;
+    query.query = NetMessage::asksLeaderboard;
+    query.count = 10;
+    StoreQuery::Answer answer;
+    ASSERT_TRUE(StoreQuery::ask("127.0.0.1", port, query, answer, why)) << why;
+    ASSERT_EQ(2u, answer.rows.size());
+    EXPECT_EQ(1u, answer.rows[0].number);
+    EXPECT_EQ("ann", answer.rows[0].sides[0].name);
+    EXPECT_GT(answer.rows[0].sides[0].ratingAfter, 1500.0);
+    EXPECT_EQ(1u, answer.rows[0].wins);
+    EXPECT_EQ("bob", answer.rows[1].sides[0].name);
+    EXPECT_LT(answer.rows[1].sides[0].ratingAfter, 1500.0);
+
+    query.query = NetMessage::asksHistory;
+    query.player = PlayerIdentity::shownAs("bob", keys[1]);
+    ASSERT_TRUE(StoreQuery::ask("127.0.0.1", port, query, answer, why)) << why;
+    ASSERT_EQ(1u, answer.rows.size());
+    EXPECT_TRUE(answer.rows[0].rated);
+    EXPECT_EQ(NetMessage::firstWon, answer.rows[0].winner);
+    EXPECT_EQ(999u, answer.rows[0].length);
+    EXPECT_EQ("match-1.rec", answer.rows[0].recording);
+    EXPECT_EQ(1500.0, answer.rows[0].sides[1].ratingBefore);
+    query.player = PlayerIdentity::shownAs("bob", keys[2]);
+    ASSERT_TRUE(StoreQuery::ask("127.0.0.1", port, query, answer, why)) << why;
+    EXPECT_EQ(0u, answer.rows.size());
+    query.player = "carol#0000";
+    EXPECT_FALSE(StoreQuery::ask("127.0.0.1", port, query, answer, why));
+    EXPECT_EQ("the server refused: no player carol#0000 is known", why);
+
+    NetMessage fetch;
+    fetch.query = NetMessage::asksFetch;
+    fetch.number = 1;
+    ASSERT_TRUE(StoreQuery::ask("127.0.0.1", port, fetch, answer, why)) << why;
+    EXPECT_EQ(recording, answer.bytes);
+    for (const std::uint64_t missing : {2ull, 3ull, 0ull}) {
+        fetch.number = missing;
+        EXPECT_FALSE(StoreQuery::ask("127.0.0.1", port, fetch, answer, why));
+        EXPECT_EQ(0u, why.find("the server refused: no recording match-" + std::to_string(missing) + ".rec is here"))
+            << why;
+    }
+}
 
 TEST_F(MatchServerTest, AMatchPlaysToAResultOnWhichThePlayersTheServerAndItsRecordingAgree)
 {

@@ -1,5 +1,6 @@
 // The messages of a network match as bytes, the step authority that closes the steps, and which commands a team may
 // send: every message survives its own bytes, every malformed input is refused with a phrase naming its fault.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "net/NetMessage.h"
 #include "net/NetProtocol.h"
 #include "net/StepAuthority.h"
+#include "net/StoreQuery.h"
 #include "net/TeamCommands.h"
 
 namespace {
@@ -100,6 +102,57 @@ std::vector<std::pair<std::string, NetMessage>> everyType()
     hash.step = 120;
     hash.hash = 0x8000000000000001ull;
     cases.emplace_back("Hash", hash);
+
+    NetMessage query = withType(Type::Query);
+    query.protocol = net::protocolVersion;
+    query.query = NetMessage::asksHistory;
+    query.count = net::maximumAnswerRows;
+    query.number = ~0ull;
+    query.player = std::string(net::maximumPlayerBytes, 'p');
+    cases.emplace_back("QueryAtItsLimits", query);
+    NetMessage fetch = withType(Type::Query);
+    fetch.query = NetMessage::asksFetch;
+    fetch.number = 12;
+    cases.emplace_back("QueryToFetch", fetch);
+    NetMessage::Side side;
+    side.key = std::string(32, '\xab');
+    side.name = std::string(net::maximumShownNameBytes, 'n');
+    side.ratingBefore = 1500.0;
+    side.deviationBefore = 350.0;
+    side.ratingAfter = -1662.25;
+    side.deviationAfter = 290.5;
+    NetMessage standing = withType(Type::Standing);
+    standing.number = 100000;
+    standing.sides[0] = side;
+    standing.sides[0].ratingBefore = side.ratingAfter;
+    standing.sides[0].deviationBefore = side.deviationAfter;
+    standing.games = 7;
+    standing.wins = 7;
+    cases.emplace_back("Standing", standing);
+    NetMessage row = withType(Type::MatchRow);
+    row.number = 42;
+    row.rated = true;
+    row.startTime = -5;
+    row.endTime = 1800000000;
+    row.winner = NetMessage::secondWon;
+    row.length = 5938;
+    row.recording = std::string(net::maximumRecordingNameBytes, 'r');
+    row.sides[0] = side;
+    row.sides[1] = side;
+    row.sides[1].key = std::string(32, '\0');
+    row.sides[1].name = "b";
+    cases.emplace_back("MatchRowAtItsLimits", row);
+    NetMessage friendly = withType(Type::MatchRow);
+    friendly.sides[0].key = std::string(32, '\1');
+    friendly.sides[1].key = std::string(32, '\2');
+    cases.emplace_back("MatchRowOfNothing", friendly);
+    NetMessage chunk = withType(Type::RecordChunk);
+    chunk.first = 0xfffffc00u;
+    chunk.chunk.assign(net::maximumChunkBytes, 0xee);
+    cases.emplace_back("RecordChunkAtItsLimit", chunk);
+    NetMessage end = withType(Type::AnswerEnd);
+    end.number = net::maximumRecordingBytes;
+    cases.emplace_back("AnswerEnd", end);
     return cases;
 }
 
@@ -123,6 +176,27 @@ void expectSame(const NetMessage& expected, const NetMessage& got)
     EXPECT_EQ(expected.first, got.first);
     EXPECT_EQ(expected.step, got.step);
     EXPECT_EQ(expected.hash, got.hash);
+    EXPECT_EQ(expected.query, got.query);
+    EXPECT_EQ(expected.count, got.count);
+    EXPECT_EQ(expected.player, got.player);
+    EXPECT_EQ(expected.number, got.number);
+    EXPECT_EQ(expected.games, got.games);
+    EXPECT_EQ(expected.wins, got.wins);
+    EXPECT_EQ(expected.rated, got.rated);
+    EXPECT_EQ(expected.startTime, got.startTime);
+    EXPECT_EQ(expected.endTime, got.endTime);
+    EXPECT_EQ(expected.winner, got.winner);
+    EXPECT_EQ(expected.length, got.length);
+    EXPECT_EQ(expected.recording, got.recording);
+    EXPECT_EQ(expected.chunk, got.chunk);
+    for (int index = 0; index < 2; ++index) {
+        EXPECT_EQ(expected.sides[index].key, got.sides[index].key) << "side " << index;
+        EXPECT_EQ(expected.sides[index].name, got.sides[index].name) << "side " << index;
+        EXPECT_EQ(expected.sides[index].ratingBefore, got.sides[index].ratingBefore) << "side " << index;
+        EXPECT_EQ(expected.sides[index].deviationBefore, got.sides[index].deviationBefore) << "side " << index;
+        EXPECT_EQ(expected.sides[index].ratingAfter, got.sides[index].ratingAfter) << "side " << index;
+        EXPECT_EQ(expected.sides[index].deviationAfter, got.sides[index].deviationAfter) << "side " << index;
+    }
     ASSERT_EQ(expected.steps.size(), got.steps.size());
     for (std::size_t i = 0; i < expected.steps.size(); ++i) {
         const NetMessage::Step& want = expected.steps[i];
@@ -266,6 +340,49 @@ std::vector<Malformed> malformedInputs()
     Bytes hashBytes = NetMessage::encode(hash);
     hashBytes.insert(hashBytes.end(), 3, 0);
     cases.push_back({"three bytes after Hash", hashBytes, "a Hash message with 3 bytes too many"});
+    cases.push_back({"type 19", {19}, "a message of unknown type 19"});
+    cases.push_back({"type 29", {29}, "a message of unknown type 29"});
+    cases.push_back({"a Query of question 4", {24, 2, 0, 4, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                     "a Query of unknown question 4"});
+    cases.push_back({"a Query of question 0", {24, 2, 0, 0}, "a Query of unknown question 0"});
+    cases.push_back({"a Query of 101 rows", {24, 2, 0, 1, 101, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                     "a Query of 101 rows, more than 100"});
+    cases.push_back({"a Query naming a player too long",
+                     [] {
+                         Bytes bytes = {24, 2, 0, 2, 10, 0, 0, 0, 0, 0, 0, 0, 0, 97};
+                         bytes.resize(bytes.size() + 97, 'p');
+                         return bytes;
+                     }(),
+                     "a Query message with a text longer than allowed"});
+    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e7}) {
+        NetMessage standing = withType(Type::Standing);
+        standing.sides[0].key = std::string(32, 'k');
+        standing.sides[0].ratingAfter = bad;
+        cases.push_back({"a Standing rated " + std::to_string(bad), NetMessage::encode(standing),
+                         "a Standing message with a rating out of range"});
+    }
+    NetMessage cheat = withType(Type::Standing);
+    cheat.games = 2;
+    cheat.wins = 3;
+    cases.push_back({"a Standing of more wins than games", NetMessage::encode(cheat),
+                     "a Standing with more wins than games"});
+    NetMessage row = withType(Type::MatchRow);
+    Bytes rowBytes = NetMessage::encode(row);
+    rowBytes[9] = 2;
+    cases.push_back({"a MatchRow rated 2", rowBytes, "a MatchRow with rated 2"});
+    rowBytes = NetMessage::encode(row);
+    rowBytes[26] = 3;
+    cases.push_back({"a MatchRow won by 3", rowBytes, "a MatchRow with winner 3"});
+    cases.push_back({"a RecordChunk of no bytes", {27, 0, 0, 0, 0, 0, 0}, "a RecordChunk of 0 bytes (1 to 960)"});
+    cases.push_back({"a RecordChunk of 961 bytes",
+                     [] {
+                         Bytes bytes = {27, 0, 0, 0, 0, 0xc1, 0x03};
+                         bytes.resize(bytes.size() + 961, 1);
+                         return bytes;
+                     }(),
+                     "a RecordChunk of 961 bytes (1 to 960)"});
+    NetMessage end = withType(Type::AnswerEnd);
+    cases.push_back({"a byte after AnswerEnd", withTrailing(end), "a AnswerEnd message with 1 bytes too many"});
     Bytes huge(net::maximumMessageBytes + 1, 0);
     huge[0] = static_cast<std::uint8_t>(Type::Refuse);
     cases.push_back({"1025 bytes", huge, "a message of 1025 bytes, more than 1024"});
@@ -292,6 +409,71 @@ TEST(NetMessages, NullDataIsAnEmptyMessage)
     std::string why;
     EXPECT_FALSE(NetMessage::decode(nullptr, 5, read, why));
     EXPECT_EQ("an empty message", why);
+}
+
+// What a store's asker takes from the server: only its answer's rows, at most those asked for, a recording's bytes in
+// order, and an end that counts what came; anything else ends the answer with why.
+TEST(StoreQuery, TakesOnlyTheAnswerItAskedFor)
+{
+    NetMessage board = withType(Type::Query);
+    board.query = NetMessage::asksLeaderboard;
+    board.count = 2;
+    NetMessage fetch = withType(Type::Query);
+    fetch.query = NetMessage::asksFetch;
+    const NetMessage standing = withType(Type::Standing);
+    NetMessage chunk = withType(Type::RecordChunk);
+    chunk.chunk = {1, 2, 3};
+    NetMessage later = chunk;
+    later.first = 3;
+    NetMessage gap = chunk;
+    gap.first = 4;
+    NetMessage end = withType(Type::AnswerEnd);
+    NetMessage refusal = withType(Type::Refuse);
+    refusal.reason = "no recording match-2.rec is here";
+    struct Case {
+        const char* name;
+        NetMessage query;
+        std::vector<NetMessage> answer;
+        std::uint64_t ends;
+        // "" when the answer is whole; else the start of why it is refused.
+        std::string refused;
+    };
+    const Case cases[] = {
+        {"two rows and their end", board, {standing, standing}, 2, ""},
+        {"no rows", board, {}, 0, ""},
+        {"more rows than asked", board, {standing, standing, standing}, 3, "the server sent more rows than asked for"},
+        {"an end that counts otherwise", board, {standing}, 2, "the server's answer ends after 2 of what came as 1"},
+        {"a row of another answer", board, {withType(Type::MatchRow)}, 1,
+         "the server sent a MatchRow message in its answer"},
+        {"steps in an answer", board, {withType(Type::Steps)}, 1, "the server sent a Steps message in its answer"},
+        {"a refusal", fetch, {refusal}, 0, "the server refused: no recording match-2.rec is here"},
+        {"chunks in order", fetch, {chunk, later}, 6, ""},
+        {"a chunk out of order", fetch, {chunk, gap}, 6, "the server sent a recording's bytes out of order"},
+        {"a recording's end that counts otherwise", fetch, {chunk}, 4,
+         "the server's answer ends after 4 of what came as 3"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        StoreQuery::Answer answer;
+        std::string why;
+        bool done = false;
+        bool taken = true;
+        std::vector<NetMessage> messages = test.answer;
+        NetMessage last = end;
+        last.number = test.ends;
+        messages.push_back(last);
+        for (const NetMessage& message : messages) {
+            taken = StoreQuery::take(test.query, message, answer, done, why);
+            if (!taken || done)
+                break;
+        }
+        if (test.refused.empty()) {
+            EXPECT_TRUE(taken && done) << why;
+        } else {
+            EXPECT_FALSE(taken);
+            EXPECT_EQ(0u, why.find(test.refused)) << why;
+        }
+    }
 }
 
 TEST(StepAuthority, AStepCarriesAtMostOneCommandPerTeamOldestFirst)

@@ -20,6 +20,10 @@ if(KELVO_BENCH)
   add_executable(bench_store bench/bench_store.cpp)
   target_link_libraries(bench_store PRIVATE kelvo benchmark::benchmark)
 
+  # Ratings on a match server: results kept from its path, the leaderboard through the protocol, quick pairing.
+  add_executable(bench_rated bench/bench_rated.cpp)
+  target_link_libraries(bench_rated PRIVATE kelvo_bench_support benchmark::benchmark)
+
   # Drawing costs of the ground and the outlined models; run from data/ under a display.
   add_executable(bench_scene bench/bench_scene.cpp)
   target_link_libraries(bench_scene PRIVATE kelvo benchmark::benchmark)

@@ -9,6 +9,7 @@ kelvo_layer(net
   SOURCES
     net/NetMessage.cpp
     net/NetEndpoint.cpp
+    net/StoreQuery.cpp
     net/StepAuthority.cpp
     net/HostStep.cpp
     net/MemoryLink.cpp

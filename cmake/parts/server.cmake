@@ -12,7 +12,8 @@ kelvo_layer(server
     server/RecordFolder.cpp
     server/SystemRandom.cpp
     server/ServerOptions.cpp
-  LINKS kelvo_base kelvo_game kelvo_net kelvo_app PkgConfig::SODIUM
+    server/ResultKeeper.cpp
+  LINKS kelvo_base kelvo_game kelvo_net kelvo_store kelvo_app PkgConfig::SODIUM
 )
 add_executable(kelvoshard-server server/main.cpp)
 target_link_libraries(kelvoshard-server PRIVATE kelvo)

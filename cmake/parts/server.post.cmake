@@ -3,7 +3,9 @@
 # to its seat and all final hashes agree (tests/net/server_rejoin.sh, a few seconds to a minute); blind load bots
 # play on a server that prints its figures (tests/net/server_blind.sh); recordings on a disk too small for them are
 # named once in the log and never left looking whole, and the record folder is made or refused at start
-# (tests/net/server_record.sh, mounts a 16 KiB tmpfs where permitted, a few seconds); the real window
+# (tests/net/server_record.sh, mounts a 16 KiB tmpfs where permitted, a few seconds); the store of players and
+# matches read back over the network, a fetched recording that replays, and a server killed after a decided match
+# (tests/net/server_store.sh, two matches, under a minute); the real window
 # against a bot through the server (tests/e2e/game_server.sh, label e2e).
 if(KELVO_TESTS)
   add_test(NAME server_rejoin
@@ -27,6 +29,10 @@ if(KELVO_TESTS)
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/net/server_record.sh $<TARGET_FILE:kelvoshard-server>
             $<TARGET_FILE:kelvoshard-sim>)
   set_tests_properties(server_record PROPERTIES TIMEOUT 240 LABELS net)
+  add_test(NAME server_store
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/net/server_store.sh $<TARGET_FILE:kelvoshard-server>
+            $<TARGET_FILE:kelvoshard-sim>)
+  set_tests_properties(server_store PROPERTIES TIMEOUT 300 LABELS net)
   add_test(NAME e2e_game_server
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/game_server.sh $<TARGET_FILE:kelvoshard>
             $<TARGET_FILE:kelvoshard-server> $<TARGET_FILE:kelvoshard-sim>)

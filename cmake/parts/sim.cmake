@@ -11,6 +11,7 @@ kelvo_layer(sim
     sim/DataCheck.cpp
     sim/SimArguments.cpp
     sim/NetworkMatch.cpp
+    sim/StoreCommands.cpp
     sim/BlindClients.cpp
   LINKS kelvo_base kelvo_game kelvo_render kelvo_terrain kelvo_ui kelvo_assets kelvo_audio kelvo_app kelvo_net
     glslang::glslang glslang::glslang-default-resource-limits

@@ -5,6 +5,7 @@ list(APPEND KELVO_GTESTS
   tests/test_front_desk.cpp
   tests/test_recording_files.cpp
   tests/test_server_match.cpp
+  tests/test_result_keeper.cpp
   tests/test_player_token.cpp
   tests/test_command_lines.cpp
   tests/test_player_identity.cpp

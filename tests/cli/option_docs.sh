@@ -54,7 +54,7 @@ same "kelvoshard: the manual's OPTIONS describe the options of --help" "$game" \
 
 # The runner: each subcommand's synopsis, then every option of any subcommand in OPTIONS.
 all=""
-for command in play replay check matrix host join connect watch; do
+for command in play replay check matrix host join connect watch ratings history fetch; do
     options="$(help_options "$SIM" "$command")"
     all="$(printf '%s\n%s\n' "$all" "$options" | sed '/^$/d' | sort -u)"
     same "kelvoshard-sim $command: the manual's synopsis names the options of its --help" "$options" \
@@ -63,7 +63,7 @@ done
 same "kelvoshard-sim: the manual's OPTIONS describe every subcommand's options" "$all" \
     "$(man_entries "$PAGES/kelvoshard-sim.6" | roff_options)"
 # The runner's whole help names every subcommand with its usage.
-for command in play replay check matrix host join connect watch; do
+for command in play replay check matrix host join connect watch ratings history fetch; do
     if "$SIM" --help | grep -Eq "^ *(usage: )?kelvoshard-sim $command( |$)"; then
         pass "kelvoshard-sim --help gives the usage of $command"
     else
@@ -86,7 +86,7 @@ same "kelvoshard-server: docs/server.md's option table has a row per option of -
 # The log table: each form's words between its placeholders (capitals, "...", and the team names, which the code
 # fills in) stand in one of the string literals of the code that prints the server's lines.
 literals="$(cat "$SOURCE"/server/main.cpp "$SOURCE"/server/MatchServer.cpp "$SOURCE"/server/ServerMatch.cpp \
-    "$SOURCE"/server/ServerFigures.cpp | grep -oE '"([^"\\]|\\.)*"' | sed 's/\\"/"/g')"
+    "$SOURCE"/server/ServerFigures.cpp "$SOURCE"/server/ResultKeeper.cpp | grep -oE '"([^"\\]|\\.)*"' | sed 's/\\"/"/g')"
 forms="$(awk '/^\| line \| when \|/ { inside = 1; next } inside && !/^\|/ { exit } inside && !/^\|---/' "$GUIDE" |
     cut -d'|' -f2 | grep -o '`[^`]*`' | tr -d '`')"
 [ "$(wc -l <<<"$forms")" -ge 15 ] || fail "the log table has only $(wc -l <<<"$forms") line forms"

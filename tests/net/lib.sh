@@ -26,6 +26,8 @@ net_cleanup() {
 # net_setup NAME: the work directory /tmp/kelvo-NAME-XXXXXX, removed at the end.
 net_setup() {
     WORK="$(mktemp -d "/tmp/kelvo-$1-XXXXXX")"
+    # The server keeps its store in its state folder: never the real home's.
+    export XDG_STATE_HOME="$WORK/state" XDG_DATA_HOME="$WORK/data-home"
     trap net_cleanup EXIT
 }
 
