@@ -121,62 +121,54 @@ bool HostSession::roleMessage(const NetMessage& message, double now)
     const std::string from = peerName();
     switch (message.type) {
     case NetMessage::Type::Command:
-        takeCommands(message, now);
+        if (takeCommands(message, now))
+            takeProgress(message, now);
         return true;
     case NetMessage::Type::Played:
-        if (message.step > lastKnown) {
-            letGo(from + " reported step " + std::to_string(message.step) + ", outside the window " +
-                      std::to_string(peerPlayed) + " to " + std::to_string(lastKnown),
-                  now);
-            return true;
-        }
-        if (message.known > lastKnown || message.known < message.step) {
-            letGo(from + " reported step " + std::to_string(message.known) + " received, outside the window " +
-                      std::to_string(message.step) + " to " + std::to_string(lastKnown),
-                  now);
-            return true;
-        }
-        // Lossy reports may come twice or late: only news counts.
-        peerPlayed = std::max(peerPlayed, message.step);
-        while (peerKnown < message.known && !unacknowledged.empty()) {
-            unacknowledged.pop_front();
-            ++peerKnown;
-        }
+        takeProgress(message, now);
         return true;
     default:
         return false;
     }
 }
 
+void HostSession::takeProgress(const NetMessage& message, double now)
+{
+    const std::string from = peerName();
+    if (message.step > lastKnown) {
+        letGo(from + " reported step " + std::to_string(message.step) + ", outside the window " +
+                  std::to_string(peerPlayed) + " to " + std::to_string(lastKnown),
+              now);
+        return;
+    }
+    if (message.known > lastKnown || message.known < message.step) {
+        letGo(from + " reported step " + std::to_string(message.known) + " received, outside the window " +
+                  std::to_string(message.step) + " to " + std::to_string(lastKnown),
+              now);
+        return;
+    }
+    // Lossy reports may come twice or late: only news counts.
+    peerPlayed = std::max(peerPlayed, message.step);
+    while (peerKnown < message.known && !unacknowledged.empty()) {
+        unacknowledged.pop_front();
+        ++peerKnown;
+    }
+}
+
 bool HostSession::takeCommands(const NetMessage& message, double now)
 {
-    std::vector<NetMessage::TeamCommand> commands = message.earlier;
-    NetMessage::TeamCommand newest;
-    newest.given = true;
-    newest.code = message.code;
-    newest.id = message.id;
-    commands.push_back(newest);
-    std::uint32_t previous = 0;
-    for (const NetMessage::TeamCommand& command : commands) {
-        if (command.id <= previous) {
-            letGo(peerName() + " sent command " + std::to_string(command.id) + " after " + std::to_string(previous),
-                  now);
-            return false;
-        }
-        previous = command.id;
-        // Sent again until acknowledged: each id is taken once.
-        if (command.id <= ackedId)
-            continue;
-        // A new match pressed after a win starts one when none has started since; one that crossed another is spent.
-        const HostStep::Taken taken = host->take(peerTeam(), command.code, command.id, mayStartNextMatch());
-        const std::string why = HostStep::refusal(taken, command.code);
-        if (!why.empty()) {
-            letGo(peerName() + " " + why, now);
-            return false;
-        }
-        ackedId = command.id;
-        ackDue = true;
+    std::string why;
+    const std::vector<NetMessage::TeamCommand> commands = HostStep::commandsOf(message, peerTeam(), why);
+    // A new match pressed after a win starts one when none has started since; one that crossed another is spent.
+    std::vector<HostStep::Taken> taken;
+    if (why.empty())
+        why = host->takeNew(peerTeam(), commands, ackedId, mayStartNextMatch(), taken);
+    if (!why.empty()) {
+        letGo(peerName() + " " + why, now);
+        return false;
     }
+    // Acknowledged again when it came again: the last acknowledgement may have been lost.
+    ackDue = true;
     return true;
 }
 

@@ -42,6 +42,8 @@ private:
     void sendSteps(double now);
     // Takes the player's commands not taken yet, oldest first; false when it was let go for one.
     bool takeCommands(const NetMessage& message, double now);
+    // Takes the player's progress (its Played, or what its Command says of it); a report out of the window lets it go.
+    void takeProgress(const NetMessage& message, double now);
 
     // A player still shaking hands (-1 for none), since when.
     int handshaking = -1;

@@ -180,6 +180,8 @@ std::vector<std::uint8_t> NetMessage::encode(const NetMessage& message)
         // The newest earlier ones when cut: the oldest were sent the longest and are the likeliest taken.
         for (std::size_t i = message.earlier.size() - count; i < message.earlier.size(); ++i)
             out.command(message.earlier[i]);
+        out.u32(message.step);
+        out.u32(message.known);
         break;
     }
     case Type::Steps: {
@@ -291,6 +293,8 @@ bool NetMessage::decode(const std::uint8_t* data, std::size_t size, NetMessage& 
         }
         for (std::size_t i = 0; i < count && !in.failed; ++i)
             message.earlier.push_back(in.command());
+        message.step = in.u32();
+        message.known = in.u32();
         break;
     }
     case Type::Steps: {

@@ -19,7 +19,8 @@ struct NetMessage {
         // either way: refused or stopped, with `reason`; the sender closes the connection after it.
         Refuse = 3,
         // joiner -> host, lossy: the newest command of the joiner's team (`code`, numbered `id` by its sender, ids
-        // increasing), after the `earlier` ones its sender has not seen acknowledged, oldest first.
+        // increasing), after the `earlier` ones its sender has not seen acknowledged, oldest first; and its progress as
+        // a Played says it (`step`, `known`).
         Command = 4,
         // host -> joiner, lossy (reliable for a joiner far behind): closed steps `first`, `first + 1`, ... with their
         // commands, and the last command id of the joiner's team the host has taken (`acked`).
@@ -83,11 +84,11 @@ struct NetMessage {
     std::int16_t code = 0;
     std::uint32_t id = 0;
     std::vector<TeamCommand> earlier;
-    // Steps (first), Played, Hash, Desync, End, Resync (step)
+    // Steps (first), Played, Command, Hash, Desync, End, Resync (step)
     std::uint32_t first = 0;
     std::vector<Step> steps;
     std::uint32_t step = 0;
-    // Played
+    // Played, Command
     std::uint32_t known = 0;
     // Steps, Played
     std::uint32_t acked = 0;

@@ -19,8 +19,9 @@ inline constexpr int stepsPerSecond = 60;
 inline constexpr std::size_t channelCount = 2;
 inline constexpr std::uint8_t reliableChannel = 0;
 inline constexpr std::uint8_t lossyChannel = 1;
-// Unacknowledged steps and commands are sent again this often when nothing new goes out: once a step.
-inline constexpr double resendSeconds = 1.0 / stepsPerSecond;
+// Unacknowledged steps and commands, and progress, are sent again once this much time has passed with nothing new: a
+// little less than a step, so that a side pumped once a step (whose clock wavers) sends once each step.
+inline constexpr double resendSeconds = 0.75 / stepsPerSecond;
 
 // The largest message either side ever sends; ENet refuses larger packets before they cost memory.
 inline constexpr std::size_t maximumMessageBytes = 1024;

@@ -215,8 +215,12 @@ void StepReceiver::sendCommands(double now)
     message.code = unacknowledged.back().code;
     message.id = unacknowledged.back().id;
     message.earlier.assign(unacknowledged.begin(), unacknowledged.end() - 1);
+    message.step = lastPlayed;
+    message.known = lastKnown;
     sendLossy(peer, message);
     commandsSentAt = now;
+    lastReported = lastPlayed;
+    progressSentAt = now;
     lastSent = now;
 }
 
@@ -237,10 +241,11 @@ void StepReceiver::checkTimers(double now)
     LockstepSession::checkTimers(now);
     if (peer < 0 || sessionState != State::Playing)
         return;
-    // Lossy, so sent again once a step: the commands until acknowledged, the progress (the steps' acknowledgement).
+    // Lossy, so sent again once a step: the commands until acknowledged, with the progress (the steps'
+    // acknowledgement), or the progress alone.
     if (!unacknowledged.empty() && now - commandsSentAt >= net::resendSeconds)
         sendCommands(now);
-    if (now - progressSentAt >= net::resendSeconds)
+    else if (now - progressSentAt >= net::resendSeconds)
         sendProgress(now);
 }
 

@@ -55,7 +55,7 @@ private:
     void takeSteps(const NetMessage& message, double now);
     // The authority took this side's commands up to id `acked`: they are not sent again. False for an id never sent.
     bool takeAck(std::uint32_t acked, double now);
-    // Every command not yet acknowledged, in one lossy message.
+    // Every command not yet acknowledged, with the progress, in one lossy message.
     void sendCommands(double now);
     // The progress report (played, received in order), lossy.
     void sendProgress(double now);

@@ -336,48 +336,24 @@ bool ServerMatch::fromSeat(int index, const NetMessage& message, double now, std
     const int team = teamOf(index);
     switch (message.type) {
     case NetMessage::Type::Command: {
-        std::vector<NetMessage::TeamCommand> commands = message.earlier;
-        NetMessage::TeamCommand newest;
-        newest.code = message.code;
-        newest.id = message.id;
-        commands.push_back(newest);
-        std::uint32_t previous = 0;
-        for (const NetMessage::TeamCommand& command : commands) {
-            if (command.id <= previous) {
-                why = "sent command " + std::to_string(command.id) + " after " + std::to_string(previous);
-                return false;
-            }
-            previous = command.id;
-            // Sent again until acknowledged: each id is taken once.
-            if (command.id <= seated.taken)
-                continue;
-            // A new match only after a win; one that crossed another new match on its way is spent.
-            const HostStep::Taken taken =
-                host.take(team, command.code, command.id, world->winner != 0 && !ended);
-            why = HostStep::refusal(taken, command.code);
-            if (!why.empty())
-                return false;
-            if (taken == HostStep::Taken::Queued)
+        const std::vector<NetMessage::TeamCommand> commands = HostStep::commandsOf(message, team, why);
+        if (!why.empty())
+            return false;
+        // A new match only after a win; one that crossed another new match on its way is spent.
+        std::vector<HostStep::Taken> taken;
+        why = host.takeNew(team, commands, seated.taken, world->winner != 0 && !ended, taken);
+        if (!why.empty())
+            return false;
+        for (const HostStep::Taken result : taken) {
+            if (result == HostStep::Taken::Queued)
                 arrivals[index].push_back(now);
-            seated.taken = command.id;
-            seated.ackDue = true;
         }
-        return true;
+        // Acknowledged again when it came again: the last acknowledgement may have been lost.
+        seated.ackDue = true;
+        return takeProgress(seated, message, why);
     }
     case NetMessage::Type::Played:
-        if (seated.restarting) {
-            seated.restarting = message.step != 0;
-            return true;
-        }
-        if (message.step > seated.sent || message.known > seated.sent || message.known < message.step) {
-            why = "reported step " + std::to_string(message.step) + " played and " + std::to_string(message.known) +
-                " received, beyond the " + std::to_string(seated.sent) + " sent to it";
-            return false;
-        }
-        // Lossy reports may come twice or late: only news counts.
-        seated.played = std::max(seated.played, message.step);
-        seated.known = std::max(seated.known, message.known);
-        return true;
+        return takeProgress(seated, message, why);
     case NetMessage::Type::Hash: {
         if (seated.restarting)
             return true;
@@ -412,6 +388,23 @@ bool ServerMatch::fromSeat(int index, const NetMessage& message, double now, std
     }
     why = std::string("sent a ") + NetMessage::typeName(message.type) + " message, which a player may not send";
     return false;
+}
+
+bool ServerMatch::takeProgress(Seat& seated, const NetMessage& message, std::string& why)
+{
+    if (seated.restarting) {
+        seated.restarting = message.step != 0;
+        return true;
+    }
+    if (message.step > seated.sent || message.known > seated.sent || message.known < message.step) {
+        why = "reported step " + std::to_string(message.step) + " played and " + std::to_string(message.known) +
+            " received, beyond the " + std::to_string(seated.sent) + " sent to it";
+        return false;
+    }
+    // Lossy reports may come twice or late: only news counts.
+    seated.played = std::max(seated.played, message.step);
+    seated.known = std::max(seated.known, message.known);
+    return true;
 }
 
 void ServerMatch::seatGone(int index, double now)

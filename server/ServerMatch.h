@@ -128,6 +128,8 @@ private:
     void closeOne(double dueAt);
     // Steps sent + 1 to upTo, in order on the reliable channel.
     void sendSteps(int peer, std::uint32_t& sent, std::uint32_t upTo);
+    // The seat's progress, from its Played or its Command; false, with why set, for a report beyond what it was sent.
+    bool takeProgress(Seat& seated, const NetMessage& message, std::string& why);
     // The seat's steps up to upTo not acknowledged, the commands taken from it acknowledged.
     void sendSeatSteps(Seat& seated, std::uint32_t upTo, double now);
     // A step message of steps from `first`, as many as fit up to upTo.

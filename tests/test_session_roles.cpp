@@ -23,6 +23,7 @@
 #include "net/WatchSession.h"
 #include "tests/support/HostilePlayers.h"
 #include "tests/support/JoinedLines.h"
+#include "tests/support/LossPatterns.h"
 #include "tests/support/SessionSide.h"
 
 namespace {
@@ -408,43 +409,6 @@ TEST_F(SessionRoles, StepsBeyondAGapOrKnownAlreadyAreSkippedNotFaults)
     // Its progress says what it has, so that the host sends no more of it.
     ASSERT_TRUE(pumpUntil([this] { return scripted.last(Type::Played) != nullptr; }));
     EXPECT_EQ(39u, scripted.last(Type::Played)->known);
-}
-
-// A loss pattern of the lossy datagrams (reliable ones are delivered, as ENet's are in the end): whether the
-// datagram numbered `count` from that side is dropped, doubled or held back for a few steps.
-struct LossPattern {
-    std::string name;
-    std::function<MemoryLink::Fate(bool fromHost, int count, const MemoryLink::Datagram& datagram)> fate;
-    // The most steps a command may take from its sender to the step that carries it on the host.
-    std::uint32_t mostSteps;
-};
-
-std::vector<LossPattern> lossPatterns()
-{
-    using Fate = MemoryLink::Fate;
-    const auto isType = [](const MemoryLink::Datagram& datagram, Type type) {
-        return !datagram.bytes.empty() && datagram.bytes[0] == static_cast<std::uint8_t>(type);
-    };
-    return {
-        {"every other datagram", [](bool, int count, const MemoryLink::Datagram&) {
-             return count % 2 == 0 ? Fate::Drop : Fate::Deliver;
-         }, 12},
-        {"bursts of 10", [](bool, int count, const MemoryLink::Datagram&) {
-             return count % 40 < 10 ? Fate::Drop : Fate::Deliver;
-         }, 24},
-        {"host to joiner only, two in three", [](bool fromHost, int count, const MemoryLink::Datagram&) {
-             return fromHost && count % 3 != 0 ? Fate::Drop : Fate::Deliver;
-         }, 12},
-        {"joiner to host only, two in three", [](bool fromHost, int count, const MemoryLink::Datagram&) {
-             return !fromHost && count % 3 != 0 ? Fate::Drop : Fate::Deliver;
-         }, 12},
-        {"acknowledgements lost, nine in ten", [isType](bool fromHost, int count, const MemoryLink::Datagram& datagram) {
-             return !fromHost && isType(datagram, Type::Played) && count % 10 != 0 ? Fate::Drop : Fate::Deliver;
-         }, 12},
-        {"doubled, overtaken and lost", [](bool, int count, const MemoryLink::Datagram&) {
-             return count % 5 == 0 ? Fate::Hold : (count % 5 == 1 ? Fate::Duplicate : (count % 7 == 0 ? Fate::Drop : Fate::Deliver));
-         }, 12},
-    };
 }
 
 // Through every loss pattern, 30 ms each way, at the game's pace and headless: both sides play the same steps, each
