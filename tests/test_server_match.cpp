@@ -1,6 +1,7 @@
 // One server match driven by a test clock, its messages caught instead of sent: the steps a watcher joining late
 // gets, rebuilt from the few the match keeps, are byte for byte the steps its players got as they were closed; and
 // the same match through a lossy link in memory to two players.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -315,10 +316,14 @@ TEST(ServerMatch, ThroughLossBothPlayersPlayTheSameStepsAndEveryCommandOnce)
         std::map<std::uint32_t, std::uint32_t> givenAt[2];
         std::uint32_t nextId[2] = {1, 1};
         const int codes[2] = {FirstRedCardCode, FirstBlueCardCode};
+        // How far a player's steps ever trail the server's (the link's 30 ms is two steps).
+        std::uint32_t trail = 0;
         for (int tick = 0; tick < kRounds; ++tick) {
             linked.round();
             if (tick % 5 == 0)
                 linked.link.release(true);
+            for (const SessionSide& player : linked.players)
+                trail = std::max(trail, linked.match.closedSteps() - player.session->knownSteps());
             for (int seat = 0; seat < 2; ++seat) {
                 const int team = seat == 0 ? design::redTeam : design::blueTeam;
                 if (tick % (seat == 0 ? 25 : 20) == 0 &&
@@ -334,6 +339,7 @@ TEST(ServerMatch, ThroughLossBothPlayersPlayTheSameStepsAndEveryCommandOnce)
              ++i)
             linked.round();
         ASSERT_EQ("", linked.fault);
+        EXPECT_LE(trail, pattern.mostSteps);
         ASSERT_GE(linked.players[0].steps.size(), last);
         ASSERT_GE(linked.players[1].steps.size(), last);
         EXPECT_GE(givenAt[1].size(), static_cast<std::size_t>(kRounds / 20 - 2));

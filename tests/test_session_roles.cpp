@@ -1,6 +1,7 @@
 // Every role of a network match in memory (MemoryLink), step by step with a scripted clock: the host with a joiner
 // and with hostile players, the joiner with a hostile host and with datagrams duplicated or reordered on the way, a
 // player and a watcher of a scripted match server, and the host step that the two-machine host and the server share.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -438,10 +439,13 @@ TEST_F(SessionRoles, ThroughLossBothSidesPlayTheSameStepsAndCarryEveryCommandOnc
         // Red plays a card every 25 steps, blue every 20; the step the host had closed when each was given.
         std::map<std::uint32_t, std::uint32_t> givenAt[2];
         std::uint32_t nextId[2] = {1, 1};
+        // How far the joiner's steps ever trail the host's (the link's 30 ms is two steps).
+        std::uint32_t trail = 0;
         for (int tick = 0; tick < static_cast<int>(kSteps); ++tick) {
             round(kStepSeconds, true);
             if (tick % 5 == 0)
                 link.release(true);
+            trail = std::max(trail, host.session->knownSteps() - join.session->knownSteps());
             const std::uint32_t closed = host.session->knownSteps();
             if (tick % 25 == 0 && host.session->submit(design::redTeam, FirstRedCardCode, nextId[0], now))
                 givenAt[0][nextId[0]++] = closed;
@@ -455,6 +459,8 @@ TEST_F(SessionRoles, ThroughLossBothSidesPlayTheSameStepsAndCarryEveryCommandOnc
         ASSERT_TRUE(pumpUntil([this, last] { return join.steps.size() >= last && host.steps.size() >= last; }));
         EXPECT_GE(givenAt[1].size(), static_cast<std::size_t>(kSteps / 20 - 2));
         EXPECT_GE(last, static_cast<std::size_t>(kSteps / 2));
+        if (realTime)
+            EXPECT_LE(trail, pattern.mostSteps);
         EXPECT_EQ(State::Playing, host.session->state()) << joined(host.news);
         EXPECT_EQ(State::Playing, join.session->state()) << joined(join.news);
         for (std::size_t i = 0; i < last; ++i) {
