@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(message.files.size() <= static_cast<std::size_t>(net::maximumHandshakeFiles));
     FUZZ_CHECK(message.reason.size() <= net::maximumReasonBytes);
     FUZZ_CHECK(message.steps.size() <= static_cast<std::size_t>(net::maximumStepsPerMessage));
+    FUZZ_CHECK(message.earlier.size() < net::unacknowledgedCommands);
     const std::vector<std::uint8_t> again = NetMessage::encode(message);
     FUZZ_CHECK(again.size() == size);
     FUZZ_CHECK(std::equal(again.begin(), again.end(), data));
