@@ -22,6 +22,9 @@ inline constexpr std::uint8_t lossyChannel = 1;
 // Unacknowledged steps and commands, and progress, are sent again once this much time has passed with nothing new: a
 // little less than a step, so that a side pumped once a step (whose clock wavers) sends once each step.
 inline constexpr double resendSeconds = 0.75 / stepsPerSecond;
+// A receiver's progress (the steps' acknowledgement) goes once every two steps, likewise: once a step would more than
+// double the bytes it sends, and a step acknowledged later only makes the authority's next Steps message a byte longer.
+inline constexpr double progressSeconds = 1.75 / stepsPerSecond;
 
 // The largest message either side ever sends; ENet refuses larger packets before they cost memory.
 inline constexpr std::size_t maximumMessageBytes = 1024;

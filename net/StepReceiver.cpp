@@ -241,11 +241,11 @@ void StepReceiver::checkTimers(double now)
     LockstepSession::checkTimers(now);
     if (peer < 0 || sessionState != State::Playing)
         return;
-    // Lossy, so sent again once a step: the commands until acknowledged, with the progress (the steps'
-    // acknowledgement), or the progress alone.
+    // Lossy, so sent again: the commands once a step until acknowledged, with the progress (the steps'
+    // acknowledgement), or the progress alone every two steps.
     if (!unacknowledged.empty() && now - commandsSentAt >= net::resendSeconds)
         sendCommands(now);
-    else if (now - progressSentAt >= net::resendSeconds)
+    else if (now - progressSentAt >= net::progressSeconds)
         sendProgress(now);
 }
 
