@@ -19,11 +19,12 @@ inline constexpr int stepsPerSecond = 60;
 inline constexpr std::size_t channelCount = 2;
 inline constexpr std::uint8_t reliableChannel = 0;
 inline constexpr std::uint8_t lossyChannel = 1;
-// Unacknowledged steps and commands, and progress, are sent again once this much time has passed with nothing new: a
-// little less than a step, so that a side pumped once a step (whose clock wavers) sends once each step.
-inline constexpr double resendSeconds = 0.75 / stepsPerSecond;
-// A receiver's progress (the steps' acknowledgement) goes once every two steps, likewise: once a step would more than
-// double the bytes it sends, and a step acknowledged later only makes the authority's next Steps message a byte longer.
+// Unacknowledged steps and commands are sent again once this much time has passed since they last went: a little more
+// than a step, so that while steps close each step the new Steps message carries the repair, and the timer only
+// speaks when they stop (a headless host waiting on its joiner) or for a command.
+inline constexpr double resendSeconds = 1.25 / stepsPerSecond;
+// A receiver's progress (the steps' acknowledgement) goes once every two steps: once a step would more than double the
+// bytes it sends, and a step acknowledged later only makes the authority's next Steps message a byte longer.
 inline constexpr double progressSeconds = 1.75 / stepsPerSecond;
 
 // The largest message either side ever sends; ENet refuses larger packets before they cost memory.

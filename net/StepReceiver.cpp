@@ -226,6 +226,11 @@ void StepReceiver::sendCommands(double now)
 
 void StepReceiver::sendProgress(double now)
 {
+    // While commands wait for their acknowledgement, every message carries them.
+    if (!unacknowledged.empty()) {
+        sendCommands(now);
+        return;
+    }
     NetMessage progress;
     progress.type = NetMessage::Type::Played;
     progress.step = lastPlayed;

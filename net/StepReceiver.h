@@ -57,7 +57,7 @@ private:
     bool takeAck(std::uint32_t acked, double now);
     // Every command not yet acknowledged, with the progress, in one lossy message.
     void sendCommands(double now);
-    // The progress report (played, received in order), lossy.
+    // The progress report (played, received in order), lossy: a Played, or the Command while commands wait.
     void sendProgress(double now);
 
     Facts facts;
