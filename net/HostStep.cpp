@@ -87,8 +87,8 @@ std::vector<NetMessage::TeamCommand> HostStep::commandsOf(const NetMessage& mess
     return commands;
 }
 
-std::string HostStep::takeNew(int team, const std::vector<NetMessage::TeamCommand>& commands,
-                              std::uint32_t& lastTaken, bool mayStartMatch, std::vector<Taken>& taken)
+std::string HostStep::takeNew(int team, const std::vector<NetMessage::TeamCommand>& commands, std::uint32_t& lastTaken,
+                              bool mayStartMatch, std::vector<Taken>& taken)
 {
     taken.clear();
     for (const NetMessage::TeamCommand& command : commands) {

@@ -301,13 +301,20 @@ std::vector<Malformed> malformedInputs()
     Bytes largest(net::maximumMessageBytes, 0);
     largest[0] = static_cast<std::uint8_t>(Type::Played);
     cases.push_back({"1024 bytes of a Played", largest, "a Played message with 1011 bytes too many"});
-    Bytes manyEarlier = {static_cast<std::uint8_t>(Type::Command), 1, 0, 1, 0, 0, 0,
+    Bytes manyEarlier = {static_cast<std::uint8_t>(Type::Command),
+                         1,
+                         0,
+                         1,
+                         0,
+                         0,
+                         0,
                          static_cast<std::uint8_t>(net::unacknowledgedCommands)};
     manyEarlier.resize(manyEarlier.size() + 6 * net::unacknowledgedCommands, 0);
-    cases.push_back({"a Command with 16 earlier", manyEarlier, "a Command message with 16 earlier commands, more than 15"});
+    cases.push_back(
+        {"a Command with 16 earlier", manyEarlier, "a Command message with 16 earlier commands, more than 15"});
     Bytes earlierCut = {static_cast<std::uint8_t>(Type::Command), 1, 0, 1, 0, 0, 0, 2, 1, 0, 1, 0, 0, 0};
-    cases.push_back({"a Command promising two earlier, holding one", earlierCut,
-                     "a Command message of 14 bytes is cut short"});
+    cases.push_back(
+        {"a Command promising two earlier, holding one", earlierCut, "a Command message of 14 bytes is cut short"});
     return cases;
 }
 

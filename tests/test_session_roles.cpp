@@ -419,84 +419,84 @@ TEST_F(SessionRoles, ThroughLossBothSidesPlayTheSameStepsAndCarryEveryCommandOnc
 {
     const std::uint32_t kSteps = 900;
     for (const bool realTime : {true, false})
-    for (const LossPattern& pattern : lossPatterns()) {
-        SCOPED_TRACE(pattern.name + (realTime ? " at the game's pace" : " headless"));
-        host = Side();
-        join = Side();
-        link.setFate(nullptr);
-        link.setLatency(0.03);
-        startHost(realTime);
-        startJoin(realTime);
-        ASSERT_TRUE(pumpUntil([this] { return join.session->state() == State::Playing; }));
-        const int hostEnd = MemoryLink::endOf(host.session->link());
-        int counts[2] = {0, 0};
-        link.setFate([&pattern, &counts, hostEnd](const MemoryLink::Datagram& datagram) {
-            if (!datagram.lossy)
-                return MemoryLink::Fate::Deliver;
-            const bool fromHost = datagram.from == hostEnd;
-            return pattern.fate(fromHost, ++counts[fromHost ? 0 : 1], datagram);
-        });
-        // Red plays a card every 25 steps, blue every 20; the step the host had closed when each was given.
-        std::map<std::uint32_t, std::uint32_t> givenAt[2];
-        std::uint32_t nextId[2] = {1, 1};
-        // How far the joiner's steps ever trail the host's (the link's 30 ms is two steps).
-        std::uint32_t trail = 0;
-        for (int tick = 0; tick < static_cast<int>(kSteps); ++tick) {
-            round(kStepSeconds, true);
-            if (tick % 5 == 0)
-                link.release(true);
-            trail = std::max(trail, host.session->knownSteps() - join.session->knownSteps());
-            const std::uint32_t closed = host.session->knownSteps();
-            if (tick % 25 == 0 && host.session->submit(design::redTeam, FirstRedCardCode, nextId[0], now))
-                givenAt[0][nextId[0]++] = closed;
-            if (tick % 20 == 0 && join.session->submit(design::blueTeam, FirstBlueCardCode, nextId[1], now))
-                givenAt[1][nextId[1]++] = closed;
-        }
-        link.setFate(nullptr);
-        link.release(false);
-        // A few seconds more on a clean link, so that the last commands are carried too.
-        const std::size_t last = host.steps.size() + 4 * net::stepsPerSecond;
-        ASSERT_TRUE(pumpUntil([this, last] { return join.steps.size() >= last && host.steps.size() >= last; }));
-        EXPECT_GE(givenAt[1].size(), static_cast<std::size_t>(kSteps / 20 - 2));
-        EXPECT_GE(last, static_cast<std::size_t>(kSteps / 2));
-        if (realTime)
-            EXPECT_LE(trail, pattern.mostSteps);
-        EXPECT_EQ(State::Playing, host.session->state()) << joined(host.news);
-        EXPECT_EQ(State::Playing, join.session->state()) << joined(join.news);
-        for (std::size_t i = 0; i < last; ++i) {
-            ASSERT_EQ(i + 1, host.steps[i].first);
-            ASSERT_EQ(i + 1, join.steps[i].first);
-            const NetMessage::Step& ours = host.steps[i].second;
-            const NetMessage::Step& theirs = join.steps[i].second;
-            ASSERT_EQ(ours.red.given, theirs.red.given) << "step " << i + 1;
-            ASSERT_EQ(ours.red.id, theirs.red.id) << "step " << i + 1;
-            ASSERT_EQ(ours.blue.given, theirs.blue.given) << "step " << i + 1;
-            ASSERT_EQ(ours.blue.id, theirs.blue.id) << "step " << i + 1;
-        }
-        std::map<std::uint32_t, int> carried[2];
-        for (std::size_t i = 0; i < last; ++i) {
-            const NetMessage::Step& step = host.steps[i].second;
+        for (const LossPattern& pattern : lossPatterns()) {
+            SCOPED_TRACE(pattern.name + (realTime ? " at the game's pace" : " headless"));
+            host = Side();
+            join = Side();
+            link.setFate(nullptr);
+            link.setLatency(0.03);
+            startHost(realTime);
+            startJoin(realTime);
+            ASSERT_TRUE(pumpUntil([this] { return join.session->state() == State::Playing; }));
+            const int hostEnd = MemoryLink::endOf(host.session->link());
+            int counts[2] = {0, 0};
+            link.setFate([&pattern, &counts, hostEnd](const MemoryLink::Datagram& datagram) {
+                if (!datagram.lossy)
+                    return MemoryLink::Fate::Deliver;
+                const bool fromHost = datagram.from == hostEnd;
+                return pattern.fate(fromHost, ++counts[fromHost ? 0 : 1], datagram);
+            });
+            // Red plays a card every 25 steps, blue every 20; the step the host had closed when each was given.
+            std::map<std::uint32_t, std::uint32_t> givenAt[2];
+            std::uint32_t nextId[2] = {1, 1};
+            // How far the joiner's steps ever trail the host's (the link's 30 ms is two steps).
+            std::uint32_t trail = 0;
+            for (int tick = 0; tick < static_cast<int>(kSteps); ++tick) {
+                round(kStepSeconds, true);
+                if (tick % 5 == 0)
+                    link.release(true);
+                trail = std::max(trail, host.session->knownSteps() - join.session->knownSteps());
+                const std::uint32_t closed = host.session->knownSteps();
+                if (tick % 25 == 0 && host.session->submit(design::redTeam, FirstRedCardCode, nextId[0], now))
+                    givenAt[0][nextId[0]++] = closed;
+                if (tick % 20 == 0 && join.session->submit(design::blueTeam, FirstBlueCardCode, nextId[1], now))
+                    givenAt[1][nextId[1]++] = closed;
+            }
+            link.setFate(nullptr);
+            link.release(false);
+            // A few seconds more on a clean link, so that the last commands are carried too.
+            const std::size_t last = host.steps.size() + 4 * net::stepsPerSecond;
+            ASSERT_TRUE(pumpUntil([this, last] { return join.steps.size() >= last && host.steps.size() >= last; }));
+            EXPECT_GE(givenAt[1].size(), static_cast<std::size_t>(kSteps / 20 - 2));
+            EXPECT_GE(last, static_cast<std::size_t>(kSteps / 2));
+            if (realTime)
+                EXPECT_LE(trail, pattern.mostSteps);
+            EXPECT_EQ(State::Playing, host.session->state()) << joined(host.news);
+            EXPECT_EQ(State::Playing, join.session->state()) << joined(join.news);
+            for (std::size_t i = 0; i < last; ++i) {
+                ASSERT_EQ(i + 1, host.steps[i].first);
+                ASSERT_EQ(i + 1, join.steps[i].first);
+                const NetMessage::Step& ours = host.steps[i].second;
+                const NetMessage::Step& theirs = join.steps[i].second;
+                ASSERT_EQ(ours.red.given, theirs.red.given) << "step " << i + 1;
+                ASSERT_EQ(ours.red.id, theirs.red.id) << "step " << i + 1;
+                ASSERT_EQ(ours.blue.given, theirs.blue.given) << "step " << i + 1;
+                ASSERT_EQ(ours.blue.id, theirs.blue.id) << "step " << i + 1;
+            }
+            std::map<std::uint32_t, int> carried[2];
+            for (std::size_t i = 0; i < last; ++i) {
+                const NetMessage::Step& step = host.steps[i].second;
+                for (int team = 0; team < 2; ++team) {
+                    const NetMessage::TeamCommand& command = team == 0 ? step.red : step.blue;
+                    if (!command.given || step.startsMatch)
+                        continue;
+                    ++carried[team][command.id];
+                    const auto given = givenAt[team].find(command.id);
+                    ASSERT_NE(given, givenAt[team].end()) << "command " << command.id;
+                    if (realTime)
+                        EXPECT_LE(host.steps[i].first - given->second, pattern.mostSteps)
+                            << (team == 0 ? "red" : "blue") << " command " << command.id;
+                }
+            }
             for (int team = 0; team < 2; ++team) {
-                const NetMessage::TeamCommand& command = team == 0 ? step.red : step.blue;
-                if (!command.given || step.startsMatch)
-                    continue;
-                ++carried[team][command.id];
-                const auto given = givenAt[team].find(command.id);
-                ASSERT_NE(given, givenAt[team].end()) << "command " << command.id;
-                if (realTime)
-                    EXPECT_LE(host.steps[i].first - given->second, pattern.mostSteps)
-                        << (team == 0 ? "red" : "blue") << " command " << command.id;
+                for (const auto& given : givenAt[team]) {
+                    EXPECT_EQ(1, carried[team][given.first]) << (team == 0 ? "red" : "blue") << " " << given.first;
+                }
             }
+            EXPECT_EQ(0, linesWith(host.news, "disconnected")) << joined(host.news);
+            EXPECT_EQ(0, linesWith(join.news, "disconnected")) << joined(join.news);
+            link.setLatency(0.0);
         }
-        for (int team = 0; team < 2; ++team) {
-            for (const auto& given : givenAt[team]) {
-                EXPECT_EQ(1, carried[team][given.first]) << (team == 0 ? "red" : "blue") << " " << given.first;
-            }
-        }
-        EXPECT_EQ(0, linesWith(host.news, "disconnected")) << joined(host.news);
-        EXPECT_EQ(0, linesWith(join.news, "disconnected")) << joined(join.news);
-        link.setLatency(0.0);
-    }
 }
 
 TEST_F(SessionRoles, AServerPlayerTakesItsTeamTokenNoticesAndStartsAgainOnAResync)

@@ -28,8 +28,7 @@ inline std::vector<LossPattern> lossPatterns()
         {"every other datagram",
          [](bool, int count, const MemoryLink::Datagram&) { return count % 2 == 0 ? Fate::Drop : Fate::Deliver; }, 12},
         {"bursts of 10",
-         [](bool, int count, const MemoryLink::Datagram&) { return count % 40 < 10 ? Fate::Drop : Fate::Deliver; },
-         24},
+         [](bool, int count, const MemoryLink::Datagram&) { return count % 40 < 10 ? Fate::Drop : Fate::Deliver; }, 24},
         {"authority to player only, two in three",
          [](bool fromAuthority, int count, const MemoryLink::Datagram&) {
              return fromAuthority && count % 3 != 0 ? Fate::Drop : Fate::Deliver;
