@@ -120,26 +120,56 @@ bool HostSession::roleMessage(const NetMessage& message, double now)
 {
     const std::string from = peerName();
     switch (message.type) {
-    case NetMessage::Type::Command: {
-        // A new match pressed after a win starts one when none has started since; one that crossed another is spent.
-        const HostStep::Taken taken = host->take(peerTeam(), message.code, message.id, mayStartNextMatch());
-        const std::string why = HostStep::refusal(taken, message.code);
-        if (!why.empty())
-            letGo(from + " " + why, now);
+    case NetMessage::Type::Command:
+        if (takeCommands(message, now))
+            takeProgress(message, now);
         return true;
-    }
     case NetMessage::Type::Played:
-        if (message.step < peerPlayed || message.step > lastKnown) {
-            letGo(from + " reported step " + std::to_string(message.step) + ", outside the window " +
-                      std::to_string(peerPlayed) + " to " + std::to_string(lastKnown),
-                  now);
-            return true;
-        }
-        peerPlayed = message.step;
+        takeProgress(message, now);
         return true;
     default:
         return false;
     }
+}
+
+void HostSession::takeProgress(const NetMessage& message, double now)
+{
+    const std::string from = peerName();
+    if (message.step > lastKnown) {
+        letGo(from + " reported step " + std::to_string(message.step) + ", outside the window " +
+                  std::to_string(peerPlayed) + " to " + std::to_string(lastKnown),
+              now);
+        return;
+    }
+    if (message.known > lastKnown || message.known < message.step) {
+        letGo(from + " reported step " + std::to_string(message.known) + " received, outside the window " +
+                  std::to_string(message.step) + " to " + std::to_string(lastKnown),
+              now);
+        return;
+    }
+    // Lossy reports may come twice or late: only news counts.
+    peerPlayed = std::max(peerPlayed, message.step);
+    while (peerKnown < message.known && !unacknowledged.empty()) {
+        unacknowledged.pop_front();
+        ++peerKnown;
+    }
+}
+
+bool HostSession::takeCommands(const NetMessage& message, double now)
+{
+    std::string why;
+    const std::vector<NetMessage::TeamCommand> commands = HostStep::commandsOf(message, peerTeam(), why);
+    // A new match pressed after a win starts one when none has started since; one that crossed another is spent.
+    std::vector<HostStep::Taken> taken;
+    if (why.empty())
+        why = host->takeNew(peerTeam(), commands, ackedId, mayStartNextMatch(), taken);
+    if (!why.empty()) {
+        letGo(peerName() + " " + why, now);
+        return false;
+    }
+    // Acknowledged again when it came again: the last acknowledgement may have been lost.
+    ackDue = true;
+    return true;
 }
 
 bool HostSession::mustWait() const
@@ -149,9 +179,13 @@ bool HostSession::mustWait() const
 
 void HostSession::stepsClosed(const std::vector<NetMessage::Step>& steps, std::uint32_t first, double now)
 {
-    (void)now;
-    if (sessionState == State::Playing)
-        sendSteps(steps, first);
+    (void)first;
+    if (sessionState == State::Playing && peer >= 0) {
+        unacknowledged.insert(unacknowledged.end(), steps.begin(), steps.end());
+        // New steps go at once; unacknowledged ones again once a step, until the player says it has them.
+        if (!steps.empty() || ackDue || (!unacknowledged.empty() && now - stepsSentAt >= net::resendSeconds))
+            sendSteps(now);
+    }
     if (endKnown && !endSent && lastKnown >= endStep && sessionState == State::Playing && peer >= 0) {
         NetMessage end;
         end.type = NetMessage::Type::End;
@@ -161,19 +195,46 @@ void HostSession::stepsClosed(const std::vector<NetMessage::Step>& steps, std::u
     }
 }
 
-void HostSession::sendSteps(const std::vector<NetMessage::Step>& steps, std::uint32_t first)
+void HostSession::sendSteps(double now)
 {
-    if (peer < 0)
+    stepsSentAt = now;
+    lastSent = now;
+    const bool mustAck = ackDue;
+    ackDue = false;
+    NetMessage message;
+    message.type = NetMessage::Type::Steps;
+    message.acked = ackedId;
+    // Commands are acknowledged by the next Steps, or by a Played when no step goes.
+    NetMessage ack;
+    ack.type = NetMessage::Type::Played;
+    ack.step = lastPlayed;
+    ack.known = lastKnown;
+    ack.acked = ackedId;
+    if (unacknowledged.empty()) {
+        sendLossy(peer, ack);
         return;
-    // Every step closed goes to the player once, in messages of at most net::maximumStepsPerMessage steps.
-    for (std::size_t from = 0; from < steps.size(); from += net::maximumStepsPerMessage) {
-        const std::size_t count = std::min<std::size_t>(steps.size() - from, net::maximumStepsPerMessage);
-        NetMessage message;
-        message.type = NetMessage::Type::Steps;
-        message.first = first + static_cast<std::uint32_t>(from);
-        message.steps.assign(steps.begin() + static_cast<std::ptrdiff_t>(from),
-                             steps.begin() + static_cast<std::ptrdiff_t>(from + count));
+    }
+    if (unacknowledged.size() <= static_cast<std::size_t>(net::maximumStepsPerMessage)) {
+        reliableUpTo = 0;
+        message.first = peerKnown + 1;
+        message.steps.assign(unacknowledged.begin(), unacknowledged.end());
+        sendLossy(peer, message);
+        return;
+    }
+    // Too far behind for one message: the steps follow on the reliable channel, in order from the last acknowledged,
+    // each once, until the player is near enough again.
+    if (reliableUpTo < peerKnown)
+        reliableUpTo = peerKnown;
+    if (reliableUpTo >= lastKnown && mustAck)
+        sendLossy(peer, ack);
+    while (reliableUpTo < lastKnown) {
+        const std::size_t from = reliableUpTo - peerKnown;
+        const std::size_t count = std::min<std::size_t>(unacknowledged.size() - from, net::maximumStepsPerMessage);
+        message.first = reliableUpTo + 1;
+        message.steps.assign(unacknowledged.begin() + static_cast<std::ptrdiff_t>(from),
+                             unacknowledged.begin() + static_cast<std::ptrdiff_t>(from + count));
         send(peer, message);
+        reliableUpTo += static_cast<std::uint32_t>(count);
     }
 }
 

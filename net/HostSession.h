@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,13 +38,26 @@ protected:
 
 private:
     void handshake(const Transport::Event& event, double now);
-    void sendSteps(const std::vector<NetMessage::Step>& steps, std::uint32_t first);
+    // Sends the player every step it has not acknowledged (see net::channelCount), with the commands taken.
+    void sendSteps(double now);
+    // Takes the player's commands not taken yet, oldest first; false when it was let go for one.
+    bool takeCommands(const NetMessage& message, double now);
+    // Takes the player's progress (its Played, or what its Command says of it); a report out of the window lets it go.
+    void takeProgress(const NetMessage& message, double now);
 
     // A player still shaking hands (-1 for none), since when.
     int handshaking = -1;
     double handshakeSince = 0.0;
-    // The player's last played step.
+    // The player's last played step, and the last it said it received in order.
     std::uint32_t peerPlayed = 0;
+    std::uint32_t peerKnown = 0;
+    // The steps closed beyond peerKnown, in order (at most the lead), kept until the player acknowledges them.
+    std::deque<NetMessage::Step> unacknowledged;
+    // When steps last went, whether a command taken waits to be acknowledged, and the last step sent on the reliable
+    // channel to a player too far behind for one lossy message (0 while it is not).
+    double stepsSentAt = 0.0;
+    bool ackDue = false;
+    std::uint32_t reliableUpTo = 0;
     // Whether the end was sent to the player.
     bool endSent = false;
 };

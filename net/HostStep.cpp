@@ -65,6 +65,49 @@ std::string HostStep::refusal(Taken taken, int code)
     return std::string();
 }
 
+std::vector<NetMessage::TeamCommand> HostStep::commandsOf(const NetMessage& message, int team, std::string& why)
+{
+    std::vector<NetMessage::TeamCommand> commands = message.earlier;
+    NetMessage::TeamCommand newest;
+    newest.given = true;
+    newest.code = message.code;
+    newest.id = message.id;
+    commands.push_back(newest);
+    why.clear();
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (!net::teamMayGive(team, commands[i].code)) {
+            why = refusal(Taken::NotItsTeam, commands[i].code);
+            return {};
+        }
+        if (i > 0 && commands[i].id <= commands[i - 1].id) {
+            why = "sent command " + std::to_string(commands[i].id) + " after " + std::to_string(commands[i - 1].id);
+            return {};
+        }
+    }
+    return commands;
+}
+
+std::string HostStep::takeNew(int team, const std::vector<NetMessage::TeamCommand>& commands, std::uint32_t& lastTaken,
+                              bool mayStartMatch, std::vector<Taken>& taken)
+{
+    taken.clear();
+    for (const NetMessage::TeamCommand& command : commands) {
+        // Sent again until acknowledged: each id is taken once.
+        if (command.id <= lastTaken)
+            continue;
+        const Taken result = take(team, command.code, command.id, mayStartMatch);
+        const std::string why = refusal(result, command.code);
+        if (!why.empty())
+            return why;
+        // A new match started takes no other after it in the same message.
+        if (result == Taken::StartsMatch)
+            mayStartMatch = false;
+        lastTaken = command.id;
+        taken.push_back(result);
+    }
+    return std::string();
+}
+
 bool HostStep::hashFits(std::uint32_t step, std::uint32_t upTo)
 {
     return step != 0 && step % net::hashInterval == 0 && step <= upTo;

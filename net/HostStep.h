@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "net/NetMessage.h"
 #include "net/StepAuthority.h"
 
 // What every host of a match does around its StepAuthority, whoever runs it (the host of a two-machine match, a side
@@ -53,6 +54,12 @@ public:
     Taken take(int team, int code, std::uint32_t id, bool mayStartMatch);
     // What a player whose command was refused is told, after its name; "" for a command taken.
     static std::string refusal(Taken taken, int code);
+    // The commands of a Command message, oldest first; "" in why when their ids increase and team may give each, else
+    // what the player is told, after its name. A command sent again has an id already taken: takeNew skips it.
+    static std::vector<NetMessage::TeamCommand> commandsOf(const NetMessage& message, int team, std::string& why);
+    // Takes each command with an id beyond lastTaken (raised to it); "" or the refusal as above.
+    std::string takeNew(int team, const std::vector<NetMessage::TeamCommand>& commands, std::uint32_t& lastTaken,
+                        bool mayStartMatch, std::vector<Taken>& taken);
 
     // Whether a state hash for step may come from a side that knows the steps up to upTo: a checkpoint (a multiple
     // of net::hashInterval) it has.

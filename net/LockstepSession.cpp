@@ -66,6 +66,11 @@ void LockstepSession::send(int to, const NetMessage& message)
     transport->send(to, NetMessage::encode(message));
 }
 
+void LockstepSession::sendLossy(int to, const NetMessage& message)
+{
+    transport->sendLossy(to, NetMessage::encode(message));
+}
+
 void LockstepSession::pump(double now, int waitMilliseconds)
 {
     using Kind = Transport::Event::Kind;
@@ -90,7 +95,9 @@ void LockstepSession::pump(double now, int waitMilliseconds)
         NetMessage heartbeat;
         heartbeat.type = NetMessage::Type::Played;
         heartbeat.step = lastPlayed;
-        send(peer, heartbeat);
+        heartbeat.known = lastKnown;
+        heartbeat.acked = ackedId;
+        sendLossy(peer, heartbeat);
         lastSent = now;
     }
     transport->flush();
@@ -134,9 +141,9 @@ void LockstepSession::inPlay(const NetMessage& message, double now)
     const std::string from = peerName();
     switch (message.type) {
     case Type::Hash:
-        if (!HostStep::hashFits(message.step, lastKnown)) {
+        if (!HostStep::hashFits(message.step, peerMayKnow())) {
             letGo(from + " sent a hash for step " + std::to_string(message.step) + ", outside the window up to " +
-                      std::to_string(lastKnown),
+                      std::to_string(peerMayKnow()),
                   now);
             return;
         }
@@ -145,7 +152,7 @@ void LockstepSession::inPlay(const NetMessage& message, double now)
         compareHashes(message.step);
         return;
     case Type::Desync:
-        if (message.step > lastKnown) {
+        if (message.step > peerMayKnow()) {
             letGo(from + " reported a desync at step " + std::to_string(message.step) + ", not yet played", now);
             return;
         }

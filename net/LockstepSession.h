@@ -152,7 +152,12 @@ protected:
 
     // A message in play: those every side takes (Hash, Desync, Refuse), then the role's.
     void inPlay(const NetMessage& message, double now);
+    // On the reliable channel, and on the lossy one (steps, commands, progress: see net::channelCount).
     void send(int to, const NetMessage& message);
+    void sendLossy(int to, const NetMessage& message);
+    // The last step the peer may know of, which bounds the steps of its hashes and desyncs: by default the last known
+    // here (an authority); a receiver's authority may be ahead of the steps that reached it.
+    virtual std::uint32_t peerMayKnow() const { return lastKnown; }
     // Ends the connection with the peer for a fault, told in one line.
     void letGo(const std::string& why, double now);
     // The peer is gone: this side plays on with an authority of its own.
@@ -192,6 +197,8 @@ protected:
     std::string refusal;
     // What the peer may still send.
     MessageBudget budget;
+    // The last command id of the peer's team taken here (an authority's), which every Steps and Played acknowledges.
+    std::uint32_t ackedId = 0;
 
 private:
     void closeDueSteps(double now);

@@ -115,7 +115,10 @@ public:
         return true;
     }
 
-    void send(int peer, const std::vector<std::uint8_t>& bytes) override
+    void send(int peer, const std::vector<std::uint8_t>& bytes) override { carry(peer, bytes, false); }
+    void sendLossy(int peer, const std::vector<std::uint8_t>& bytes) override { carry(peer, bytes, true); }
+
+    void carry(int peer, const std::vector<std::uint8_t>& bytes, bool lossy)
     {
         const Link* link = linkOf(peer);
         if (link == nullptr)
@@ -125,6 +128,7 @@ public:
         datagram.from = self;
         datagram.to = link->end;
         datagram.bytes = bytes;
+        datagram.lossy = lossy;
         const MemoryLink::Fate fate = shared->fate ? shared->fate(datagram) : MemoryLink::Fate::Deliver;
         if (fate == MemoryLink::Fate::Drop)
             return;

@@ -19,11 +19,13 @@
 class MemoryLink {
 public:
     enum class Fate { Deliver, Drop, Duplicate, Hold };
-    // A message datagram as it is sent: the sending and receiving end's numbers and its bytes.
+    // A message datagram as it is sent: the sending and receiving end's numbers, its bytes, and whether it went lossy
+    // (a reliable one that is dropped stands for a link that loses it for good, which ENet's would not).
     struct Datagram {
         int from = -1;
         int to = -1;
         std::vector<std::uint8_t> bytes;
+        bool lossy = false;
     };
 
     MemoryLink();

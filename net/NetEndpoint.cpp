@@ -17,6 +17,17 @@ const enet_uint32 kPeerTimeoutMilliseconds = 30000;
 // A round trip timing out this many times alone never drops a peer: only the 30 s above does.
 const enet_uint32 kPeerTimeoutLimit = 1u << 20;
 
+// ENet's throttle drops unreliable packets on a lossy link to spare it; here every lossy packet repairs earlier losses,
+// and their rate is fixed by the steps, so the throttle is held open: it never decelerates.
+const enet_uint32 kThrottleInterval = 5000;
+const enet_uint32 kThrottleAcceleration = ENET_PEER_PACKET_THROTTLE_SCALE;
+const enet_uint32 kThrottleDeceleration = 0;
+
+void holdThrottleOpen(ENetPeer* peer)
+{
+    enet_peer_throttle_configure(peer, kThrottleInterval, kThrottleAcceleration, kThrottleDeceleration);
+}
+
 // ENet is started once per process, on first use, and lives until the process ends.
 bool startEnet()
 {
@@ -132,6 +143,7 @@ bool NetEndpoint::translate(_ENetEvent& raw, Event& event)
     case ENET_EVENT_TYPE_CONNECT:
         event.kind = Event::Kind::Connected;
         enet_peer_timeout(raw.peer, kPeerTimeoutLimit, kPeerTimeoutMilliseconds, kPeerTimeoutMilliseconds);
+        holdThrottleOpen(raw.peer);
         return true;
     case ENET_EVENT_TYPE_DISCONNECT:
         event.kind = Event::Kind::Disconnected;
@@ -166,13 +178,23 @@ bool NetEndpoint::readable()
 
 void NetEndpoint::send(int peer, const std::vector<std::uint8_t>& bytes)
 {
+    queue(peer, bytes, net::reliableChannel, ENET_PACKET_FLAG_RELIABLE);
+}
+
+void NetEndpoint::sendLossy(int peer, const std::vector<std::uint8_t>& bytes)
+{
+    queue(peer, bytes, net::lossyChannel, ENET_PACKET_FLAG_UNSEQUENCED);
+}
+
+void NetEndpoint::queue(int peer, const std::vector<std::uint8_t>& bytes, std::uint8_t channel, std::uint32_t flags)
+{
     if (peer < 0 || static_cast<size_t>(peer) >= host->peerCount)
         return;
     ENetPeer* target = &host->peers[peer];
     if (target->state != ENET_PEER_STATE_CONNECTED)
         return;
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (packet != nullptr && enet_peer_send(target, 0, packet) != 0)
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
+    if (packet != nullptr && enet_peer_send(target, channel, packet) != 0)
         enet_packet_destroy(packet);
 }
 

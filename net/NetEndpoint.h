@@ -10,7 +10,8 @@
 struct _ENetHost;
 struct _ENetEvent;
 
-// One ENet host, listening or connecting, with the limits a match needs: one reliable ordered channel, packets of at
+// One ENet host, listening or connecting, with the limits a match needs: a reliable ordered channel and an unsequenced
+// one (net::channelCount), packets of at
 // most net::maximumMessageBytes, net::maximumWaitingBytes held per peer, a given number of peers in all and from one
 // address, and a peer dropped 30 s after it stops acknowledging. Peers are named by small numbers (ENet's slots); a
 // number is used again only after its Disconnected event.
@@ -37,6 +38,8 @@ public:
     bool readable();
     // Queues bytes for peer on the reliable channel.
     void send(int peer, const std::vector<std::uint8_t>& bytes) override;
+    // Queues bytes for peer on the unsequenced, unreliable channel.
+    void sendLossy(int peer, const std::vector<std::uint8_t>& bytes) override;
     void flush() override;
     void disconnect(int peer) override;
     void drop(int peer) override;
@@ -50,6 +53,7 @@ private:
     NetEndpoint() = default;
     // ENet's event as ours; false for none.
     bool translate(_ENetEvent& raw, Event& event);
+    void queue(int peer, const std::vector<std::uint8_t>& bytes, std::uint8_t channel, std::uint32_t flags);
 
     _ENetHost* host = nullptr;
 };

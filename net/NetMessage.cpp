@@ -263,10 +263,19 @@ std::vector<std::uint8_t> NetMessage::encode(const NetMessage& message)
     case Type::Notice:
         out.text(message.reason, net::maximumReasonBytes);
         break;
-    case Type::Command:
+    case Type::Command: {
         out.u16(static_cast<std::uint16_t>(message.code));
         out.u32(message.id);
+        const std::size_t most = net::unacknowledgedCommands - 1;
+        const std::size_t count = message.earlier.size() < most ? message.earlier.size() : most;
+        out.byte(static_cast<std::uint8_t>(count));
+        // The newest earlier ones when cut: the oldest were sent the longest and are the likeliest taken.
+        for (std::size_t i = message.earlier.size() - count; i < message.earlier.size(); ++i)
+            out.command(message.earlier[i]);
+        out.u32(message.step);
+        out.u32(message.known);
         break;
+    }
     case Type::Steps: {
         const std::size_t count = message.steps.size() < static_cast<std::size_t>(net::maximumStepsPerMessage)
             ? message.steps.size()
@@ -286,9 +295,14 @@ std::vector<std::uint8_t> NetMessage::encode(const NetMessage& message)
             if (step.startsMatch)
                 out.u32(step.seed);
         }
+        out.u32(message.acked);
         break;
     }
     case Type::Played:
+        out.u32(message.step);
+        out.u32(message.known);
+        out.u32(message.acked);
+        break;
     case Type::Desync:
     case Type::End:
     case Type::Resync:
@@ -396,10 +410,21 @@ bool NetMessage::decode(const std::uint8_t* data, std::size_t size, NetMessage& 
     case Type::Notice:
         message.reason = in.text(net::maximumReasonBytes);
         break;
-    case Type::Command:
+    case Type::Command: {
         message.code = static_cast<std::int16_t>(in.u16());
         message.id = in.u32();
+        const std::size_t count = in.byte();
+        if (!in.failed && count >= net::unacknowledgedCommands) {
+            why = "a Command message with " + std::to_string(count) + " earlier commands, more than " +
+                std::to_string(net::unacknowledgedCommands - 1);
+            return false;
+        }
+        for (std::size_t i = 0; i < count && !in.failed; ++i)
+            message.earlier.push_back(in.command());
+        message.step = in.u32();
+        message.known = in.u32();
         break;
+    }
     case Type::Steps: {
         message.first = in.u32();
         const int count = in.byte();
@@ -425,9 +450,14 @@ bool NetMessage::decode(const std::uint8_t* data, std::size_t size, NetMessage& 
             }
             message.steps.push_back(step);
         }
+        message.acked = in.u32();
         break;
     }
     case Type::Played:
+        message.step = in.u32();
+        message.known = in.u32();
+        message.acked = in.u32();
+        break;
     case Type::Desync:
     case Type::End:
     case Type::Resync:

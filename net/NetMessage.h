@@ -18,11 +18,15 @@ struct NetMessage {
         Welcome = 2,
         // either way: refused or stopped, with `reason`; the sender closes the connection after it.
         Refuse = 3,
-        // joiner -> host: a command of the joiner's team (`code`, numbered `id` by its sender).
+        // joiner -> host, lossy: the newest command of the joiner's team (`code`, numbered `id` by its sender, ids
+        // increasing), after the `earlier` ones its sender has not seen acknowledged, oldest first; and its progress as
+        // a Played says it (`step`, `known`).
         Command = 4,
-        // host -> joiner: closed steps `first`, `first + 1`, ... with their commands.
+        // host -> joiner, lossy (reliable for a joiner far behind): closed steps `first`, `first + 1`, ... with their
+        // commands, and the last command id of the joiner's team the host has taken (`acked`).
         Steps = 5,
-        // either way: the last step the sender has played; also says the sender is still there.
+        // either way, lossy: the last step the sender has played (`step`), the last it has received in order (`known`)
+        // and the last command id of the receiver's team it has taken (`acked`); also says the sender is still there.
         Played = 6,
         // either way: the state hash after step `step`.
         Hash = 7,
@@ -112,10 +116,15 @@ struct NetMessage {
     // Command
     std::int16_t code = 0;
     std::uint32_t id = 0;
-    // Steps (first), Played, Hash, Desync, End, Resync (step)
+    std::vector<TeamCommand> earlier;
+    // Steps (first), Played, Command, Hash, Desync, End, Resync (step)
     std::uint32_t first = 0;
     std::vector<Step> steps;
     std::uint32_t step = 0;
+    // Played, Command
+    std::uint32_t known = 0;
+    // Steps, Played
+    std::uint32_t acked = 0;
     // Hash
     std::uint64_t hash = 0;
     // Query

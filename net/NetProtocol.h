@@ -13,8 +13,19 @@ inline constexpr std::uint16_t protocolVersion = 2;
 inline constexpr std::uint16_t defaultPort = 7750;
 // Steps of the rules per second of game time, on both machines.
 inline constexpr int stepsPerSecond = 60;
-// Every message travels on one reliable, ordered ENet channel.
-inline constexpr std::size_t channelCount = 1;
+// Two ENet channels: the rare messages (handshake, refusals, hashes, the end, notices, a far-behind receiver's steps)
+// on a reliable ordered one; steps, commands and progress reports unsequenced and unreliable on the other, each
+// carrying everything the other side has not acknowledged, so that a lost datagram is repaired by the next one.
+inline constexpr std::size_t channelCount = 2;
+inline constexpr std::uint8_t reliableChannel = 0;
+inline constexpr std::uint8_t lossyChannel = 1;
+// Unacknowledged steps and commands are sent again once this much time has passed since they last went: a little more
+// than a step, so that while steps close each step the new Steps message carries the repair, and the timer only
+// speaks when they stop (a headless host waiting on its joiner) or for a command.
+inline constexpr double resendSeconds = 1.25 / stepsPerSecond;
+// A receiver's progress (the steps' acknowledgement) goes once every two steps: once a step would more than double the
+// bytes it sends, and a step acknowledged later only makes the authority's next Steps message a byte longer.
+inline constexpr double progressSeconds = 1.75 / stepsPerSecond;
 
 // The largest message either side ever sends; ENet refuses larger packets before they cost memory.
 inline constexpr std::size_t maximumMessageBytes = 1024;
@@ -67,5 +78,7 @@ inline constexpr double handshakeSeconds = 5.0;
 // sends (a few commands and 60 progress reports a second), far below a flood.
 inline constexpr int messagesPerSecond = 400;
 inline constexpr std::size_t queuedCommands = 16;
+// Commands one side may have sent and not yet seen acknowledged; a Command message carries all of them.
+inline constexpr std::size_t unacknowledgedCommands = queuedCommands;
 
 }  // namespace net

@@ -87,6 +87,8 @@ void StepReceiver::fromPeer(const NetMessage& message, double now)
         lastSent = now;
         budget.start(now, lastKnown);
         news(welcomeLine());
+    } else if (message.type == Type::Steps || message.type == Type::Played) {
+        // Lossy, they may overtake the Welcome: they come again.
     } else if (message.type == Type::Refuse) {
         sessionState = State::Refused;
         refusal = message.reason;
@@ -107,10 +109,12 @@ bool StepReceiver::roleMessage(const NetMessage& message, double now)
         takeSteps(message, now);
         return true;
     case Type::Played:
-        // The authority's heartbeat: heard, nothing more.
+        // The authority's heartbeat, which acknowledges commands too.
+        takeAck(message.acked, now);
         return true;
     case Type::End:
-        if (message.step != lastKnown || endKnown) {
+        // Reliable, it may overtake the last lossy steps; none may follow it.
+        if (message.step < lastKnown || message.step - lastPlayed > facts.window || endKnown) {
             letGo(from + " ended the session at step " + std::to_string(message.step) + ", not its last", now);
             return true;
         }
@@ -134,32 +138,46 @@ bool StepReceiver::roleMessage(const NetMessage& message, double now)
 void StepReceiver::takeSteps(const NetMessage& message, double now)
 {
     const std::string from = peerName();
-    if (message.first != lastKnown + 1) {
-        letGo(from + " sent steps from " + std::to_string(message.first) + ", expected " +
-                  std::to_string(lastKnown + 1),
-              now);
+    if (!takeAck(message.acked, now))
         return;
-    }
-    const std::uint32_t last = lastKnown + static_cast<std::uint32_t>(message.steps.size());
+    // Steps come again until acknowledged, lossy, perhaps doubled or overtaken: those known already are skipped, and
+    // a message beyond a gap waits for a later one that fills it.
+    if (message.first == 0 || message.first > lastKnown + 1)
+        return;
+    const std::uint32_t last = message.first - 1 + static_cast<std::uint32_t>(message.steps.size());
+    if (last <= lastKnown)
+        return;
     if (last - lastPlayed > facts.window) {
         letGo(from + " sent step " + std::to_string(last) + ", outside the window up to " +
                   std::to_string(lastPlayed + facts.window),
               now);
         return;
     }
-    if (endKnown) {
+    if (endKnown && last > endStep) {
         letGo(from + " sent steps after the end", now);
         return;
     }
-    for (const NetMessage::Step& step : message.steps) {
-        if (!stepFits(step)) {
+    const std::size_t skipped = lastKnown + 1 - message.first;
+    for (std::size_t i = skipped; i < message.steps.size(); ++i) {
+        if (!stepFits(message.steps[i])) {
             letGo(from + " sent a step with a command its team may not give", now);
             return;
         }
     }
-    for (const NetMessage::Step& step : message.steps)
-        ready.emplace_back(++lastKnown, step);
+    for (std::size_t i = skipped; i < message.steps.size(); ++i)
+        ready.emplace_back(++lastKnown, message.steps[i]);
     lastStepArrived = now;
+}
+
+bool StepReceiver::takeAck(std::uint32_t acked, double now)
+{
+    if (acked > lastCommandId) {
+        letGo(peerName() + " acknowledged command " + std::to_string(acked) + ", never sent", now);
+        return false;
+    }
+    while (!unacknowledged.empty() && unacknowledged.front().id <= acked)
+        unacknowledged.erase(unacknowledged.begin());
+    return true;
 }
 
 void StepReceiver::forgetSteps()
@@ -168,6 +186,7 @@ void StepReceiver::forgetSteps()
     lastKnown = 0;
     lastPlayed = 0;
     lastReported = 0;
+    progressSentAt = 0.0;
     ownHashes.clear();
     peerHashes.clear();
     endKnown = false;
@@ -175,31 +194,79 @@ void StepReceiver::forgetSteps()
 
 bool StepReceiver::forward(int code, std::uint32_t id, double now)
 {
-    if (peer < 0)
+    // Ids increase, so that the authority takes each once; a side holds a bounded number unacknowledged.
+    if (peer < 0 || id <= lastCommandId || unacknowledged.size() >= net::unacknowledgedCommands)
         return false;
-    NetMessage message;
-    message.type = NetMessage::Type::Command;
-    message.code = static_cast<std::int16_t>(code);
-    message.id = id;
-    send(peer, message);
-    lastSent = now;
+    NetMessage::TeamCommand command;
+    command.given = true;
+    command.code = static_cast<std::int16_t>(code);
+    command.id = id;
+    unacknowledged.push_back(command);
+    lastCommandId = id;
+    sendCommands(now);
     transport->flush();
     return true;
 }
 
+void StepReceiver::sendCommands(double now)
+{
+    NetMessage message;
+    message.type = NetMessage::Type::Command;
+    message.code = unacknowledged.back().code;
+    message.id = unacknowledged.back().id;
+    message.earlier.assign(unacknowledged.begin(), unacknowledged.end() - 1);
+    message.step = lastPlayed;
+    message.known = lastKnown;
+    sendLossy(peer, message);
+    commandsSentAt = now;
+    lastReported = lastPlayed;
+    progressSentAt = now;
+    lastSent = now;
+}
+
+void StepReceiver::sendProgress(double now)
+{
+    // While commands wait for their acknowledgement, every message carries them.
+    if (!unacknowledged.empty()) {
+        sendCommands(now);
+        return;
+    }
+    NetMessage progress;
+    progress.type = NetMessage::Type::Played;
+    progress.step = lastPlayed;
+    progress.known = lastKnown;
+    sendLossy(peer, progress);
+    lastReported = lastPlayed;
+    progressSentAt = now;
+    lastSent = now;
+}
+
+void StepReceiver::checkTimers(double now)
+{
+    LockstepSession::checkTimers(now);
+    if (peer < 0 || sessionState != State::Playing)
+        return;
+    // Lossy, so sent again: the commands once a step until acknowledged, with the progress (the steps'
+    // acknowledgement), or the progress alone every two steps.
+    if (!unacknowledged.empty() && now - commandsSentAt >= net::resendSeconds)
+        sendCommands(now);
+    else if (now - progressSentAt >= net::progressSeconds)
+        sendProgress(now);
+}
+
 void StepReceiver::reportProgress(std::uint32_t number, bool atEnd, double now)
 {
-    // The authority runs on with this side's progress; reported every quarter of the lead and at the end, and only
-    // now and then while this side catches up on many steps at once.
+    // The authority runs on with this side's progress; reported at once every quarter of the lead and at the end
+    // (besides once a step), and only now and then while this side catches up on many steps at once.
     const std::uint32_t every = catchingUp() ? 10 * net::stepsPerSecond : std::max<std::uint32_t>(1, settings.lead / 4);
     if (number - lastReported < every && !atEnd)
         return;
-    NetMessage progress;
-    progress.type = NetMessage::Type::Played;
-    progress.step = number;
-    send(peer, progress);
-    lastReported = number;
-    lastSent = now;
+    sendProgress(now);
+}
+
+std::uint32_t StepReceiver::peerMayKnow() const
+{
+    return std::max(lastKnown, lastPlayed + facts.window);
 }
 
 std::string StepReceiver::waitingStatus() const

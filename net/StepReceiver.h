@@ -35,8 +35,10 @@ protected:
     void disconnected(int from, double now) override;
     void fromPeer(const NetMessage& message, double now) override;
     bool roleMessage(const NetMessage& message, double now) override;
+    void checkTimers(double now) override;
     bool forward(int code, std::uint32_t id, double now) override;
     void reportProgress(std::uint32_t number, bool atEnd, double now) override;
+    std::uint32_t peerMayKnow() const override;
     std::string waitingStatus() const override;
     std::string playingStatus(double now) const override;
     std::string peerName() const override;
@@ -51,10 +53,23 @@ protected:
 
 private:
     void takeSteps(const NetMessage& message, double now);
+    // The authority took this side's commands up to id `acked`: they are not sent again. False for an id never sent.
+    bool takeAck(std::uint32_t acked, double now);
+    // Every command not yet acknowledged, with the progress, in one lossy message.
+    void sendCommands(double now);
+    // The progress report (played, received in order), lossy: a Played, or the Command while commands wait.
+    void sendProgress(double now);
 
     Facts facts;
     double lastStepArrived = 0.0;
     std::uint32_t lastReported = 0;
+    // Commands sent and not yet acknowledged, oldest first (at most net::unacknowledgedCommands), the last id sent,
+    // and when they last went.
+    std::vector<NetMessage::TeamCommand> unacknowledged;
+    std::uint32_t lastCommandId = 0;
+    double commandsSentAt = 0.0;
+    // When the last progress report went.
+    double progressSentAt = 0.0;
     // The server's last notice, shown for a while.
     std::string notice;
     double noticeSince = 0.0;

@@ -747,6 +747,8 @@ void MatchServer::pair(int first, int second, const std::string& room, double no
         number, room, *data, SystemRandom::seed(), recordPath, settings.pace,
         [this](int peer, const NetMessage& message) { send(peer, message); },
         [this](const std::string& line) { log(line); });
+    match->sendLossyWith(
+        [this](int peer, const NetMessage& message) { endpoint->sendLossy(peer, NetMessage::encode(message)); });
     const int players[2] = {first, second};
     for (int index = 0; index < 2; ++index) {
         const int peer = players[index];

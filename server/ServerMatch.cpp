@@ -55,7 +55,7 @@ double processorSeconds()
 
 ServerMatch::ServerMatch(int number, const std::string& room, const RulesData& data, std::uint32_t seed,
                          const std::string& recordPath, int matchPace, Send send, Log log)
-    : matchNumber(number), roomName(room), pace(matchPace < 1 ? 1 : matchPace), sendTo(std::move(send)), logLine(std::move(log)), host(seed, 0, kMostStepsPerCall * static_cast<std::uint32_t>(pace), pace)
+    : matchNumber(number), roomName(room), pace(matchPace < 1 ? 1 : matchPace), sendTo(std::move(send)), sendLossy(sendTo), logLine(std::move(log)), host(seed, 0, kMostStepsPerCall * static_cast<std::uint32_t>(pace), pace)
 {
     world = std::make_unique<World>(World::NoLoading{});
     data.prepare(*world);
@@ -208,26 +208,72 @@ void ServerMatch::closeOne(double dueAt)
     }
 }
 
-void ServerMatch::sendSteps(int peer, std::uint32_t& sent, std::uint32_t upTo)
+NetMessage ServerMatch::stepsFrom(std::uint32_t first, std::uint32_t upTo) const
 {
-    if (sent >= upTo)
-        return;
-    // The first kept step after those already sent; the kept steps are in order, so the rest follow from it.
-    auto next = std::lower_bound(carried.begin(), carried.end(), sent + 1,
+    NetMessage message;
+    message.type = NetMessage::Type::Steps;
+    message.first = first;
+    const std::uint32_t count = std::min<std::uint32_t>(upTo - first + 1, net::maximumStepsPerMessage);
+    message.steps.assign(count, NetMessage::Step());
+    // The first kept step from `first`; the kept steps are in order, so the rest follow from it.
+    auto next = std::lower_bound(carried.begin(), carried.end(), first,
                                  [](const std::pair<std::uint32_t, NetMessage::Step>& kept, std::uint32_t number) {
                                      return kept.first < number;
                                  });
+    for (; next != carried.end() && next->first < first + count; ++next)
+        message.steps[next->first - first] = next->second;
+    return message;
+}
+
+void ServerMatch::sendSteps(int peer, std::uint32_t& sent, std::uint32_t upTo)
+{
     while (sent < upTo) {
-        NetMessage message;
-        message.type = NetMessage::Type::Steps;
-        message.first = sent + 1;
-        const std::uint32_t count = std::min<std::uint32_t>(upTo - sent, net::maximumStepsPerMessage);
-        message.steps.assign(count, NetMessage::Step());
-        for (; next != carried.end() && next->first <= sent + count; ++next)
-            message.steps[next->first - sent - 1] = next->second;
+        const NetMessage message = stepsFrom(sent + 1, upTo);
         sendTo(peer, message);
-        sent += count;
+        sent += static_cast<std::uint32_t>(message.steps.size());
     }
+}
+
+void ServerMatch::sendSeatSteps(Seat& seated, std::uint32_t upTo, double now)
+{
+    const bool fresh = upTo > seated.sent;
+    const bool resend = seated.known < seated.sent && now - seated.stepsSentAt >= net::resendSeconds;
+    if (!fresh && !resend && !seated.ackDue)
+        return;
+    const bool mustAck = seated.ackDue;
+    seated.ackDue = false;
+    seated.stepsSentAt = now;
+    // Commands are acknowledged by the next Steps, or by a Played when no step goes.
+    NetMessage ack;
+    ack.type = NetMessage::Type::Played;
+    ack.known = seated.sent;
+    ack.acked = seated.taken;
+    if (upTo <= seated.known) {
+        if (mustAck)
+            sendLossy(seated.peer, ack);
+        return;
+    }
+    if (upTo - seated.known <= static_cast<std::uint32_t>(net::maximumStepsPerMessage)) {
+        seated.reliableUpTo = 0;
+        NetMessage message = stepsFrom(seated.known + 1, upTo);
+        message.acked = seated.taken;
+        sendLossy(seated.peer, message);
+        seated.sent = std::max(seated.sent, upTo);
+        return;
+    }
+    // Too far behind for one message (coming back, a stall): in order on the reliable channel from the last step
+    // acknowledged, each once, until it is near enough again.
+    if (seated.reliableUpTo < seated.known)
+        seated.reliableUpTo = seated.known;
+    if (seated.reliableUpTo >= upTo && mustAck)
+        sendLossy(seated.peer, ack);
+    while (seated.reliableUpTo < upTo) {
+        NetMessage message = stepsFrom(seated.reliableUpTo + 1, upTo);
+        message.acked = seated.taken;
+        sendTo(seated.peer, message);
+        seated.reliableUpTo += static_cast<std::uint32_t>(message.steps.size());
+    }
+    seated.sent = std::max(seated.sent, upTo);
 }
 
 int ServerMatch::advance(double now)
@@ -260,7 +306,7 @@ int ServerMatch::advance(double now)
         // A seat that plays slower than the steps come gets no more than kMostStepsAhead beyond what it has played, so
         // a slow reader's backlog waits here, a few bytes per command, not in its connection's queues.
         const std::uint32_t upTo = std::min(ended ? endStep : closed, seated.played + kMostStepsAhead);
-        sendSteps(seated.peer, seated.sent, upTo);
+        sendSeatSteps(seated, upTo, now);
         if (ended && !endSent[index] && seated.sent >= endStep) {
             NetMessage end;
             end.type = NetMessage::Type::End;
@@ -308,27 +354,24 @@ bool ServerMatch::fromSeat(int index, const NetMessage& message, double now, std
     const int team = teamOf(index);
     switch (message.type) {
     case NetMessage::Type::Command: {
-        // A new match only after a win; one that crossed another new match on its way is spent.
-        const HostStep::Taken taken = host.take(team, message.code, message.id, world->winner != 0 && !ended);
-        why = HostStep::refusal(taken, message.code);
+        const std::vector<NetMessage::TeamCommand> commands = HostStep::commandsOf(message, team, why);
         if (!why.empty())
             return false;
-        if (taken == HostStep::Taken::Queued)
-            arrivals[index].push_back(now);
-        return true;
+        // A new match only after a win; one that crossed another new match on its way is spent.
+        std::vector<HostStep::Taken> taken;
+        why = host.takeNew(team, commands, seated.taken, world->winner != 0 && !ended, taken);
+        if (!why.empty())
+            return false;
+        for (const HostStep::Taken result : taken) {
+            if (result == HostStep::Taken::Queued)
+                arrivals[index].push_back(now);
+        }
+        // Acknowledged again when it came again: the last acknowledgement may have been lost.
+        seated.ackDue = true;
+        return takeProgress(seated, message, why);
     }
     case NetMessage::Type::Played:
-        if (seated.restarting) {
-            seated.restarting = message.step != 0;
-            return true;
-        }
-        if (message.step > seated.sent) {
-            why = "reported step " + std::to_string(message.step) + ", beyond the " + std::to_string(seated.sent) +
-                " sent to it";
-            return false;
-        }
-        seated.played = message.step;
-        return true;
+        return takeProgress(seated, message, why);
     case NetMessage::Type::Hash: {
         if (seated.restarting)
             return true;
@@ -346,6 +389,8 @@ bool ServerMatch::fromSeat(int index, const NetMessage& message, double now, std
             sendTo(seated.peer, resync);
             seated.sent = 0;
             seated.played = 0;
+            seated.known = 0;
+            seated.reliableUpTo = 0;
             seated.restarting = true;
             endSent[index] = false;
         }
@@ -363,6 +408,23 @@ bool ServerMatch::fromSeat(int index, const NetMessage& message, double now, std
     return false;
 }
 
+bool ServerMatch::takeProgress(Seat& seated, const NetMessage& message, std::string& why)
+{
+    if (seated.restarting) {
+        seated.restarting = message.step != 0;
+        return true;
+    }
+    if (message.step > seated.sent || message.known > seated.sent || message.known < message.step) {
+        why = "reported step " + std::to_string(message.step) + " played and " + std::to_string(message.known) +
+            " received, beyond the " + std::to_string(seated.sent) + " sent to it";
+        return false;
+    }
+    // Lossy reports may come twice or late: only news counts.
+    seated.played = std::max(seated.played, message.step);
+    seated.known = std::max(seated.known, message.known);
+    return true;
+}
+
 void ServerMatch::seatGone(int index, double now)
 {
     (void)now;
@@ -376,6 +438,10 @@ void ServerMatch::seatBack(int index, int peer, const std::string& address, doub
     seated.address = address;
     seated.sent = 0;
     seated.played = 0;
+    seated.known = 0;
+    seated.reliableUpTo = 0;
+    seated.taken = 0;
+    seated.ackDue = false;
     seated.restarting = false;
     seated.lastHeard = now;
     seated.budget.start(now, 0);

@@ -30,8 +30,9 @@ class World;
 //   joining late gets all of them (the empty ones rebuilt) and re-simulates to the present; an idle match holds
 //   nothing more as it runs, a busy one a few bytes per command;
 // - the match never waits for a player: a silent seat's team is played by the computer here after 5 s;
-// - a seat is sent only steps in order, from its next unsent one, and at most 20 s beyond the last it played; a
-//   watcher only steps 2 s old or older.
+// - a seat is sent every step it has not acknowledged in one lossy message, again each round until it does (in
+//   order on the reliable channel while it is too far behind for one message), and at most 20 s beyond the last it
+//   played; a watcher, on the reliable channel, only steps 2 s old or older.
 class ServerMatch {
 public:
     struct Seat {
@@ -42,9 +43,18 @@ public:
         // The seated player's Ed25519 public key (32 bytes, "" for none) and its shown name, name#fingerprint.
         std::string identity;
         std::string shownName;
-        // The last step it reported playing, and the last step sent to it.
+        // The last step it reported playing, the last it said it received in order, and the last step sent to it.
         std::uint32_t played = 0;
+        std::uint32_t known = 0;
         std::uint32_t sent = 0;
+        // The last command id taken from it (each is sent until acknowledged), and whether one waits to be
+        // acknowledged.
+        std::uint32_t taken = 0;
+        bool ackDue = false;
+        // When steps last went to it, and the last sent on the reliable channel while it is too far behind for one
+        // lossy message (0 while it is not).
+        double stepsSentAt = 0.0;
+        std::uint32_t reliableUpTo = 0;
         double lastHeard = 0.0;
         // Silent for 5 s: the computer plays the team. Away for 60 s: it has left, and stays the computer's.
         bool answering = true;
@@ -80,6 +90,8 @@ public:
     ServerMatch(int number, const std::string& room, const RulesData& data, std::uint32_t seed,
                 const std::string& recordPath, int pace, Send send, Log log);
     ~ServerMatch();
+    // Where the lossy messages go (steps, acknowledgements); the reliable send until set.
+    void sendLossyWith(Send lossy) { sendLossy = std::move(lossy); }
 
     int number() const { return matchNumber; }
     const std::string& room() const { return roomName; }
@@ -128,7 +140,14 @@ private:
     bool playsFast() const;
     // Closes the next step, which was due at dueAt (seconds of the match's clock).
     void closeOne(double dueAt);
+    // Steps sent + 1 to upTo, in order on the reliable channel.
     void sendSteps(int peer, std::uint32_t& sent, std::uint32_t upTo);
+    // The seat's progress, from its Played or its Command; false, with why set, for a report beyond what it was sent.
+    bool takeProgress(Seat& seated, const NetMessage& message, std::string& why);
+    // The seat's steps up to upTo not acknowledged, the commands taken from it acknowledged.
+    void sendSeatSteps(Seat& seated, std::uint32_t upTo, double now);
+    // A step message of steps from `first`, as many as fit up to upTo.
+    NetMessage stepsFrom(std::uint32_t first, std::uint32_t upTo) const;
     void notice(const std::string& line);
     // The recording's end line, then its file is given its name once all of it is on the disk; once, at the match's end.
     void finishRecording();
@@ -139,6 +158,7 @@ private:
     std::string roomName;
     int pace = 1;
     Send sendTo;
+    Send sendLossy;
     Log logLine;
     Seat seats[2];
     std::vector<Watcher> watching;

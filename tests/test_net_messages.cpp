@@ -77,6 +77,12 @@ std::vector<std::pair<std::string, NetMessage>> everyType()
     command.code = -2;
     command.id = 0xfedcba98u;
     cases.emplace_back("Command", command);
+    NetMessage repeated = withType(Type::Command);
+    repeated.code = FirstBlueCardCode;
+    repeated.id = 40;
+    for (std::uint32_t id = 25; id < 40; ++id)
+        repeated.earlier.push_back(given(FirstBlueCardCode + static_cast<int>(id % 4), id));
+    cases.emplace_back("CommandWithEverythingUnacknowledged", repeated);
     NetMessage steps = withType(Type::Steps);
     steps.first = 0x01020304u;
     NetMessage::Step start;
@@ -89,6 +95,7 @@ std::vector<std::pair<std::string, NetMessage>> everyType()
     NetMessage::Step blueOnly;
     blueOnly.blue = given(FirstBlueCardCode, 9);
     steps.steps = {start, NetMessage::Step(), both, blueOnly};
+    steps.acked = 0x0a0b0c0du;
     cases.emplace_back("Steps", steps);
     NetMessage fullSteps = withType(Type::Steps);
     fullSteps.steps.assign(static_cast<std::size_t>(net::maximumStepsPerMessage), both);
@@ -98,6 +105,11 @@ std::vector<std::pair<std::string, NetMessage>> everyType()
         numbered.step = 0xffffffffu;
         cases.emplace_back(NetMessage::typeName(type), numbered);
     }
+    NetMessage progress = withType(Type::Played);
+    progress.step = 118;
+    progress.known = 0xfffffffeu;
+    progress.acked = 0x80000001u;
+    cases.emplace_back("PlayedWithWhatItAcknowledges", progress);
     NetMessage hash = withType(Type::Hash);
     hash.step = 120;
     hash.hash = 0x8000000000000001ull;
@@ -175,6 +187,8 @@ void expectSame(const NetMessage& expected, const NetMessage& got)
     EXPECT_EQ(expected.id, got.id);
     EXPECT_EQ(expected.first, got.first);
     EXPECT_EQ(expected.step, got.step);
+    EXPECT_EQ(expected.known, got.known);
+    EXPECT_EQ(expected.acked, got.acked);
     EXPECT_EQ(expected.hash, got.hash);
     EXPECT_EQ(expected.query, got.query);
     EXPECT_EQ(expected.count, got.count);
@@ -196,6 +210,11 @@ void expectSame(const NetMessage& expected, const NetMessage& got)
         EXPECT_EQ(expected.sides[index].deviationBefore, got.sides[index].deviationBefore) << "side " << index;
         EXPECT_EQ(expected.sides[index].ratingAfter, got.sides[index].ratingAfter) << "side " << index;
         EXPECT_EQ(expected.sides[index].deviationAfter, got.sides[index].deviationAfter) << "side " << index;
+    }
+    ASSERT_EQ(expected.earlier.size(), got.earlier.size());
+    for (std::size_t i = 0; i < expected.earlier.size(); ++i) {
+        EXPECT_EQ(expected.earlier[i].code, got.earlier[i].code) << "earlier " << i;
+        EXPECT_EQ(expected.earlier[i].id, got.earlier[i].id) << "earlier " << i;
     }
     ASSERT_EQ(expected.steps.size(), got.steps.size());
     for (std::size_t i = 0; i < expected.steps.size(); ++i) {
@@ -261,6 +280,16 @@ TEST(NetMessages, EncodeCutsWhatIsLongerThanItsLimits)
     steps.steps.assign(static_cast<std::size_t>(net::maximumStepsPerMessage + 1), NetMessage::Step());
     ASSERT_TRUE(decodes(NetMessage::encode(steps), read, why)) << why;
     EXPECT_EQ(static_cast<std::size_t>(net::maximumStepsPerMessage), read.steps.size());
+
+    // Of more earlier commands than a message holds, the newest are kept.
+    NetMessage command = withType(Type::Command);
+    command.id = 100;
+    for (std::uint32_t id = 1; id <= 20; ++id)
+        command.earlier.push_back(given(FirstBlueCardCode, id));
+    ASSERT_TRUE(decodes(NetMessage::encode(command), read, why)) << why;
+    ASSERT_EQ(net::unacknowledgedCommands - 1, read.earlier.size());
+    EXPECT_EQ(6u, read.earlier.front().id);
+    EXPECT_EQ(20u, read.earlier.back().id);
 }
 
 struct Malformed {
@@ -388,7 +417,21 @@ std::vector<Malformed> malformedInputs()
     cases.push_back({"1025 bytes", huge, "a message of 1025 bytes, more than 1024"});
     Bytes largest(net::maximumMessageBytes, 0);
     largest[0] = static_cast<std::uint8_t>(Type::Played);
-    cases.push_back({"1024 bytes of a Played", largest, "a Played message with 1019 bytes too many"});
+    cases.push_back({"1024 bytes of a Played", largest, "a Played message with 1011 bytes too many"});
+    Bytes manyEarlier = {static_cast<std::uint8_t>(Type::Command),
+                         1,
+                         0,
+                         1,
+                         0,
+                         0,
+                         0,
+                         static_cast<std::uint8_t>(net::unacknowledgedCommands)};
+    manyEarlier.resize(manyEarlier.size() + 6 * net::unacknowledgedCommands, 0);
+    cases.push_back(
+        {"a Command with 16 earlier", manyEarlier, "a Command message with 16 earlier commands, more than 15"});
+    Bytes earlierCut = {static_cast<std::uint8_t>(Type::Command), 1, 0, 1, 0, 0, 0, 2, 1, 0, 1, 0, 0, 0};
+    cases.push_back(
+        {"a Command promising two earlier, holding one", earlierCut, "a Command message of 14 bytes is cut short"});
     return cases;
 }
 

@@ -1,6 +1,8 @@
 // One server match driven by a test clock, its messages caught instead of sent: the steps a watcher joining late
 // gets, rebuilt from the few the match keeps, are byte for byte the steps its players got as they were closed; a
-// recording the disk cannot hold is logged once and the match plays on.
+// recording the disk cannot hold is logged once and the match plays on; and the same match through a lossy link in
+// memory to two players.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,11 +19,17 @@
 
 #include "app/MatchRecording.h"
 #include "game/ActionCode.h"
+#include "game/DesignFacts.h"
+#include "net/LockstepSession.h"
+#include "net/MemoryLink.h"
+#include "net/ServerSession.h"
 #include "net/NetMessage.h"
 #include "net/NetProtocol.h"
 #include "server/DelayHistogram.h"
 #include "server/ServerFigures.h"
 #include "server/ServerMatch.h"
+#include "tests/support/LossPatterns.h"
+#include "tests/support/SessionSide.h"
 #include "tests/support/ShippedRules.h"
 #include "tests/support/TempDir.h"
 
@@ -29,8 +38,20 @@ namespace {
 const int kRed = 0;
 const int kBlue = 1;
 const int kWatcher = 2;
+const std::uint16_t kPort = 7750;
 
-// Every step each peer was sent, in the order sent, as encoded bytes (one entry per step).
+// One step alone in a Steps message, to compare steps by their bytes.
+NetMessage stepMessage(const NetMessage::Step& step)
+{
+    NetMessage message;
+    message.type = NetMessage::Type::Steps;
+    message.first = 1;
+    message.steps = {step};
+    return message;
+}
+
+// Every step each peer was sent, in the order sent, as encoded bytes (one entry per step); a step sent again (until
+// acknowledged) is kept once, a gap is a fault.
 struct Caught {
     std::map<int, std::vector<std::vector<std::uint8_t>>> steps;
     std::map<int, std::uint32_t> next;
@@ -44,10 +65,13 @@ struct Caught {
             return;
         ++messages[peer];
         std::uint32_t& expected = next.emplace(peer, 1).first->second;
-        if (message.first != expected && fault.empty())
+        if (message.first > expected && fault.empty())
             fault = "peer " + std::to_string(peer) + " got step " + std::to_string(message.first) + " after " +
                 std::to_string(expected - 1);
-        for (const NetMessage::Step& step : message.steps) {
+        for (std::size_t i = 0; i < message.steps.size(); ++i) {
+            if (message.first + i < expected)
+                continue;
+            const NetMessage::Step& step = message.steps[i];
             NetMessage one;
             one.type = NetMessage::Type::Steps;
             one.first = expected++;
@@ -95,6 +119,7 @@ TEST(ServerMatch, LateWatcherGetsTheStepsThePlayersGotAndOnlyCarryingStepsAreKep
                 NetMessage played;
                 played.type = NetMessage::Type::Played;
                 played.step = match.seat(seat).sent;
+                played.known = played.step;
                 ASSERT_TRUE(match.fromSeat(seat, played, now, why)) << why;
             }
         }
@@ -244,6 +269,156 @@ TEST(ServerMatch, ARecordingThatCannotBeWrittenIsLoggedOnceAndTheMatchPlaysOn)
             EXPECT_TRUE(MatchRecording::parse(path, text, recording, problem)) << problem;
             EXPECT_FALSE(std::filesystem::exists(path + ".part"));
         }
+    }
+}
+
+// A server match in memory: its messages go through a MemoryLink to two ServerSession players, which play every
+// step they get; a Hello is welcomed, anything else goes to the match as MatchServer hands it on.
+struct LinkedMatch {
+    MemoryLink link;
+    std::unique_ptr<Transport> server;
+    SessionSide players[2];
+    int slots[2] = {-1, -1};
+    std::vector<std::string> lines;
+    std::string fault;
+    ServerMatch match;
+    double now = 0.0;
+
+    LinkedMatch()
+        : server(link.listen(kPort, 2)),
+          match(
+              1, "lossy", shippedRules(), 5, "", 1,
+              [this](int peer, const NetMessage& message) { server->send(peer, NetMessage::encode(message)); },
+              [this](const std::string& line) { lines.push_back(line); })
+    {
+        match.sendLossyWith(
+            [this](int peer, const NetMessage& message) { server->sendLossy(peer, NetMessage::encode(message)); });
+        link.setLatency(0.03);
+        for (SessionSide& player : players) {
+            // Players with no world of their own: no state hashes, which the server's world would not match.
+            LockstepSession::Settings settings = testSessionSettings(true);
+            settings.reportsHashes = false;
+            player.session = std::make_unique<ServerSession>(link.connect(kPort), settings);
+        }
+    }
+
+    void serve()
+    {
+        Transport::Event event;
+        for (int events = 0; events < 10000 && server->poll(event, 0); ++events) {
+            if (event.kind != Transport::Event::Kind::Received)
+                continue;
+            NetMessage message;
+            std::string why;
+            if (!NetMessage::decode(event.bytes.data(), event.bytes.size(), message, why)) {
+                fault = why;
+                continue;
+            }
+            const int index = event.peer == slots[0] ? 0 : (event.peer == slots[1] ? 1 : -1);
+            if (message.type == NetMessage::Type::Hello && index < 0) {
+                const int seat = slots[0] < 0 ? 0 : 1;
+                slots[seat] = event.peer;
+                match.seat(seat).peer = event.peer;
+                NetMessage welcome;
+                welcome.type = NetMessage::Type::Welcome;
+                welcome.team = static_cast<std::uint8_t>(seat == 0 ? design::redTeam : design::blueTeam);
+                server->send(event.peer, NetMessage::encode(welcome));
+                if (seat == 1)
+                    match.start(now);
+            } else if (index >= 0 && !match.fromSeat(index, message, now, why) && fault.empty()) {
+                fault = std::string(index == 0 ? "red " : "blue ") + why;
+            }
+        }
+    }
+
+    void round()
+    {
+        now += 1.0 / net::stepsPerSecond;
+        link.setTime(now);
+        serve();
+        match.advance(now);
+        for (SessionSide& player : players) {
+            player.pump(now);
+            player.play(now);
+        }
+    }
+};
+
+// Through every loss pattern, 30 ms each way: both players of a server match play the same steps, each once and in
+// order, and every command either gave is carried once, within a few steps of the pattern's worst gap.
+TEST(ServerMatch, ThroughLossBothPlayersPlayTheSameStepsAndEveryCommandOnce)
+{
+    const int kRounds = 900;
+    for (const LossPattern& pattern : lossPatterns()) {
+        SCOPED_TRACE(pattern.name);
+        LinkedMatch linked;
+        for (int i = 0; i < 20; ++i)
+            linked.round();
+        ASSERT_EQ(LockstepSession::State::Playing, linked.players[0].session->state());
+        ASSERT_EQ(LockstepSession::State::Playing, linked.players[1].session->state());
+        const int serverEnd = MemoryLink::endOf(*linked.server);
+        // Counted on each connection each way, as a link loses them.
+        std::map<std::pair<int, int>, int> counts;
+        linked.link.setFate([&pattern, &counts, serverEnd](const MemoryLink::Datagram& datagram) {
+            if (!datagram.lossy)
+                return MemoryLink::Fate::Deliver;
+            const int count = ++counts[std::make_pair(datagram.from, datagram.to)];
+            return pattern.fate(datagram.from == serverEnd, count, datagram);
+        });
+        // Red plays a card every 25 steps, blue every 20; the step the server had closed when each was given.
+        std::map<std::uint32_t, std::uint32_t> givenAt[2];
+        std::uint32_t nextId[2] = {1, 1};
+        const int codes[2] = {FirstRedCardCode, FirstBlueCardCode};
+        // How far a player's steps ever trail the server's (the link's 30 ms is two steps).
+        std::uint32_t trail = 0;
+        for (int tick = 0; tick < kRounds; ++tick) {
+            linked.round();
+            if (tick % 5 == 0)
+                linked.link.release(true);
+            for (const SessionSide& player : linked.players)
+                trail = std::max(trail, linked.match.closedSteps() - player.session->knownSteps());
+            for (int seat = 0; seat < 2; ++seat) {
+                const int team = seat == 0 ? design::redTeam : design::blueTeam;
+                if (tick % (seat == 0 ? 25 : 20) == 0 &&
+                    linked.players[seat].session->submit(team, codes[seat], nextId[seat], linked.now))
+                    givenAt[seat][nextId[seat]++] = linked.match.closedSteps();
+            }
+        }
+        linked.link.setFate(nullptr);
+        linked.link.release(false);
+        // A few seconds more on a clean link, so that the last commands are carried too.
+        const std::size_t last = linked.match.closedSteps() + 4 * net::stepsPerSecond;
+        for (int i = 0; i < 20000 && (linked.players[0].steps.size() < last || linked.players[1].steps.size() < last);
+             ++i)
+            linked.round();
+        ASSERT_EQ("", linked.fault);
+        EXPECT_LE(trail, pattern.mostSteps);
+        ASSERT_GE(linked.players[0].steps.size(), last);
+        ASSERT_GE(linked.players[1].steps.size(), last);
+        EXPECT_GE(givenAt[1].size(), static_cast<std::size_t>(kRounds / 20 - 2));
+        std::map<std::uint32_t, int> carried[2];
+        for (std::size_t i = 0; i < last; ++i) {
+            const NetMessage::Step& red = linked.players[0].steps[i].second;
+            const NetMessage::Step& blue = linked.players[1].steps[i].second;
+            ASSERT_EQ(i + 1, linked.players[0].steps[i].first);
+            ASSERT_EQ(i + 1, linked.players[1].steps[i].first);
+            ASSERT_EQ(NetMessage::encode(stepMessage(red)), NetMessage::encode(stepMessage(blue))) << "step " << i + 1;
+            for (int seat = 0; seat < 2; ++seat) {
+                const NetMessage::TeamCommand& command = seat == 0 ? red.red : red.blue;
+                if (!command.given || red.startsMatch)
+                    continue;
+                ++carried[seat][command.id];
+                const auto given = givenAt[seat].find(command.id);
+                ASSERT_NE(given, givenAt[seat].end()) << "command " << command.id;
+                EXPECT_LE(i + 1 - given->second, pattern.mostSteps) << "seat " << seat << " command " << command.id;
+            }
+        }
+        for (int seat = 0; seat < 2; ++seat) {
+            for (const auto& given : givenAt[seat])
+                EXPECT_EQ(1, carried[seat][given.first]) << "seat " << seat << " command " << given.first;
+        }
+        for (const std::string& line : linked.lines)
+            EXPECT_EQ(std::string::npos, line.find("not answering")) << line;
     }
 }
 

@@ -1,8 +1,10 @@
 // Every role of a network match in memory (MemoryLink), step by step with a scripted clock: the host with a joiner
 // and with hostile players, the joiner with a hostile host and with datagrams duplicated or reordered on the way, a
 // player and a watcher of a scripted match server, and the host step that the two-machine host and the server share.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "net/WatchSession.h"
 #include "tests/support/HostilePlayers.h"
 #include "tests/support/JoinedLines.h"
+#include "tests/support/LossPatterns.h"
 #include "tests/support/SessionSide.h"
 
 namespace {
@@ -282,11 +285,15 @@ std::vector<HostileHost> hostileHosts()
     NetMessage notice;
     notice.type = Type::Notice;
     notice.reason = "hello";
+    NetMessage unsentAck = stepsFrom(0, 1);
+    unsentAck.acked = 99;
+    NetMessage unsentPlayedAck = numbered(Type::Played, 0);
+    unsentPlayedAck.acked = 7;
     return {
-        {"a gap in the steps", [](Scripted& host, std::uint32_t known) { host.send(stepsFrom(known + 2, 1)); },
-         "red sent steps from "},
-        {"steps again", [](Scripted& host, std::uint32_t known) { host.send(stepsFrom(known, 1)); },
-         "red sent steps from "},
+        {"an acknowledgement of a command never sent", at(unsentAck),
+         "red acknowledged command 99, never sent: disconnected"},
+        {"a heartbeat acknowledging a command never sent", plain(unsentPlayedAck),
+         "red acknowledged command 7, never sent: disconnected"},
         {"steps beyond the window",
          [](Scripted& host, std::uint32_t known) {
              for (int i = 0; i < 8; ++i)
@@ -338,8 +345,8 @@ TEST_F(SessionRoles, AHostileHostIsLetGoWithOneLineAndTheJoinerPlaysOnAlone)
     }
 }
 
-// The channel is reliable and ordered today: a step message that comes twice or out of order is a fault of the
-// host's, caught by the joiner's step window, not played twice or out of order.
+// Steps travel lossy and come again until acknowledged: a message that comes twice, late or beyond a gap is waited out
+// or skipped where known, never played twice or out of order, and the joiner plays on.
 TEST_F(SessionRoles, AStepMessageDuplicatedOrReorderedOnTheWayIsNeverPlayedTwice)
 {
     for (const MemoryLink::Fate fate : {MemoryLink::Fate::Duplicate, MemoryLink::Fate::Hold}) {
@@ -361,15 +368,135 @@ TEST_F(SessionRoles, AStepMessageDuplicatedOrReorderedOnTheWayIsNeverPlayedTwice
         });
         ASSERT_TRUE(pumpUntil([&struck] { return struck; }));
         link.setFate(nullptr);
-        // The held message goes on after the next one.
+        // The held message goes on after the next ones.
         round(kStepSeconds, true);
         round(kStepSeconds, true);
         link.release(false);
-        ASSERT_TRUE(pumpUntil([this] { return join.session->state() != State::Playing; }));
-        EXPECT_TRUE(hasLine(join.news, "red sent steps from ")) << joined(join.news);
+        ASSERT_TRUE(pumpUntil([this] { return join.steps.size() >= 120; }));
+        EXPECT_EQ(State::Playing, join.session->state());
+        EXPECT_EQ(0, linesWith(join.news, "disconnected")) << joined(join.news);
         for (std::size_t i = 0; i < join.steps.size(); ++i)
             ASSERT_EQ(i + 1, join.steps[i].first);
     }
+}
+
+// A scripted host's steps with a gap, again, or overlapping what is known: the joiner takes only the steps that follow
+// its last, once each.
+TEST_F(SessionRoles, StepsBeyondAGapOrKnownAlreadyAreSkippedNotFaults)
+{
+    listenScripted();
+    welcomedBy(std::make_unique<JoinSession>(link.connect(kPort), testSessionSettings(false)), design::blueTeam);
+    if (HasFatalFailure())
+        return;
+    NetMessage first = stepsFrom(1, 30, true);
+    first.steps[10].red.given = true;
+    first.steps[10].red.code = FirstRedCardCode;
+    first.steps[10].red.id = 4;
+    scripted.send(stepsFrom(31, 5));
+    scripted.send(first);
+    scripted.send(first);
+    scripted.send(stepsFrom(40, 3));
+    scripted.send(stepsFrom(26, 10));
+    scripted.send(stepsFrom(36, 4));
+    ASSERT_TRUE(pumpUntil([this] { return join.steps.size() >= 39; }, 0.0));
+    round(0.0, true);
+    ASSERT_EQ(39u, join.steps.size());
+    for (std::size_t i = 0; i < join.steps.size(); ++i)
+        ASSERT_EQ(i + 1, join.steps[i].first);
+    EXPECT_TRUE(join.steps[10].second.red.given);
+    EXPECT_EQ(4u, join.steps[10].second.red.id);
+    EXPECT_EQ(State::Playing, join.session->state());
+    EXPECT_EQ(0, linesWith(join.news, "disconnected")) << joined(join.news);
+    // Its progress says what it has, so that the host sends no more of it.
+    ASSERT_TRUE(pumpUntil([this] { return scripted.last(Type::Played) != nullptr; }));
+    EXPECT_EQ(39u, scripted.last(Type::Played)->known);
+}
+
+// Through every loss pattern, 30 ms each way, at the game's pace and headless: both sides play the same steps, each
+// once and in order, every command is carried once, and at the game's pace within a few steps of the pattern's worst
+// gap (repaired by later datagrams, not by a timeout).
+TEST_F(SessionRoles, ThroughLossBothSidesPlayTheSameStepsAndCarryEveryCommandOnce)
+{
+    const std::uint32_t kSteps = 900;
+    for (const bool realTime : {true, false})
+        for (const LossPattern& pattern : lossPatterns()) {
+            SCOPED_TRACE(pattern.name + (realTime ? " at the game's pace" : " headless"));
+            host = Side();
+            join = Side();
+            link.setFate(nullptr);
+            link.setLatency(0.03);
+            startHost(realTime);
+            startJoin(realTime);
+            ASSERT_TRUE(pumpUntil([this] { return join.session->state() == State::Playing; }));
+            const int hostEnd = MemoryLink::endOf(host.session->link());
+            int counts[2] = {0, 0};
+            link.setFate([&pattern, &counts, hostEnd](const MemoryLink::Datagram& datagram) {
+                if (!datagram.lossy)
+                    return MemoryLink::Fate::Deliver;
+                const bool fromHost = datagram.from == hostEnd;
+                return pattern.fate(fromHost, ++counts[fromHost ? 0 : 1], datagram);
+            });
+            // Red plays a card every 25 steps, blue every 20; the step the host had closed when each was given.
+            std::map<std::uint32_t, std::uint32_t> givenAt[2];
+            std::uint32_t nextId[2] = {1, 1};
+            // How far the joiner's steps ever trail the host's (the link's 30 ms is two steps).
+            std::uint32_t trail = 0;
+            for (int tick = 0; tick < static_cast<int>(kSteps); ++tick) {
+                round(kStepSeconds, true);
+                if (tick % 5 == 0)
+                    link.release(true);
+                trail = std::max(trail, host.session->knownSteps() - join.session->knownSteps());
+                const std::uint32_t closed = host.session->knownSteps();
+                if (tick % 25 == 0 && host.session->submit(design::redTeam, FirstRedCardCode, nextId[0], now))
+                    givenAt[0][nextId[0]++] = closed;
+                if (tick % 20 == 0 && join.session->submit(design::blueTeam, FirstBlueCardCode, nextId[1], now))
+                    givenAt[1][nextId[1]++] = closed;
+            }
+            link.setFate(nullptr);
+            link.release(false);
+            // A few seconds more on a clean link, so that the last commands are carried too.
+            const std::size_t last = host.steps.size() + 4 * net::stepsPerSecond;
+            ASSERT_TRUE(pumpUntil([this, last] { return join.steps.size() >= last && host.steps.size() >= last; }));
+            EXPECT_GE(givenAt[1].size(), static_cast<std::size_t>(kSteps / 20 - 2));
+            EXPECT_GE(last, static_cast<std::size_t>(kSteps / 2));
+            if (realTime)
+                EXPECT_LE(trail, pattern.mostSteps);
+            EXPECT_EQ(State::Playing, host.session->state()) << joined(host.news);
+            EXPECT_EQ(State::Playing, join.session->state()) << joined(join.news);
+            for (std::size_t i = 0; i < last; ++i) {
+                ASSERT_EQ(i + 1, host.steps[i].first);
+                ASSERT_EQ(i + 1, join.steps[i].first);
+                const NetMessage::Step& ours = host.steps[i].second;
+                const NetMessage::Step& theirs = join.steps[i].second;
+                ASSERT_EQ(ours.red.given, theirs.red.given) << "step " << i + 1;
+                ASSERT_EQ(ours.red.id, theirs.red.id) << "step " << i + 1;
+                ASSERT_EQ(ours.blue.given, theirs.blue.given) << "step " << i + 1;
+                ASSERT_EQ(ours.blue.id, theirs.blue.id) << "step " << i + 1;
+            }
+            std::map<std::uint32_t, int> carried[2];
+            for (std::size_t i = 0; i < last; ++i) {
+                const NetMessage::Step& step = host.steps[i].second;
+                for (int team = 0; team < 2; ++team) {
+                    const NetMessage::TeamCommand& command = team == 0 ? step.red : step.blue;
+                    if (!command.given || step.startsMatch)
+                        continue;
+                    ++carried[team][command.id];
+                    const auto given = givenAt[team].find(command.id);
+                    ASSERT_NE(given, givenAt[team].end()) << "command " << command.id;
+                    if (realTime)
+                        EXPECT_LE(host.steps[i].first - given->second, pattern.mostSteps)
+                            << (team == 0 ? "red" : "blue") << " command " << command.id;
+                }
+            }
+            for (int team = 0; team < 2; ++team) {
+                for (const auto& given : givenAt[team]) {
+                    EXPECT_EQ(1, carried[team][given.first]) << (team == 0 ? "red" : "blue") << " " << given.first;
+                }
+            }
+            EXPECT_EQ(0, linesWith(host.news, "disconnected")) << joined(host.news);
+            EXPECT_EQ(0, linesWith(join.news, "disconnected")) << joined(join.news);
+            link.setLatency(0.0);
+        }
 }
 
 TEST_F(SessionRoles, AServerPlayerTakesItsTeamTokenNoticesAndStartsAgainOnAResync)

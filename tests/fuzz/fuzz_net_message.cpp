@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const NetMessage::Side& side : message.sides)
         FUZZ_CHECK(side.name.size() <= net::maximumShownNameBytes && std::isfinite(side.ratingAfter) &&
                    std::isfinite(side.deviationBefore));
+    FUZZ_CHECK(message.earlier.size() < net::unacknowledgedCommands);
     const std::vector<std::uint8_t> again = NetMessage::encode(message);
     FUZZ_CHECK(again.size() == size);
     FUZZ_CHECK(std::equal(again.begin(), again.end(), data));

@@ -52,3 +52,13 @@ net_finish() {
     echo "all checks passed"
     exit 0
 }
+
+# delay_p95 SENDER_LOG CARRIER_LOG TEAM: the p95, in milliseconds, of the delay of TEAM's commands from their "sent"
+# line in one KELVOSHARD_NET_LOG to their "carried" line in another (both sides read the same steady clock), with the
+# count; "no commands" when none was carried. A figure to print, never to assert on.
+delay_p95() {
+    awk -v team="$3" 'FNR == NR { if ($1 == "sent" && $3 == team) sent[$2] = $5; next }
+        $1 == "carried" && $3 == team && ($2 in sent) { printf "%.3f\n", ($6 - sent[$2]) * 1000 }' "$1" "$2" |
+        sort -n | awk '{ v[NR] = $1 }
+            END { if (NR == 0) print "no commands"; else printf "p95 %.1f ms of %d commands\n", v[int(0.95 * NR + 0.999999)], NR }'
+}

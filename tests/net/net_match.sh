@@ -3,7 +3,8 @@
 #   loopback  20 matches of the computer (red, host) against random (blue): both sides print the same match lines and
 #             final hash, and the recording of each side replays to that hash
 #   relay     2 matches of 40 seconds at most, at the game's pace (--real-time), through tests/net/udp_relay (80 +- 40
-#             ms late, 10 % lost, some twice, reordered): the same results on both sides
+#             ms late, 10 % lost, some twice, reordered): the same results on both sides; prints the p95 delay of each
+#             side's commands to the other (a figure, not a check)
 #   refused   the joiner's unit file differs: both sides print a line naming unitconfig.txt, the joiner exits with 1
 # Usage: net_match.sh PATH_TO_KELVOSHARD_SIM PATH_TO_UDP_RELAY loopback|relay|refused
 set -u
@@ -83,7 +84,7 @@ loopback)
 relay)
     # At the game's pace the host's lead of three seconds hides the link's delays; as fast as it can go, each step
     # would wait for the slower side's report over the lossy link.
-    start_host 300 --policy computer --matches 2 --seed 7 --limit 40 --real-time
+    KELVOSHARD_NET_LOG="$WORK/host.log" start_host 300 --policy computer --matches 2 --seed 7 --limit 40 --real-time
     timeout 320 "$RELAY" --target "$HOST_PORT" --seconds 300 --delay 80 --jitter 40 --loss 0.1 --duplicate 0.05 \
         --seed 3 > "$WORK/relay.out" 2>&1 &
     RELAY_PID=$!
@@ -92,8 +93,10 @@ relay)
         fail "the relay did not say its port"; cat "$WORK/relay.out"; exit 1
     fi
     relay_port="$(sed -n 's/^relaying on port \([0-9]*\)$/\1/p' "$WORK/relay.out")"
-    join 300 "$DATA" "$relay_port" --real-time
+    KELVOSHARD_NET_LOG="$WORK/join.log" join 300 "$DATA" "$relay_port" --real-time
     same_results 2
+    echo "figure: red's commands carried on the joiner after $(delay_p95 "$WORK/host.log" "$WORK/join.log" red)"
+    echo "figure: blue's commands carried on the host after $(delay_p95 "$WORK/join.log" "$WORK/host.log" blue)"
     kill "$RELAY_PID" 2> /dev/null
     wait "$RELAY_PID" 2> /dev/null
     if grep -Eq '^relay: received [0-9]+, sent [0-9]+, lost [1-9][0-9]*, duplicated [1-9]' "$WORK/relay.out"; then

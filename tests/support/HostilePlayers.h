@@ -47,6 +47,25 @@ inline std::vector<HostilePlayer> hostilePlayers()
                 link.send(host, NetMessage::encode(sent));
         };
     };
+    // Commands numbered 1, 2, 3, ...: each a new one, as a true player's are.
+    const auto numberedCommands = [](int code, int count) {
+        return [code, count](Transport& link, int host) {
+            NetMessage sent = commandOf(code);
+            for (int i = 0; i < count; ++i) {
+                sent.id = static_cast<std::uint32_t>(i + 1);
+                link.send(host, NetMessage::encode(sent));
+            }
+        };
+    };
+    NetMessage outOfOrder = commandOf(FirstBlueCardCode);
+    outOfOrder.id = 3;
+    NetMessage::TeamCommand later;
+    later.given = true;
+    later.code = FirstBlueCardCode;
+    later.id = 5;
+    outOfOrder.earlier = {later};
+    NetMessage receivedBeforePlayed = numbered(Type::Played, 0);
+    receivedBeforePlayed.known = 100000;
     NetMessage steps;
     steps.type = Type::Steps;
     steps.first = 1;
@@ -73,7 +92,10 @@ inline std::vector<HostilePlayer> hostilePlayers()
         {"steps from the joiner", message(steps), "blue sent a Steps message, which it may not send: disconnected"},
         {"a flood", many(numbered(Type::Played, 0), 3 * net::messagesPerSecond),
          "blue sent too many messages: disconnected"},
-        {"more commands than may wait", many(commandOf(FirstBlueCardCode), static_cast<int>(net::queuedCommands) + 9),
+        {"more commands than may wait", numberedCommands(FirstBlueCardCode, static_cast<int>(net::queuedCommands) + 9),
          "blue sent more commands than a team may have waiting: disconnected"},
+        {"commands out of order", message(outOfOrder), "blue sent command 3 after 5: disconnected"},
+        {"a step received beyond the window", message(receivedBeforePlayed),
+         "blue reported step 100000 received, outside the window 0 to "},
     };
 }
