@@ -101,8 +101,12 @@ fi
 # SIGKILL right after the next match is decided, then the server again on the same store.
 play players2 &
 wait_line "$WORK/first.out" '^match 2: (red|blue) won at step' 120 "$server_pid"
-kill -KILL "$server_pid" 2> /dev/null
+# The server itself is killed, not the timeout that runs it (which then ends too).
+victim="$(pgrep -P "$server_pid" | head -n 1)"
+[ -n "$victim" ] || { fail "the server's process was not found"; show; exit 1; }
+kill -KILL "$victim"
 wait "$server_pid" 2> /dev/null
+kill -0 "$victim" 2> /dev/null && fail "the server still runs after SIGKILL"
 start_server second
 [ -n "$PORT" ] && pass "the killed server starts again on its store" || { fail "no restart"; show; }
 if timeout 30 "$SIM" history "127.0.0.1:$PORT" > "$WORK/history2.out" 2>&1; then
