@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <limits>
 
@@ -483,104 +484,6 @@ bool threeDsRefused(const unsigned char* bytes, std::size_t size)
     return chunkRefused(bytes, 0, static_cast<Count>(size), 0);
 }
 
-// ---- Formats that generate geometry ----
-
-// Whether the text at `at` is `word` followed by a space or the end; `at` moves past the word and the blanks after it.
-bool lineStartsWithWord(const char*& at, const char* end, const char* word)
-{
-    const std::size_t length = std::strlen(word);
-    if (static_cast<std::size_t>(end - at) < length || std::strncmp(at, word, length) != 0 ||
-        (at + length < end && !isSpace(at[length])))
-        return false;
-    at = skipBlanks(at + length, end);
-    return true;
-}
-
-// count * 4^levels, saturated.
-Count timesFourToThe(Count count, Count levels)
-{
-    for (Count level = 0; level < levels && count != 0 && count != kLargestCount; ++level)
-        count = saturatedProduct(count, 4);
-    return count;
-}
-
-// Calls `take` with the start and the end of each line.
-template <typename Take>
-void forEachLine(const char* data, std::size_t size, Take take)
-{
-    const char* const end = data + size;
-    for (const char* line = data; line < end;) {
-        const void* lineEnd = std::memchr(line, '\n', static_cast<std::size_t>(end - line));
-        const char* next = lineEnd != nullptr ? static_cast<const char*>(lineEnd) + 1 : end;
-        take(line, next);
-        line = next;
-    }
-}
-
-// AC3D: Assimp subdivides an object of "subdiv N" N times: the first level makes a quad of each corner of each of its
-// surfaces ("refs" counts them), each further level four of each quad, and every quad has four vertices of its own.
-Count ac3dGeneratedVertices(const char* data, std::size_t size)
-{
-    Count vertices = 0;
-    Count levels = 0;
-    Count corners = 0;
-    auto closeObject = [&vertices, &levels, &corners]() {
-        if (levels > 0)
-            vertices = saturatedSum(vertices, timesFourToThe(corners, levels));
-        levels = 0;
-        corners = 0;
-    };
-    // Assimp's AC3D reader skips the blanks that lead a line.
-    forEachLine(data, size, [&](const char* line, const char* end) {
-        const char* at = skipBlanks(line, end);
-        if (lineStartsWithWord(at, end, "OBJECT"))
-            closeObject();
-        else if (lineStartsWithWord(at, end, "subdiv"))
-            levels = readDecimal(at, end);
-        else if (lineStartsWithWord(at, end, "refs"))
-            corners = saturatedSum(corners, readDecimal(at, end));
-    });
-    closeObject();
-    return vertices;
-}
-
-// NFF: Assimp tessellates each sphere into 20 * 4^level triangles of three vertices, and each cone into fewer than
-// 16 * 4^level vertices, at the level of the last "tess" line (4 before one). Its words start their lines: a line led
-// by a blank is not one of them.
-Count nffGeneratedVertices(const char* data, std::size_t size)
-{
-    Count vertices = 0;
-    Count level = 4;
-    forEachLine(data, size, [&](const char* at, const char* end) {
-        if (lineStartsWithWord(at, end, "tess"))
-            level = readDecimal(at, end);
-        else if (lineStartsWithWord(at, end, "s"))
-            vertices = saturatedSum(vertices, timesFourToThe(60, level));
-        else if (lineStartsWithWord(at, end, "c"))
-            vertices = saturatedSum(vertices, timesFourToThe(16, level));
-    });
-    return vertices;
-}
-
-bool isAc3d(const char* data, std::size_t size, const std::string& extension)
-{
-    return extension == "ac" || extension == "acc" || extension == "ac3d" || startsWith(data, size, "AC3D");
-}
-
-// Assimp reads NFF by extension only.
-bool isNff(const std::string& extension)
-{
-    return extension == "nff" || extension == "enff";
-}
-
-// glTF as text is a JSON object: its first byte past blanks opens it; as binary it starts with its mark.
-bool isGltf(const char* data, std::size_t size, const std::string& extension)
-{
-    const char* const first = skipSpaces(data, data + size);
-    return extension == "gltf" || extension == "glb" || startsWith(data, size, "glTF") ||
-        (first < data + size && *first == '{');
-}
-
 bool hasExtension(const std::string& extension, std::initializer_list<const char*> names)
 {
     for (const char* name : names) {
@@ -627,6 +530,15 @@ bool ModelHeaderCheck::refuses(const char* data, std::size_t size, const std::st
     return threeDsMagic && threeDsRefused(bytes, size);
 }
 
+bool ModelHeaderCheck::refusesFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return refuses(bytes.data(), bytes.size(), extensionOf(path));
+}
+
 std::string ModelHeaderCheck::extensionOf(const std::string& path)
 {
     const std::size_t dot = path.find_last_of('.');
@@ -637,18 +549,4 @@ std::string ModelHeaderCheck::extensionOf(const std::string& path)
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension;
-}
-
-bool ModelHeaderCheck::mayGenerate(const char* data, std::size_t size, const std::string& extension)
-{
-    return data != nullptr && (isAc3d(data, size, extension) || isNff(extension) || isGltf(data, size, extension));
-}
-
-std::uint64_t ModelHeaderCheck::generatedVertices(const char* data, std::size_t size, const std::string& extension)
-{
-    if (data == nullptr)
-        return 0;
-    if (isAc3d(data, size, extension))
-        return ac3dGeneratedVertices(data, size);
-    return isNff(extension) ? nffGeneratedVertices(data, size) : 0;
 }

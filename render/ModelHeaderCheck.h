@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 // Looks at a model file before Assimp does: in the formats whose header or keywords promise counts that Assimp
@@ -9,17 +8,12 @@
 // promises more items than its bytes can hold is refused. Assimp reads a file as the format its extension names, or,
 // failing that, as the first whose marks it finds in the contents, so each check runs when either points to it.
 // An MD5 file whose last byte is inside a token is refused too: Assimp's parser would read on past its end.
-// It also tells the formats that may generate geometry, and foretells what their directives make (ImportLimits).
 class ModelHeaderCheck {
 public:
     // True when the file's bytes promise more than they hold; extension is the file's ("off", "X" or "" for none).
     static bool refuses(const char* data, std::size_t size, const std::string& extension);
-    // Whether the file's format may generate or decompress geometry its bytes do not store: AC3D (subdivision), NFF
-    // (spheres and cones), glTF (Draco compression); by the extension, or by the marks of the contents.
-    static bool mayGenerate(const char* data, std::size_t size, const std::string& extension);
-    // The vertices Assimp will generate for the file where its directives say how many (AC3D subdivision, NFF
-    // tessellation), at least as many as it does; 0 for other formats. Saturated at the largest count.
-    static std::uint64_t generatedVertices(const char* data, std::size_t size, const std::string& extension);
+    // The same for a file on disk, read whole; a file that cannot be read is left to Assimp.
+    static bool refusesFile(const std::string& path);
     // The extension of a path as Assimp takes it: what follows the last dot, lower-cased; "" when there is none.
     static std::string extensionOf(const std::string& path);
 };

@@ -1,10 +1,13 @@
 #include "render/ModelLoader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <filesystem>
+#include <limits>
 #include <new>
+#include <system_error>
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -12,7 +15,6 @@
 
 #include "base/DataPath.h"
 #include "render/ImportBudget.h"
-#include "render/ImportLimits.h"
 #include "render/Model.h"
 #include "render/ModelHeaderCheck.h"
 #include "render/ModelPrefetch.h"
@@ -30,6 +32,10 @@ const unsigned int meshSteps =
 const unsigned int smallestMeshFaces = 3;
 const glm::vec3 kMissingNormal(1.0f, 1.0f, 1.0f);
 const glm::vec2 kMissingTexcoord(0.0f, 0.0f);
+// The most bytes an import may ask for, all its requests added up: enough for every shipped model many times over,
+// and for a larger file, a fixed number of bytes for each of its own.
+const std::size_t kImportBudgetBytes = std::size_t(64) << 20;
+const std::size_t kImportBudgetPerFileByte = 256;
 
 bool isReadableTriangle(const aiFace& face, unsigned int vertexCount)
 {
@@ -40,6 +46,15 @@ bool isReadableTriangle(const aiFace& face, unsigned int vertexCount)
             return false;
     }
     return true;
+}
+
+// The budget of importing a file of `fileSize` bytes.
+std::size_t importBudgetFor(std::uintmax_t fileSize)
+{
+    const std::uintmax_t scaled = fileSize > std::numeric_limits<std::size_t>::max() / kImportBudgetPerFileByte
+        ? std::numeric_limits<std::size_t>::max()
+        : fileSize * kImportBudgetPerFileByte;
+    return std::max<std::size_t>(kImportBudgetBytes, static_cast<std::size_t>(scaled));
 }
 
 // Validation lets faces without corners through (a PLY face list cut short), and triangulation asserts on them.
@@ -55,26 +70,11 @@ bool everyFaceHasCorners(const aiScene* scene)
     return true;
 }
 
-// The vertices of every mesh of a read scene together.
-std::uint64_t vertexCount(const aiScene* scene)
-{
-    std::uint64_t vertices = 0;
-    for (unsigned int m = 0; m < scene->mNumMeshes; ++m)
-        vertices += scene->mMeshes[m] != nullptr ? scene->mMeshes[m]->mNumVertices : 0;
-    return vertices;
-}
-
-// The scene of a validated read after the game's mesh steps; null when the read failed or is unsound, or when it
-// holds more vertices than the limits allow (`passed` says so).
-const aiScene* withMeshSteps(Assimp::Importer& importer, const aiScene* scene, const ImportLimits& limits,
-                             ImportLimits::Passed& passed)
+// The scene of a validated read after the game's mesh steps; null when the read failed or is unsound.
+const aiScene* withMeshSteps(Assimp::Importer& importer, const aiScene* scene)
 {
     if (scene == nullptr || !everyFaceHasCorners(scene))
         return nullptr;
-    if (vertexCount(scene) > limits.mostVertices()) {
-        passed = ImportLimits::Passed::Vertices;
-        return nullptr;
-    }
     return importer.ApplyPostProcessing(meshSteps);
 }
 
@@ -112,36 +112,6 @@ bool collectTriangles(const aiScene* scene, ModelTriangles& triangles)
     return true;
 }
 
-// An import held to its limits: `read` reads the file with the importer it is given. A file refused by its header, or
-// foretold to make more vertices than it may, is not read at all; a read that goes past the limits, or runs out of
-// memory, is one that cannot be read. When a limit refused it, limitPassed says which; otherwise it is empty.
-template <typename Read>
-bool importWithin(bool refusedByHeader, const ImportLimits& limits, Read read, ModelTriangles& triangles,
-                  std::string& limitPassed)
-{
-    ImportLimits::Passed passed = ImportLimits::Passed::None;
-    if (refusedByHeader)
-        passed = ImportLimits::Passed::Header;
-    else if (limits.foretoldVertices() > limits.mostVertices())
-        passed = ImportLimits::Passed::Vertices;
-    bool readable = false;
-    if (passed == ImportLimits::Passed::None) {
-        ImportBudget budget(limits.requestBytes());
-        try {
-            Assimp::Importer importer;
-            readable = collectTriangles(withMeshSteps(importer, read(importer), limits, passed), triangles);
-        } catch (const std::bad_alloc&) {
-            readable = false;
-        }
-        if (!readable && budget.exceeded())
-            passed = ImportLimits::Passed::Requests;
-    }
-    if (!readable)
-        collectTriangles(nullptr, triangles);
-    limitPassed = limits.describe(passed);
-    return readable;
-}
-
 }  // namespace
 
 bool readModelFile(const std::string& path, ModelTriangles& triangles)
@@ -155,39 +125,34 @@ bool readModelFile(const std::string& path, ModelTriangles& triangles)
 
 bool importModelFile(const std::string& path, ModelTriangles& triangles)
 {
-    std::string limitPassed;
-    return importModelFileReporting(path, triangles, limitPassed);
-}
-
-bool importModelFileReporting(const std::string& path, ModelTriangles& triangles, std::string& limitPassed)
-{
     const std::string file = nativePath(path);
-    // The file is looked at whole before Assimp reads it, which may open the files it names as well.
-    std::string bytes;
-    {
-        std::ifstream stream(file, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    if (ModelHeaderCheck::refusesFile(file))
+        return collectTriangles(nullptr, triangles);
+    std::error_code sizeUnknown;
+    const std::uintmax_t fileSize = std::filesystem::file_size(file, sizeUnknown);
+    // A file that makes the import go past its budget, or run out of memory, is one it cannot read.
+    try {
+        ImportBudget budget(importBudgetFor(sizeUnknown ? 0 : fileSize));
+        Assimp::Importer importer;
+        return collectTriangles(withMeshSteps(importer, importer.ReadFile(file, readFlags)), triangles);
+    } catch (const std::bad_alloc&) {
+        return collectTriangles(nullptr, triangles);
     }
-    const std::string extension = ModelHeaderCheck::extensionOf(file);
-    const ImportLimits limits = ImportLimits::of(bytes.data(), bytes.size(), extension);
-    const bool refused = ModelHeaderCheck::refuses(bytes.data(), bytes.size(), extension);
-    std::string().swap(bytes);
-    return importWithin(
-        refused, limits,
-        [&file](Assimp::Importer& importer) { return importer.ReadFile(file, readFlags); }, triangles, limitPassed);
 }
 
 bool readModelMemory(const void* data, std::size_t size, const char* formatHint, ModelTriangles& triangles)
 {
-    const char* bytes = static_cast<const char*>(data);
-    const std::string hint = formatHint != nullptr ? formatHint : "";
-    const std::string extension = ModelHeaderCheck::extensionOf("." + hint);
-    const bool refused = ModelHeaderCheck::refuses(bytes, size, hint);
-    std::string limitPassed;
-    return importWithin(
-        refused, ImportLimits::of(bytes, size, extension),
-        [&](Assimp::Importer& importer) { return importer.ReadFileFromMemory(data, size, readFlags, formatHint); },
-        triangles, limitPassed);
+    if (ModelHeaderCheck::refuses(static_cast<const char*>(data), size, formatHint != nullptr ? formatHint : ""))
+        return collectTriangles(nullptr, triangles);
+    // A file that makes the import go past its budget, or run out of memory, is one it cannot read.
+    try {
+        ImportBudget budget(importBudgetFor(size));
+        Assimp::Importer importer;
+        return collectTriangles(withMeshSteps(importer, importer.ReadFileFromMemory(data, size, readFlags, formatHint)),
+                                triangles);
+    } catch (const std::bad_alloc&) {
+        return collectTriangles(nullptr, triangles);
+    }
 }
 
 Model* loadModel(std::string path)

@@ -22,9 +22,6 @@ struct ModelTriangles {
 bool readModelFile(const std::string& path, ModelTriangles& triangles);
 // The same, always importing the file itself.
 bool importModelFile(const std::string& path, ModelTriangles& triangles);
-// The same, saying in limitPassed which of the import's limits (ImportLimits) a refused file went past; empty when
-// the file was read, or failed for another reason.
-bool importModelFileReporting(const std::string& path, ModelTriangles& triangles, std::string& limitPassed);
 // The same for a file held in memory; formatHint is the extension that names its format ("obj", "off", ...).
 bool readModelMemory(const void* data, std::size_t size, const char* formatHint, ModelTriangles& triangles);
 

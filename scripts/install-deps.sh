@@ -10,7 +10,6 @@ packages=(
   libopenal-dev libsndfile1-dev libenet-dev libcli11-dev libsodium-dev libsqlite3-dev
   glslang-dev glslang-tools
   libgtest-dev libgmock-dev libbenchmark-dev
-  libdraco-dev
 )
 # cpack's DEB generator finds the libraries to depend on with dpkg-shlibdeps (dpkg-dev) and file.
 package_tools=(dpkg-dev file)

@@ -87,12 +87,10 @@ public:
             check.problems.push_back(who + "\"" + dataPath + "\" does not decode as a picture");
         if (model) {
             ModelTriangles triangles;
-            std::string limitPassed;
-            if (!importModelFileReporting(path, triangles, limitPassed))
+            if (!importModelFile(path, triangles))
                 check.problems.push_back(who + "\"" + dataPath +
                                          "\" does not load as a model; the game prints \"Couldn't load model \" and "
-                                         "draws nothing for it" +
-                                         (limitPassed.empty() ? std::string() : " (" + limitPassed + ")"));
+                                         "draws nothing for it");
             else if (triangles.positions.empty())
                 check.problems.push_back(who + "\"" + dataPath +
                                          "\" holds no mesh of more than 3 faces, so the game draws nothing for it");

@@ -127,26 +127,4 @@ TEST_F(DataCheckTest, EachMistakeInACopyIsNamedByFileAndLine)
     }
 }
 
-// A model whose format generates its geometry is judged as the game loads it: ten NFF spheres, which become more
-// vertices than their bytes could store, pass; a sphere tessellated past any memory is refused, named with the limit
-// it would go past.
-TEST_F(DataCheckTest, AModelThatGeneratesItsGeometryIsJudgedAsTheGameLoadsIt)
-{
-    TempDir fresh;
-    fs::copy(kData, fresh.path() + "/data", fs::copy_options::recursive);
-    const std::string data = fresh.path() + "/data";
-    std::string spheres = "f 0.5 0.5 0.5 1 0 0 0 0\n";
-    for (int s = 0; s < 10; ++s)
-        spheres += "s " + std::to_string(3 * s) + " 0 0 1\n";
-    replaceLine(data + "/base/assetconfig.txt", 22, "\\Models\\spheres.nff");
-    writeFile(data + "/Models/spheres.nff", spheres);
-    replaceLine(data + "/base/assetconfig.txt", 23, "\\Models\\runaway.nff");
-    writeFile(data + "/Models/runaway.nff", "tess 12\ns 0 0 0 1\n");
-    const DataCheck check = DataCheck::run(data);
-    EXPECT_EQ(joined(check.problems),
-              joined({"assetconfig.txt line 23: \"\\Models\\runaway.nff\" does not load as a model; the game prints "
-                      "\"Couldn't load model \" and draws nothing for it (it makes more than 1048576 vertices, the "
-                      "most a generated model may have)"}));
-}
-
 }  // namespace

@@ -2,10 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cmath>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <new>
 #include <string>
 #include <thread>
@@ -14,12 +12,8 @@
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
-#include <draco/compression/decode.h>
-#include <draco/compression/encode.h>
-#include <draco/mesh/triangle_soup_mesh_builder.h>
 
 #include "render/ImportBudget.h"
-#include "render/ImportLimits.h"
 #include "render/ModelHeaderCheck.h"
 #include "render/ModelLoader.h"
 #include "tests/support/TempDir.h"
@@ -31,9 +25,6 @@ const std::size_t kBudgetBytes = std::size_t(64) << 20;
 const std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
 // A count far beyond what any file of a few bytes can hold, but that a machine might still try to allocate for.
 const std::uint32_t kHugeCount = 90000000;
-// What an import of a format that may generate its geometry may ask for, and read, whatever the file's size.
-const std::size_t kGeneratedBytes = std::size_t(1) << 30;
-const std::uint64_t kGeneratedVertices = std::uint64_t(1) << 20;
 
 // Little-endian fields, as every binary format of the table stores them.
 void putU16(std::string& out, std::uint32_t value)
@@ -299,176 +290,6 @@ std::string ac3dFile(const std::string& vertexCount)
     return out + "kids 0\n";
 }
 
-// An AC3D file of `cubes` unit cubes side by side, each a closed surface of six quads that Assimp subdivides `levels`
-// times (each level makes four quads of one).
-std::string subdividedAc3dFile(int cubes, int levels)
-{
-    const unsigned quads[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-    std::string out = "AC3Db\nMATERIAL \"grey\" rgb 0.5 0.5 0.5  amb 0.2 0.2 0.2  emis 0 0 0  spec 0 0 0  shi 10  "
-                      "trans 0\nOBJECT world\nkids " +
-        std::to_string(cubes) + "\n";
-    for (int c = 0; c < cubes; ++c) {
-        out += "OBJECT poly\nname \"cube\"\nloc " + std::to_string(2 * c) + " 0 0\nsubdiv " + std::to_string(levels) +
-            "\nnumvert 8\n";
-        for (unsigned corner = 0; corner < 8; ++corner)
-            out += std::to_string(corner >> 2) + " " + std::to_string((corner >> 1) & 1) + " " +
-                std::to_string(corner & 1) + "\n";
-        out += "numsurf 6\n";
-        for (const auto& quad : quads) {
-            out += "SURF 0x10\nmat 0\nrefs 4\n";
-            for (unsigned corner : quad)
-                out += std::to_string(corner) + " 0 0\n";
-        }
-        out += "kids 0\n";
-    }
-    return out;
-}
-
-// An NFF scene of `spheres` spheres in a row, which Assimp tessellates when it reads them: at its own level, or at
-// `level` ("tess", 20 * 4^level triangles a sphere) when one is given.
-std::string nffSpheresFile(int spheres, int level = -1)
-{
-    std::string out = level >= 0 ? "tess " + std::to_string(level) + "\n" : std::string();
-    out += "f 0.5 0.5 0.5 1 0 0 0 0\n";
-    for (int s = 0; s < spheres; ++s)
-        out += "s " + std::to_string(3 * s) + " 0 0 1\n";
-    return out;
-}
-
-std::string base64(const char* data, std::size_t size)
-{
-    const char* const digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
-    std::string out;
-    for (std::size_t at = 0; at < size; at += 3) {
-        const std::uint32_t group = (std::uint32_t(bytes[at]) << 16) |
-            (at + 1 < size ? std::uint32_t(bytes[at + 1]) << 8 : 0) | (at + 2 < size ? bytes[at + 2] : 0);
-        out += digits[(group >> 18) & 63];
-        out += digits[(group >> 12) & 63];
-        out += at + 1 < size ? digits[(group >> 6) & 63] : '=';
-        out += at + 2 < size ? digits[group & 63] : '=';
-    }
-    return out;
-}
-
-// A glTF 2.0 file of `meshes` meshes, each the same torus of `rings` x `segments` quads compressed with Draco
-// (KHR_draco_mesh_compression), the file's one buffer; `points` is set to the points of one decoded torus (the
-// encoder splits a few along its seams). Assimp 5.2 decodes Draco indices into 16-bit accessors only, so a torus keeps
-// under 65,536 points.
-std::string dracoGltfFile(int meshes, int rings, int segments, std::uint64_t& points)
-{
-    auto point = [rings, segments](int r, int s) {
-        const double around = 2 * M_PI * r / rings;
-        const double across = 2 * M_PI * s / segments;
-        const double radius = 1.0 + 0.3 * std::cos(across);
-        return std::array<float, 3>{static_cast<float>(radius * std::cos(around)),
-                                    static_cast<float>(0.3 * std::sin(across)),
-                                    static_cast<float>(radius * std::sin(around))};
-    };
-    draco::TriangleSoupMeshBuilder builder;
-    builder.Start(2 * rings * segments);
-    const int position = builder.AddAttribute(draco::GeometryAttribute::POSITION, 3, draco::DT_FLOAT32);
-    int face = 0;
-    for (int r = 0; r < rings; ++r) {
-        for (int s = 0; s < segments; ++s) {
-            const auto a = point(r, s), b = point(r + 1, s), c = point(r + 1, s + 1), d = point(r, s + 1);
-            builder.SetAttributeValuesForFace(position, draco::FaceIndex(face++), a.data(), b.data(), c.data());
-            builder.SetAttributeValuesForFace(position, draco::FaceIndex(face++), a.data(), c.data(), d.data());
-        }
-    }
-    const std::unique_ptr<draco::Mesh> mesh = builder.Finalize();
-    draco::Encoder encoder;
-    encoder.SetAttributeQuantization(draco::GeometryAttribute::POSITION, 14);
-    draco::EncoderBuffer encoded;
-    if (mesh == nullptr || !encoder.EncodeMeshToBuffer(*mesh, &encoded).ok())
-        return std::string();
-    // The accessors give the counts of the decoded mesh.
-    draco::DecoderBuffer toDecode;
-    toDecode.Init(encoded.data(), encoded.size());
-    draco::Decoder decoder;
-    auto decoded = decoder.DecodeMeshFromBuffer(&toDecode);
-    if (!decoded.ok())
-        return std::string();
-    points = decoded.value()->num_points();
-    const std::string pointCount = std::to_string(points);
-    const std::string indices = std::to_string(3 * decoded.value()->num_faces());
-    const std::string length = std::to_string(encoded.size());
-    const std::string id = std::to_string(mesh->attribute(position)->unique_id());
-    std::string accessors;
-    std::string meshList;
-    std::string nodes;
-    for (int m = 0; m < meshes; ++m) {
-        const std::string first = std::to_string(2 * m);
-        const std::string second = std::to_string(2 * m + 1);
-        accessors += std::string(m > 0 ? "," : "") + "{\"componentType\":5126,\"count\":" + pointCount +
-            ",\"type\":\"VEC3\",\"min\":[-1.3,-0.3,-1.3],\"max\":[1.3,0.3,1.3]},{\"componentType\":5123,\"count\":" +
-            indices + ",\"type\":\"SCALAR\"}";
-        meshList += std::string(m > 0 ? "," : "") + "{\"primitives\":[{\"attributes\":{\"POSITION\":" + first +
-            "},\"indices\":" + second +
-            ",\"mode\":4,\"extensions\":{\"KHR_draco_mesh_compression\":{\"bufferView\":0,\"attributes\":{"
-            "\"POSITION\":" +
-            id + "}}}}]}";
-        nodes += std::string(m > 0 ? "," : "") + "{\"mesh\":" + std::to_string(m) + "}";
-    }
-    std::string nodeList;
-    for (int m = 0; m < meshes; ++m)
-        nodeList += std::string(m > 0 ? "," : "") + std::to_string(m);
-    return "{\"asset\":{\"version\":\"2.0\"},\"extensionsUsed\":[\"KHR_draco_mesh_compression\"],"
-           "\"extensionsRequired\":[\"KHR_draco_mesh_compression\"],\"buffers\":[{\"byteLength\":" +
-        length + ",\"uri\":\"data:application/octet-stream;base64," + base64(encoded.data(), encoded.size()) +
-        "\"}],\"bufferViews\":[{\"buffer\":0,\"byteOffset\":0,\"byteLength\":" + length + "}],\"accessors\":[" +
-        accessors + "],\"meshes\":[" + meshList + "],\"nodes\":[" + nodes + "],\"scenes\":[{\"nodes\":[" + nodeList +
-        "]}],\"scene\":0}\n";
-}
-
-// A glTF 2.0 file of `meshes` meshes of points that all share one accessor of `points` points, stored in the file.
-std::string sharedPointsGltfFile(int meshes, int points)
-{
-    std::string buffer;
-    for (int p = 0; p < points; ++p) {
-        putFloat(buffer, static_cast<float>(p) / static_cast<float>(points));
-        putFloat(buffer, 0.0f);
-        putFloat(buffer, 0.0f);
-    }
-    std::string meshList;
-    std::string nodes;
-    std::string nodeList;
-    for (int m = 0; m < meshes; ++m) {
-        const std::string comma = m > 0 ? "," : "";
-        meshList += comma + "{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"mode\":0}]}";
-        nodes += comma + "{\"mesh\":" + std::to_string(m) + "}";
-        nodeList += comma + std::to_string(m);
-    }
-    const std::string length = std::to_string(buffer.size());
-    return "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":" + length +
-        ",\"uri\":\"data:application/octet-stream;base64," + base64(buffer.data(), buffer.size()) +
-        "\"}],\"bufferViews\":[{\"buffer\":0,\"byteOffset\":0,\"byteLength\":" + length +
-        "}],\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":" + std::to_string(points) +
-        ",\"type\":\"VEC3\",\"min\":[0,0,0],\"max\":[1,0,0]}],\"meshes\":[" + meshList + "],\"nodes\":[" + nodes +
-        "],\"scenes\":[{\"nodes\":[" + nodeList + "]}],\"scene\":0}\n";
-}
-
-// What Assimp itself reads of a file, without the game's limits or its mesh steps: its vertices, and the corners of
-// the triangles its meshes of more than 3 faces make once polygons are split into triangles.
-struct AssimpRead {
-    std::uint64_t vertices = 0;
-    std::size_t corners = 0;
-};
-
-AssimpRead assimpRead(const std::string& path)
-{
-    AssimpRead read;
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(path, aiProcess_ValidateDataStructure);
-    for (unsigned m = 0; scene != nullptr && m < scene->mNumMeshes; ++m) {
-        const aiMesh* mesh = scene->mMeshes[m];
-        read.vertices += mesh->mNumVertices;
-        for (unsigned f = 0; mesh->mNumFaces > 3 && f < mesh->mNumFaces; ++f)
-            read.corners += mesh->mFaces[f].mNumIndices >= 3 ? 3 * (mesh->mFaces[f].mNumIndices - 2) : 0;
-    }
-    return read;
-}
-
 // One row per checked format: an honest tetrahedron, the same file with a lying count, and the extension that names
 // the format.
 struct FormatCase {
@@ -617,173 +438,6 @@ TEST(ModelHeaderCheck, ARunawayImportIsStoppedByTheBudget)
         EXPECT_TRUE(triangles.positions.empty());
         EXPECT_LE(counted.askedBytes(), kBudgetBytes);
         EXPECT_GT(counted.largestRequest(), kBudgetBytes);
-    }
-}
-
-// Formats that generate or decompress their geometry grow far past their bytes when read, honestly: a few hundred
-// bytes of subdivided AC3D surfaces or NFF spheres, a Draco-compressed glTF file. The game loads each as Assimp itself
-// reads it, though the import asks for more than a file of its size could if it stored every vertex.
-TEST(GeneratedModels, LoadAsAssimpReadsThem)
-{
-    struct GeneratedCase {
-        const char* name;
-        const char* fileName;
-        std::string file;
-        std::uint64_t assimpVertices;
-    };
-    std::uint64_t torusPoints = 0;
-    const std::string tori = dracoGltfFile(2, 175, 280, torusPoints);
-    const GeneratedCase cases[] = {
-        {"an AC3D cube subdivided six times", "cube.ac", subdividedAc3dFile(1, 6), 6 * 4096 * 4},
-        {"NFF spheres", "spheres.nff", nffSpheresFile(10), 10 * 20 * 256 * 3},
-        {"Draco-compressed glTF", "tori.gltf", tori, 2 * torusPoints},
-    };
-    TempDir dir;
-    for (const GeneratedCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_FALSE(c.file.empty());
-        const std::string path = dir.write(c.fileName, c.file);
-        const AssimpRead byAssimp = assimpRead(path);
-        EXPECT_EQ(byAssimp.vertices, c.assimpVertices);
-        EXPECT_GT(byAssimp.corners, 0u);
-        ImportBudget counted(kUnlimited);
-        ModelTriangles triangles;
-        std::string limitPassed;
-        EXPECT_TRUE(importModelFileReporting(path, triangles, limitPassed));
-        EXPECT_EQ(limitPassed, "");
-        EXPECT_EQ(triangles.positions.size(), byAssimp.corners);
-        EXPECT_EQ(triangles.normals.size(), byAssimp.corners);
-        EXPECT_GT(counted.askedBytes(), std::max<std::size_t>(kBudgetBytes, 256 * c.file.size()));
-        EXPECT_LE(counted.askedBytes(), kGeneratedBytes);
-    }
-}
-
-// What a generating format makes of few bytes is held to one fixed allowance. Where the file says how much it makes
-// (AC3D subdivision levels, NFF tessellation), a file that would pass the allowed vertices is refused before it is
-// read; a glTF that reads into more is refused after its read, before the mesh steps; a Draco-compressed one that
-// promises more indices than any memory holds is refused by the bytes it asks for, without being given them. Both from
-// a file and from memory, and the data checker is told which limit it was.
-TEST(GeneratedModels, RunawayGenerationIsRefusedWithinTheAllowance)
-{
-    const std::string tooManyVertices = "it makes more than 1048576 vertices, the most a generated model may have";
-    std::uint64_t torusPoints = 0;
-    std::string lyingIndices = dracoGltfFile(1, 8, 8, torusPoints);
-    const std::string honestCount = "\"componentType\":5123,\"count\":384";
-    ASSERT_NE(lyingIndices.find(honestCount), std::string::npos);
-    lyingIndices.replace(lyingIndices.find(honestCount), honestCount.size(),
-                         "\"componentType\":5123,\"count\":900000000");
-    struct RunawayCase {
-        const char* name;
-        const char* extension;
-        std::string file;
-        std::string limitPassed;
-        // Whether the import may ask for what reading up to the limit takes; otherwise it asks for next to nothing.
-        bool read;
-    };
-    const RunawayCase cases[] = {
-        {"an NFF sphere tessellated twelve times", "nff", nffSpheresFile(1, 12), tooManyVertices, false},
-        {"NFF spheres of more than a million vertices", "nff", nffSpheresFile(18, 5), tooManyVertices, false},
-        {"an AC3D cube subdivided thirty times", "ac", subdividedAc3dFile(1, 30), tooManyVertices, false},
-        {"a glTF whose meshes share one buffer of points past a million vertices", "gltf",
-         sharedPointsGltfFile(257, 4096), tooManyVertices, true},
-        {"a Draco-compressed glTF promising 900 million indices", "gltf", lyingIndices,
-         "reading it asks for more than the 1024 MiB a model that generates its geometry may", false},
-    };
-    TempDir dir;
-    for (const RunawayCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ImportBudget counted(kUnlimited);
-        ModelTriangles fromFile;
-        std::string limitPassed;
-        EXPECT_FALSE(
-            importModelFileReporting(dir.write("runaway." + std::string(c.extension), c.file), fromFile, limitPassed));
-        EXPECT_EQ(limitPassed, c.limitPassed);
-        ModelTriangles fromMemory;
-        EXPECT_FALSE(readModelMemory(c.file.data(), c.file.size(), c.extension, fromMemory));
-        EXPECT_TRUE(fromFile.positions.empty());
-        EXPECT_TRUE(fromMemory.positions.empty());
-        EXPECT_LE(counted.askedBytes(), c.read ? kGeneratedBytes : kBudgetBytes);
-    }
-}
-
-// The vertices a file's directives make Assimp generate are foretold as many as Assimp makes for subdivided surfaces
-// and spheres, and at least as many for cones; none for a file that generates nothing.
-TEST(GeneratedModels, ForetoldVerticesAreTheOnesAssimpMakes)
-{
-    struct ForetoldCase {
-        const char* name;
-        const char* fileName;
-        std::string file;
-        std::uint64_t foretold;
-        bool exact;
-    };
-    const ForetoldCase cases[] = {
-        {"AC3D cubes subdivided twice", "cubes.ac", subdividedAc3dFile(3, 2), 3 * 24 * 16, true},
-        {"an AC3D cube not subdivided", "cube.ac", subdividedAc3dFile(1, 0), 0, true},
-        {"NFF spheres at Assimp's own level", "spheres.nff", nffSpheresFile(3), 3 * 60 * 256, true},
-        {"an NFF sphere at level 2", "sphere.nff", nffSpheresFile(1, 2), 60 * 16, true},
-        {"an NFF cone", "cone.nff", "tess 3\nc\n0 0 0 1\n0 2 0 0.5\n", 16 * 64, false},
-        {"an NFF level led by a blank, which Assimp passes over", "blank.nff", " tess 2\ns 0 0 0 1\n", 60 * 256, true},
-        {"AC3D words led by blanks, which Assimp reads", "blank.ac",
-         "AC3Db\nOBJECT poly\n subdiv 2\nnumvert 4\n0 0 0\n1 0 0\n1 1 0\n0 1 0\nnumsurf 1\nSURF 0x10\nmat 0\n "
-         "refs 4\n0 0 0\n1 0 0\n2 0 0\n3 0 0\nkids 0\n",
-         4 * 16, true},
-    };
-    TempDir dir;
-    for (const ForetoldCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string extension = ModelHeaderCheck::extensionOf(c.fileName);
-        const std::uint64_t foretold = ModelHeaderCheck::generatedVertices(c.file.data(), c.file.size(), extension);
-        EXPECT_EQ(foretold, c.foretold);
-        const AssimpRead byAssimp = assimpRead(dir.write(c.fileName, c.file));
-        EXPECT_GT(byAssimp.vertices, 0u);
-        if (c.foretold > 0 && c.exact)
-            EXPECT_EQ(byAssimp.vertices, foretold);
-        else if (c.foretold > 0)
-            EXPECT_LE(byAssimp.vertices, foretold);
-    }
-}
-
-// Which formats may generate their geometry, by extension or, as Assimp finds a format without one, by contents;
-// the others keep the budget of what their bytes can hold.
-TEST(GeneratedModels, OnlyGeneratingFormatsGetTheFixedAllowance)
-{
-    struct FormatCase {
-        const char* name;
-        std::string file;
-        const char* extension;
-        bool generating;
-    };
-    const FormatCase cases[] = {
-        {"AC3D by extension", "", "ac", true},
-        {"AC3D by contents", subdividedAc3dFile(1, 1), "", true},
-        {"NFF by extension", nffSpheresFile(1), "nff", true},
-        {"NFF without one, which Assimp reads as OBJ", nffSpheresFile(1), "", false},
-        {"glTF by extension", "", "gltf", true},
-        {"binary glTF by extension", "", "glb", true},
-        {"glTF text by contents", " \n{\"asset\":{\"version\":\"2.0\"}}", "", true},
-        {"binary glTF by contents", "glTF\x02", "", true},
-        {"OBJ", "v 0 0 0\n", "obj", false},
-        {"OFF", offFile("4 4 0"), "off", false},
-        {"binary DirectX", "xof 0302bin 0032", "x", false},
-    };
-    for (const FormatCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ImportLimits limits = ImportLimits::of(c.file.data(), c.file.size(), c.extension);
-        EXPECT_EQ(limits.generating(), c.generating);
-        EXPECT_EQ(limits.requestBytes(), c.generating ? kGeneratedBytes : kBudgetBytes);
-        EXPECT_EQ(limits.mostVertices(),
-                  c.generating ? kGeneratedVertices : std::numeric_limits<std::uint64_t>::max());
-    }
-    // A large file may ask for 256 bytes for each of its own; one of a generating format too, once that is more than
-    // the fixed allowance, and without its limit on vertices.
-    for (const char* extension : {"obj", "gltf"}) {
-        SCOPED_TRACE(extension);
-        const std::string large(std::size_t(8) << 20, ' ');
-        const ImportLimits limits = ImportLimits::of(large.data(), large.size(), extension);
-        EXPECT_FALSE(limits.generating());
-        EXPECT_EQ(limits.requestBytes(), std::size_t(2) << 30);
-        EXPECT_EQ(limits.mostVertices(), std::numeric_limits<std::uint64_t>::max());
     }
 }
 

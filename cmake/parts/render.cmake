@@ -25,7 +25,6 @@ kelvo_layer(render
     render/QuadMesh.cpp
     render/ModelHeaderCheck.cpp
     render/ImportBudget.cpp
-    render/ImportLimits.cpp
     render/ModelLoader.cpp
     render/ModelPrefetch.cpp
     render/TexturePixels.cpp

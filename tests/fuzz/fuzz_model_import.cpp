@@ -6,17 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "render/ImportBudget.h"
 #include "render/ModelLoader.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace {
 
 const char* const kFormats[] = {"obj", "off", "ply", "stl", "x", "ase", "md5mesh", ""};
-// A format that may generate its geometry (AC3D, glTF, found by their contents here) may ask for 1 GiB, twice the
-// fuzzer's memory limit (-rss_limit_mb=512, which is also the most one request may take): each input is held, around
-// the game's own budget, to a quarter of that, which the run survives, AddressSanitizer's quarantine included.
-const std::size_t kFuzzImportBytes = std::size_t(256) << 20;
 
 }  // namespace
 
@@ -28,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     const char* format = kFormats[data[0] % (sizeof(kFormats) / sizeof(kFormats[0]))];
-    ImportBudget withinTheFuzzersMemory(kFuzzImportBytes);
     ModelTriangles triangles;
     const bool read = readModelMemory(data + 1, size - 1, format, triangles);
     FUZZ_CHECK(read || triangles.positions.empty());
